@@ -1,0 +1,34 @@
+# The two commands of the README: `make run` and `make test`. Both install what is
+# missing (Debian packages), configure with CMake and Ninja, and build.
+BUILD      := build
+ASAN_BUILD := build-asan
+PACKAGES   := cmake ninja-build g++ libncurses-dev libgtest-dev tmux
+JOBS       := $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all deps run test clean
+
+all: deps
+	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
+	cmake --build $(BUILD)
+
+deps:
+	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  if [ "$$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi; \
+	  $$sudo apt-get update -q && DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -q $$missing; \
+	fi
+
+run: all
+	cd $(BUILD)/sample && ../kestriad
+
+test: deps
+	cmake -S . -B $(BUILD) -G Ninja -DKESTRIAD_WERROR=ON
+	cmake --build $(BUILD)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DKESTRIAD_WERROR=ON -DKESTRIAD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(ASAN_BUILD)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,72 @@
+// Reaching the printer: a file, the spooler or a command of the user's own setting.
+#include "console/printer.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+extern char** environ;
+
+namespace console {
+namespace {
+
+// Starts argv with its standard input fed from the returned stream and its output
+// discarded, so that nothing it says lands on the screen.
+TextWriter spawn_fed(char* const argv[]);
+
+}  // namespace
+
+TextWriter open_printer() {
+  // A printer command that dies early must not take the program with it.
+  std::signal(SIGPIPE, SIG_IGN);
+  const char* setting = std::getenv("KESTRIAD_PRINTER");
+  if (setting == nullptr || *setting == '\0') {
+    char lp[] = "lp";
+    char* const argv[] = {lp, nullptr};
+    return spawn_fed(argv);
+  }
+  if (*setting == '|') {
+    // The user's own setting names the command: running it is the point.
+    std::string command = setting + 1;
+    char sh[] = "sh";
+    char dash_c[] = "-c";
+    char* const argv[] = {sh, dash_c, command.data(), nullptr};
+    return spawn_fed(argv);
+  }
+  return TextWriter(setting, TextWriter::Mode::append);
+}
+
+namespace {
+
+TextWriter spawn_fed(char* const argv[]) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return TextWriter();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  pid_t child = -1;
+  const int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[0]);
+  if (failed != 0) {
+    close(fds[1]);
+    return TextWriter();
+  }
+  std::FILE* stream = fdopen(fds[1], "wb");
+  if (stream == nullptr) {
+    close(fds[1]);
+    waitpid(child, nullptr, 0);
+    return TextWriter();
+  }
+  return TextWriter(stream, child);
+}
+
+}  // namespace
+}  // namespace console
