@@ -5,7 +5,7 @@ ASAN_BUILD := build-asan
 PACKAGES   := cmake ninja-build g++ libncurses-dev libgtest-dev tmux
 JOBS       := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps run test clean
+.PHONY: all deps run test fuzz clean
 
 all: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
@@ -30,5 +30,18 @@ test: deps
 	cmake --build $(ASAN_BUILD)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Each fuzz target runs for FUZZ_SECONDS on its seed corpus (tests/fuzz/corpus/NAME).
+FUZZ_BUILD   := build-fuzz
+FUZZ_SECONDS ?= 20
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKESTRIAD_FUZZ=ON \
+	  -DKESTRIAD_SANITIZE=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(FUZZ_BUILD)
+	@set -e; for f in $(FUZZ_BUILD)/tests/fuzz/fuzz_*; do \
+	  name=$$(basename $$f); corpus=tests/fuzz/corpus/$$name; work=$(FUZZ_BUILD)/corpus/$$name; \
+	  mkdir -p $$work; [ -d $$corpus ] && cp -r $$corpus/. $$work/ ; \
+	  echo "== $$name"; $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$work; \
+	done
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
