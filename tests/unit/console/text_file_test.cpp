@@ -1,0 +1,129 @@
+// DOS text streams, binary reads and the printer's three destinations.
+#include "console/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "console/printer.h"
+#include "support/headless.h"
+
+namespace {
+
+using testing_support::read_file;
+using testing_support::ScratchDirectory;
+using testing_support::write_file;
+
+TEST(TextReader, DropsCarriageReturnsAndEndsAtControlZ) {
+  ScratchDirectory dir;
+  write_file("in.txt", std::string("a\r\nb\rc\n\x1a" "after\n", 12));
+  console::TextReader reader("in.txt");
+  ASSERT_TRUE(reader.is_open());
+  std::string seen;
+  for (int c; (c = reader.get()) >= 0;) seen += static_cast<char>(c);
+  EXPECT_EQ(seen, "a\nbc\n");
+  EXPECT_EQ(reader.get(), -1);
+  reader.rewind();
+  EXPECT_EQ(reader.get(), 'a');
+}
+
+TEST(TextReader, PiecesStopAfterTheLineFeedOrWhenTheBufferIsFull) {
+  ScratchDirectory dir;
+  write_file("in.txt", "abcdef\r\ngh");
+  console::TextReader reader("in.txt");
+  char piece[5];
+  std::vector<std::string> pieces;
+  for (std::size_t n; (n = reader.read_piece(piece, sizeof piece)) > 0;) pieces.emplace_back(piece, n);
+  EXPECT_EQ(pieces, (std::vector<std::string>{"abcd", "ef\n", "gh"}));
+}
+
+TEST(TextReader, AMissingFileIsNotOpenAndReadsAsEmpty) {
+  ScratchDirectory dir;
+  console::TextReader reader("missing.txt");
+  char piece[8];
+  EXPECT_FALSE(reader.is_open());
+  EXPECT_EQ(reader.get(), -1);
+  EXPECT_EQ(reader.read_piece(piece, sizeof piece), 0u);
+}
+
+TEST(TextWriter, SendsEveryLineFeedAsCarriageReturnLineFeedAndAppendsWhenAsked) {
+  ScratchDirectory dir;
+  {
+    console::TextWriter out("out.txt", console::TextWriter::Mode::replace);
+    out.print("%s\n\r%d\n", "one", 2);
+  }
+  EXPECT_EQ(read_file("out.txt"), "one\r\n\r2\r\n");
+  {
+    console::TextWriter out("out.txt", console::TextWriter::Mode::append);
+    out.write("x\n");
+  }
+  EXPECT_EQ(read_file("out.txt"), "one\r\n\r2\r\nx\r\n");
+  console::TextWriter replaced("out.txt", console::TextWriter::Mode::replace);
+  replaced.close();
+  EXPECT_EQ(read_file("out.txt"), "");
+}
+
+TEST(ReadBinaryAt, ReadsWhatLiesAtTheOffset) {
+  ScratchDirectory dir;
+  write_file("data.bin", "0123456789");
+  std::uint8_t buffer[4];
+  EXPECT_EQ(console::read_binary_at("data.bin", 8, buffer), 2u);
+  EXPECT_EQ(buffer[0], '8');
+  EXPECT_EQ(console::read_binary_at("data.bin", 10, buffer), 0u);
+  EXPECT_EQ(console::read_binary_at("missing.bin", 0, buffer), 0u);
+}
+
+class Printer : public ::testing::Test {
+ protected:
+  ~Printer() override { unsetenv("KESTRIAD_PRINTER"); }
+};
+
+TEST_F(Printer, AFileSettingAppendsPrintoutsLikePaper) {
+  ScratchDirectory dir;
+  setenv("KESTRIAD_PRINTER", (dir.path() / "paper.txt").c_str(), 1);
+  for (int i = 0; i < 2; ++i) {
+    console::TextWriter prn = console::open_printer();
+    ASSERT_TRUE(prn.is_open());
+    prn.write("page\n\f");
+  }
+  EXPECT_EQ(read_file("paper.txt"), "page\r\n\fpage\r\n\f");
+}
+
+TEST_F(Printer, ACommandSettingIsFedThroughAPipe) {
+  ScratchDirectory dir;
+  const std::string target = (dir.path() / "piped.txt").string();
+  setenv("KESTRIAD_PRINTER", ("|cat > '" + target + "'").c_str(), 1);
+  {
+    console::TextWriter prn = console::open_printer();
+    ASSERT_TRUE(prn.is_open());
+    prn.write("hello\n");
+  }  // closing waits for the command
+  EXPECT_EQ(read_file(target), "hello\r\n");
+}
+
+TEST_F(Printer, ACommandThatStopsReadingDoesNotEndTheProgram) {
+  setenv("KESTRIAD_PRINTER", "|true", 1);
+  console::TextWriter prn = console::open_printer();
+  ASSERT_TRUE(prn.is_open());
+  for (int i = 0; i < 2000; ++i) prn.write(std::string(100, 'x') + "\n");
+  prn.close();  // reaching this line at all is the point: no SIGPIPE death
+  EXPECT_FALSE(prn.is_open());
+}
+
+TEST_F(Printer, NoSpoolerOnThePathMeansNoPrinter) {
+  const char* old_path = std::getenv("PATH");
+  const std::string saved = old_path ? old_path : "";
+  ScratchDirectory empty;
+  setenv("PATH", empty.path().c_str(), 1);
+  const bool opened = console::open_printer().is_open();
+  setenv("PATH", saved.c_str(), 1);
+  EXPECT_FALSE(opened);
+}
+
+TEST_F(Printer, AnUnwritablePathMeansNoPrinter) {
+  setenv("KESTRIAD_PRINTER", "/nonexistent-dir/paper.txt", 1);
+  EXPECT_FALSE(console::open_printer().is_open());
+}
+
+}  // namespace
