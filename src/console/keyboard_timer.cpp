@@ -1,6 +1,7 @@
 // Keyboard, timer, speaker, clock and the way out, over the installed backend.
 #include <cstdlib>
 
+#include "console/ansi_driver.h"
 #include "console/backend.h"
 #include "console/console.h"
 #include "console/keys.h"
@@ -72,6 +73,7 @@ void exit_program(int status) {
 
 void reset_console() {
   reset_screen();
+  reset_ansi_driver();
   break_check = true;
   polled_since_pause = false;
 }

@@ -1,0 +1,329 @@
+// The ANSI console driver: a byte parser (a table of states and byte ranges), a sorted
+// table of the final bytes it knows, and the handlers, which change the screen model
+// through the writer. It never answers anything and never remaps a key: a data file can
+// change what is on the screen and nothing else.
+#include "console/ansi_driver.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "console/screen.h"
+
+namespace console {
+namespace {
+
+// Extra parameters are parsed and dropped, and values saturate, so no input can
+// overflow; nothing beyond these limits means anything on an 80 x 25 screen.
+constexpr int max_parameters = 16;
+constexpr int max_value = 9999;
+constexpr int missing = -1;
+
+enum class State : std::uint8_t { ground, escape, parameters, quoted };
+enum class Action : std::uint8_t { none, print, start, digit, separator, dispatch };
+
+struct Transition {
+  std::uint8_t first;
+  std::uint8_t last;
+  Action action;
+  State next;
+};
+
+// ESC inside a sequence starts a new one, so a broken sequence cannot swallow the good
+// one after it. Inside a quoted string (key reassignment) every byte is part of the
+// string, ';' and letters included, until the closing quote.
+constexpr Transition ground_table[] = {
+    {0x00, 0x1A, Action::print, State::ground},
+    {0x1B, 0x1B, Action::none, State::escape},
+    {0x1C, 0xFF, Action::print, State::ground},
+};
+
+// ESC followed by anything but '[' is no sequence: the byte is shown, the ESC is not.
+constexpr Transition escape_table[] = {
+    {0x00, 0x1A, Action::print, State::ground}, {0x1B, 0x1B, Action::none, State::escape},
+    {0x1C, 0x5A, Action::print, State::ground}, {0x5B, 0x5B, Action::start, State::parameters},
+    {0x5C, 0xFF, Action::print, State::ground},
+};
+
+// '=' and '?' mark the mode sequences; like the DOS driver we skip them wherever they are.
+constexpr Transition parameter_table[] = {
+    {0x00, 0x1A, Action::dispatch, State::ground},
+    {0x1B, 0x1B, Action::none, State::escape},
+    {0x1C, 0x21, Action::dispatch, State::ground},
+    {0x22, 0x22, Action::none, State::quoted},
+    {0x23, 0x2F, Action::dispatch, State::ground},
+    {0x30, 0x39, Action::digit, State::parameters},
+    {0x3A, 0x3A, Action::dispatch, State::ground},
+    {0x3B, 0x3B, Action::separator, State::parameters},
+    {0x3C, 0x3C, Action::dispatch, State::ground},
+    {0x3D, 0x3D, Action::none, State::parameters},
+    {0x3E, 0x3E, Action::dispatch, State::ground},
+    {0x3F, 0x3F, Action::none, State::parameters},
+    {0x40, 0xFF, Action::dispatch, State::ground},
+};
+
+constexpr Transition quoted_table[] = {
+    {0x00, 0x21, Action::none, State::quoted},
+    {0x22, 0x22, Action::none, State::parameters},
+    {0x23, 0xFF, Action::none, State::quoted},
+};
+
+// Every table must answer for every byte, in order, or a byte could fall through.
+constexpr bool covers_every_byte(std::span<const Transition> table) {
+  int next = 0;
+  for (const Transition& t : table) {
+    if (t.first != next || t.last < t.first) return false;
+    next = t.last + 1;
+  }
+  return next == 0x100;
+}
+static_assert(covers_every_byte(ground_table));
+static_assert(covers_every_byte(escape_table));
+static_assert(covers_every_byte(parameter_table));
+static_assert(covers_every_byte(quoted_table));
+
+constexpr std::array<std::span<const Transition>, 4> state_tables = {ground_table, escape_table,
+                                                                     parameter_table, quoted_table};
+
+struct Driver {
+  bool loaded = false;
+  State state = State::ground;
+  std::array<int, max_parameters> values{};
+  int index = 0;  // the parameter being read; max_parameters once they are full
+  bool wrap_at_last_column = true;
+  int saved_column = 1;
+  int saved_row = 1;
+};
+
+Driver driver;
+
+// A parameter as given, or the fallback when it is missing.
+int argument_or(int i, int fallback) {
+  if (i > driver.index || i >= max_parameters || driver.values[i] == missing) return fallback;
+  return driver.values[i];
+}
+
+// Counts and positions: missing and 0 both mean 1.
+int count_argument(int i) {
+  return std::max(1, argument_or(i, 1));
+}
+
+int argument_count() {
+  return std::min(driver.index + 1, max_parameters);
+}
+
+int window_width() {
+  return screen().window.right - screen().window.left + 1;
+}
+int window_height() {
+  return screen().window.bottom - screen().window.top + 1;
+}
+
+void print(char c) {
+  Screen& s = screen();
+  // With wrap off, the last column takes every character and the cursor stays on it.
+  if (!driver.wrap_at_last_column && c != '\n' && c != '\r' && s.column == s.window.right) {
+    s.at(s.column, s.row) =
+        Cell{static_cast<std::uint8_t>(c), make_attribute(s.foreground, s.background)};
+    return;
+  }
+  put_char(c);
+}
+
+// CUP / HVP: cursor position. A column is clamped; a row off the screen drops the move,
+// as move_cursor does with any position outside the window.
+void cursor_position() {
+  move_cursor(std::min(count_argument(1), window_width()), count_argument(0));
+}
+
+// CUU: cursor up, stopping at the top.
+void cursor_up() {
+  move_cursor(cursor_column(), std::max(1, cursor_row() - count_argument(0)));
+}
+
+// CUD: cursor down, stopping at the bottom.
+void cursor_down() {
+  move_cursor(cursor_column(), std::min(window_height(), cursor_row() + count_argument(0)));
+}
+
+// CUF: cursor forward, stopping at the last column.
+void cursor_forward() {
+  move_cursor(std::min(window_width(), cursor_column() + count_argument(0)), cursor_row());
+}
+
+// CUB: cursor back, stopping at the first column.
+void cursor_back() {
+  move_cursor(std::max(1, cursor_column() - count_argument(0)), cursor_row());
+}
+
+// ED: erase display. The DOS driver cleared the whole screen whatever the parameter.
+void erase_display() {
+  clear_screen();
+}
+
+// EL: erase from the cursor to the end of the line, in the current colours.
+void erase_line() {
+  Screen& s = screen();
+  const Cell blank{' ', make_attribute(s.foreground, s.background)};
+  for (int col = s.column; col <= s.window.right; ++col) s.at(col, s.row) = blank;
+}
+
+// SM / RM: set and reset mode. Only 7, wrap at the last column, means anything here;
+// the video modes are not ours to change.
+void set_modes(bool on) {
+  for (int i = 0; i < argument_count(); ++i) {
+    if (argument_or(i, 0) == 7) driver.wrap_at_last_column = on;
+  }
+}
+void set_mode() {
+  set_modes(true);
+}
+void reset_mode() {
+  set_modes(false);
+}
+
+// ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white) in VGA numbers.
+constexpr std::array<int, 8> vga_of_ansi = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int bright = 8;
+
+// SGR: select graphic rendition. Blink (5) is ignored: the model's backgrounds are 0..7,
+// so it has nothing to stand for.
+void select_graphic_rendition() {
+  Screen& s = screen();
+  for (int i = 0; i < argument_count(); ++i) {
+    const int n = argument_or(i, 0);
+    if (n == 0) {
+      set_text_colour(7);
+      set_back_colour(0);
+    } else if (n == 1) {
+      set_text_colour(s.foreground | bright);
+    } else if (n == 7) {
+      // Black on light grey, not a swap of the current colours.
+      set_text_colour(s.foreground & bright);
+      set_back_colour(7);
+    } else if (n == 8) {
+      set_text_colour(s.background);
+    } else if (n >= 30 && n <= 37) {
+      set_text_colour((s.foreground & bright) | vga_of_ansi[static_cast<std::size_t>(n - 30)]);
+    } else if (n >= 40 && n <= 47) {
+      set_back_colour(vga_of_ansi[static_cast<std::size_t>(n - 40)]);
+    }
+  }
+}
+
+// DSR: device status report. Never answered: the answer would arrive as typed keys, and
+// a file must never type for the user.
+void device_status_report() {}
+
+// Key reassignment: parsed whole and dropped, so a file can never remap a key.
+void reassign_keys() {}
+
+// SCP / RCP: save and restore the cursor position, one slot.
+void save_cursor() {
+  driver.saved_column = cursor_column();
+  driver.saved_row = cursor_row();
+}
+void restore_cursor() {
+  move_cursor(driver.saved_column, driver.saved_row);
+}
+
+struct FinalByte {
+  std::uint8_t byte;
+  void (*handler)();
+};
+
+constexpr FinalByte final_bytes[] = {
+    {'A', cursor_up},
+    {'B', cursor_down},
+    {'C', cursor_forward},
+    {'D', cursor_back},
+    {'H', cursor_position},
+    {'J', erase_display},
+    {'K', erase_line},
+    {'f', cursor_position},
+    {'h', set_mode},
+    {'l', reset_mode},
+    {'m', select_graphic_rendition},
+    {'n', device_status_report},
+    {'p', reassign_keys},
+    {'s', save_cursor},
+    {'u', restore_cursor},
+};
+static_assert(std::ranges::is_sorted(final_bytes, {}, &FinalByte::byte));
+
+// An unknown final byte is what the DOS driver left on the screen of a sequence it did
+// not know; the parameters before it vanish.
+void dispatch(std::uint8_t byte) {
+  const auto* found = std::ranges::lower_bound(final_bytes, byte, {}, &FinalByte::byte);
+  if (found != std::end(final_bytes) && found->byte == byte) {
+    found->handler();
+  } else {
+    print(static_cast<char>(byte));
+  }
+}
+
+void start_sequence() {
+  driver.index = 0;
+  driver.values[0] = missing;
+}
+
+void add_digit(std::uint8_t byte) {
+  if (driver.index >= max_parameters) return;
+  int& value = driver.values[static_cast<std::size_t>(driver.index)];
+  value = std::min(max_value, (value == missing ? 0 : value) * 10 + (byte - '0'));
+}
+
+void next_parameter() {
+  if (driver.index >= max_parameters) return;
+  ++driver.index;
+  if (driver.index < max_parameters)
+    driver.values[static_cast<std::size_t>(driver.index)] = missing;
+}
+
+}  // namespace
+
+void load_ansi_driver() {
+  driver.loaded = true;
+}
+
+void unload_ansi_driver() {
+  reset_ansi_driver();
+}
+
+bool ansi_driver_loaded() {
+  return driver.loaded;
+}
+
+void ansi_driver_write(char c) {
+  const auto byte = static_cast<std::uint8_t>(c);
+  const auto table = state_tables[static_cast<std::size_t>(driver.state)];
+  const Transition& t =
+      *std::ranges::find_if(table, [byte](const Transition& x) { return byte <= x.last; });
+  driver.state = t.next;
+  switch (t.action) {
+    case Action::none:
+      break;
+    case Action::print:
+      print(c);
+      break;
+    case Action::start:
+      start_sequence();
+      break;
+    case Action::digit:
+      add_digit(byte);
+      break;
+    case Action::separator:
+      next_parameter();
+      break;
+    case Action::dispatch:
+      dispatch(byte);
+      break;
+  }
+}
+
+void reset_ansi_driver() {
+  driver = Driver{};
+}
+
+}  // namespace console
