@@ -1,0 +1,62 @@
+// Bytes from a terminal's keyboard to BIOS key words. Pure: the bytes come in with the
+// time they were read, so tests feed it byte strings and a clock of their own. Knows the
+// forms of xterm (CSI and SS3, with modifier parameters), VTE, tmux, GNU screen, rxvt
+// and the Linux console; an escape sequence it does not know is swallowed whole.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string_view>
+
+namespace console {
+
+// How long a lone ESC waits for the rest of a sequence: 25 ms, or the user's ESCDELAY
+// (milliseconds) when it holds a number.
+constexpr int default_escape_delay_ms = 25;
+int escape_delay_from(const char* setting);
+
+class KeyDecoder {
+ public:
+  explicit KeyDecoder(int escape_delay_ms = default_escape_delay_ms)
+      : escape_delay_ms_(escape_delay_ms) {}
+
+  // Bytes read at now_ms. A sequence left unfinished longer than the escape delay
+  // before them is settled first, as if they had come after it.
+  void feed(std::string_view bytes, std::uint64_t now_ms);
+  // No byte came up to now_ms: an ESC waiting out its delay becomes the Escape key, an
+  // unfinished sequence or character is dropped.
+  void expire(std::uint64_t now_ms);
+  // Milliseconds until expire() would settle what is pending; -1 when nothing is.
+  int ms_until_expiry(std::uint64_t now_ms) const;
+
+  bool has_key() const { return !keys_.empty(); }
+  std::uint16_t take_key();  // the oldest decoded key; has_key() must hold
+
+ private:
+  enum class State { ground, escape, csi, ss3, linux_function, utf8 };
+
+  void next_byte(std::uint8_t byte);
+  void ground(std::uint8_t byte);
+  void escape(std::uint8_t byte);
+  void csi(std::uint8_t byte);
+  void ss3(std::uint8_t byte);
+  void utf8(std::uint8_t byte);
+  void add_parameter_digit(std::uint8_t digit);
+  void finish_csi(std::uint8_t final_byte);
+  void finish_ss3(std::uint8_t final_byte);
+  void start_sequence(State state);
+
+  static constexpr int max_parameters = 4;
+
+  int escape_delay_ms_;
+  State state_ = State::ground;
+  std::uint64_t last_byte_ms_ = 0;
+  int parameters_[max_parameters] = {};
+  int parameter_count_ = 0;
+  bool unusual_ = false;  // private markers, intermediates, too many parameters
+  char32_t code_point_ = 0;
+  int continuation_left_ = 0;
+  std::deque<std::uint16_t> keys_;
+};
+
+}  // namespace console

@@ -1,0 +1,40 @@
+// The 16 VGA colours as a terminal shows them, chosen once by what the terminal can do:
+// fixed xterm-256 indices that no user theme changes, the ANSI colours on a 16-colour
+// terminal, or bold for bright where only eight exist. The palette itself is never
+// changed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace console::palette {
+
+enum class ColourDepth { none, eight, sixteen, xterm256 };
+
+// From the number of colours the terminal offers and the value of KESTRIAD_COLOURS
+// (nullptr when unset): "terminal" asks for the terminal's own 16 colours.
+ColourDepth choose_depth(int terminal_colours, const char* colours_setting);
+// The same from the terminfo entry of TERM, without taking the terminal over.
+ColourDepth depth_from_terminfo();
+
+inline constexpr int xterm256_of_vga[16] = {16,  19, 34, 37, 124, 127, 130, 248,
+                                            240, 63, 83, 87, 203, 207, 227, 231};
+
+// ANSI colour order has red and blue the other way round from VGA.
+constexpr int ansi_of_vga(int vga) {
+  return (vga & 0x08) | ((vga & 0x01) << 2) | (vga & 0x02) | ((vga & 0x04) >> 2);
+}
+
+struct TerminalColour {
+  int index = -1;  // the terminal's colour number; -1: none (the terminal's default)
+  bool bold = false;
+};
+
+TerminalColour foreground(int vga, ColourDepth depth);
+TerminalColour background(int vga, ColourDepth depth);
+
+// The SGR sequence that selects a cell's colours after a full reset, for text left in
+// the user's terminal: background 0 stays the terminal's own background.
+std::string sgr_for(std::uint8_t attribute, ColourDepth depth);
+
+}  // namespace console::palette

@@ -1,0 +1,368 @@
+// The terminal backend over ncursesw, raw keyboard bytes and the process's signals.
+#include "console/terminal_backend.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "console/format.h"
+#include "console/glyphs.h"
+
+namespace console {
+namespace {
+
+// Set by the signal handlers and read by every wait: a handler does nothing else.
+volatile std::sig_atomic_t caught_signal = 0;
+volatile std::sig_atomic_t window_resized = 0;
+
+// The backend that holds the terminal, for the ways out that bypass it (an exception
+// that reaches std::terminate, a bare exit).
+TerminalBackend* active_terminal = nullptr;
+
+constexpr int leaving_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// A wait for a key blocks in slices this long at most, so a signal that lands just
+// before the poll still gets its answer soon.
+constexpr int wait_slice_ms = 100;
+
+extern "C" void on_leaving_signal(int signal) {
+  caught_signal = signal;
+}
+extern "C" void on_window_change(int) {
+  window_resized = 1;
+}
+
+void set_handler(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+void release_active_terminal() {
+  if (active_terminal != nullptr) active_terminal->release_terminal();
+}
+
+[[noreturn]] void on_terminate() {
+  release_active_terminal();
+  if (const std::exception_ptr failure = std::current_exception()) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "kestriad: %s\n", error.what());
+    } catch (...) {
+      std::fprintf(stderr, "kestriad: unexpected failure\n");
+    }
+  }
+  std::abort();
+}
+
+[[noreturn]] void fail(const char* message) {
+  std::fputs(message, stderr);
+  std::exit(1);
+}
+
+std::uint64_t clock_ms() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+GlyphSet locale_glyph_set() {
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? GlyphSet::unicode : GlyphSet::ascii;
+}
+
+bool blank(const Cell& cell) {
+  return (cell.glyph == ' ' || cell.glyph == 0x00 || cell.glyph == 0xFF) &&
+         background_of(cell.attribute) == 0;
+}
+
+void write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // a closed pipe or a full disk: nothing more can go out
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+}  // namespace
+
+std::string screen_as_text(const Screen& screen, GlyphSet glyphs,
+                           std::optional<palette::ColourDepth> colours) {
+  int last_row = 0;
+  for (int row = 1; row <= screen_rows; ++row) {
+    for (int col = 1; col <= screen_columns; ++col) {
+      if (!blank(screen.at(col, row))) last_row = row;
+    }
+  }
+  std::string text;
+  for (int row = 1; row <= last_row; ++row) {
+    int end = screen_columns;
+    while (end > 0 && blank(screen.at(end, row))) --end;
+    int attribute = -1;
+    for (int col = 1; col <= end; ++col) {
+      const Cell& cell = screen.at(col, row);
+      if (colours && cell.attribute != attribute) {
+        attribute = cell.attribute;
+        text += palette::sgr_for(cell.attribute, *colours);
+      }
+      if (glyphs == GlyphSet::unicode) {
+        glyphs::append_utf8(text, glyphs::unicode_of(cell.glyph));
+      } else {
+        text += glyphs::ascii_of(cell.glyph);
+      }
+    }
+    if (attribute >= 0) text += "\x1b[0m";
+    text += '\n';
+  }
+  return text;
+}
+
+TerminalBackend::TerminalBackend()
+    : glyph_set_((std::setlocale(LC_ALL, ""), locale_glyph_set())),
+      decoder_(escape_delay_from(std::getenv("ESCDELAY"))) {
+  std::signal(SIGPIPE, SIG_IGN);
+  active_terminal = this;
+  std::set_terminate(on_terminate);
+  std::atexit(release_active_terminal);
+}
+
+TerminalBackend::~TerminalBackend() {
+  release_terminal();
+  active_terminal = nullptr;
+}
+
+void TerminalBackend::start() {
+  // The controlling terminal, whatever standard input and output were redirected to.
+  tty_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty_ < 0) fail("kestriad: needs a terminal (80 x 25) and none is attached\n");
+  tcgetattr(tty_, &saved_modes_);
+  tty_file_ = fdopen(tty_, "r+");
+  use_tioctl(TRUE);
+  if (tty_file_ == nullptr || newterm(nullptr, tty_file_, tty_file_) == nullptr) {
+    fail("kestriad: this terminal type (TERM) is not known here\n");
+  }
+  started_ = true;
+  raw();  // Ctrl-C, Ctrl-Z and Ctrl-S are keys like any other
+  noecho();
+  nonl();
+  typeahead(-1);  // the keyboard is ours to read; ncurses must not peek at it
+  init_colours();
+  for (int signal : leaving_signals) set_handler(signal, on_leaving_signal);
+  set_handler(SIGWINCH, on_window_change);
+  erase();
+}
+
+void TerminalBackend::init_colours() {
+  if (!has_colors() || start_color() != OK) return;
+  depth_ = palette::choose_depth(COLORS, std::getenv("KESTRIAD_COLOURS"));
+  if (depth_ != palette::ColourDepth::eight && depth_ != palette::ColourDepth::none &&
+      COLOR_PAIRS <= 128) {
+    depth_ = palette::ColourDepth::eight;
+  }
+  if (depth_ == palette::ColourDepth::eight) {
+    // Eight colours give exactly the 64 pairs such terminals have: pair 0 is black on
+    // black, all the others are numbered from the colours.
+    assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+  }
+  for (int back = 0; back < 8; ++back) {
+    for (int fore = 0; fore < 16; ++fore) {
+      const short pair = pair_of(make_attribute(fore, back));
+      if (pair > 0) {
+        init_pair(pair, static_cast<short>(palette::foreground(fore, depth_).index),
+                  static_cast<short>(palette::background(back, depth_).index));
+      }
+    }
+  }
+}
+
+short TerminalBackend::pair_of(std::uint8_t attribute) const {
+  const int fore = foreground_of(attribute);
+  const int back = background_of(attribute);
+  switch (depth_) {
+    case palette::ColourDepth::none:
+      return 0;
+    case palette::ColourDepth::eight:
+      return static_cast<short>(back * 8 + (fore & 0x07));
+    default:
+      return static_cast<short>(1 + back * 16 + fore);
+  }
+}
+
+void TerminalBackend::present(const Screen& screen) {
+  if (!started_) start();
+  last_screen_ = &screen;
+  handle_events();
+  draw(screen);
+}
+
+void TerminalBackend::draw(const Screen& screen) {
+  if (LINES < screen_rows || COLS < screen_columns) {
+    if (!notice_shown_) draw_notice();
+    return;
+  }
+  if (notice_shown_) {
+    erase();
+    notice_shown_ = false;
+    shown_valid_ = false;
+  }
+  bool changed = !shown_valid_;
+  for (int row = 1; row <= screen_rows; ++row) {
+    for (int col = 1; col <= screen_columns; ++col) {
+      const Cell& cell = screen.at(col, row);
+      Cell& shown = shown_[static_cast<std::size_t>((row - 1) * screen_columns + col - 1)];
+      if (shown_valid_ && shown == cell) continue;
+      shown = cell;
+      changed = true;
+      const wchar_t glyph[2] = {glyph_set_ == GlyphSet::unicode
+                                    ? static_cast<wchar_t>(glyphs::unicode_of(cell.glyph))
+                                    : static_cast<wchar_t>(glyphs::ascii_of(cell.glyph)),
+                                L'\0'};
+      const attr_t bold =
+          palette::foreground(foreground_of(cell.attribute), depth_).bold ? A_BOLD : A_NORMAL;
+      cchar_t shape;
+      setcchar(&shape, glyph, bold, pair_of(cell.attribute), nullptr);
+      mvadd_wch(row - 1, col - 1, &shape);
+    }
+  }
+  shown_valid_ = true;
+  if (changed || screen.cursor_shape != shown_shape_ || screen.column != shown_column_ ||
+      screen.row != shown_row_) {
+    shown_shape_ = screen.cursor_shape;
+    shown_column_ = screen.column;
+    shown_row_ = screen.row;
+    curs_set(shown_shape_ == CursorShape::normal ? 1 : 0);
+    move(shown_row_ - 1, shown_column_ - 1);
+    refresh();
+  }
+}
+
+void TerminalBackend::draw_notice() {
+  const std::string notice =
+      format("Kestriad needs a terminal of 80 x 25; this one is %d x %d.", COLS, LINES);
+  erase();
+  attrset(COLOR_PAIR(pair_of(make_attribute(7, 0))));
+  mvaddnstr(0, 0, notice.c_str(), std::min(COLS, static_cast<int>(notice.size())));
+  attrset(A_NORMAL);
+  curs_set(0);
+  refresh();
+  notice_shown_ = true;
+}
+
+void TerminalBackend::resize() {
+  winsize size{};
+  if (ioctl(tty_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+  // Whatever the terminal kept of the old picture is unknown: draw it all again.
+  clearok(curscr, TRUE);
+  erase();
+  shown_valid_ = false;
+  notice_shown_ = false;
+  if (last_screen_ != nullptr) draw(*last_screen_);
+}
+
+void TerminalBackend::handle_events() {
+  if (caught_signal != 0) leave_for_signal(caught_signal);
+  if (window_resized != 0) {
+    window_resized = 0;
+    resize();
+  }
+}
+
+// One wait of at most timeout_ms: reads what the keyboard sent, or lets the decoder
+// settle a pending ESC when its delay ran out.
+void TerminalBackend::pump(int timeout_ms) {
+  handle_events();
+  const int pending = decoder_.ms_until_expiry(clock_ms());
+  if (pending >= 0) timeout_ms = std::min(timeout_ms, pending);
+  pollfd terminal{tty_, POLLIN, 0};
+  const int ready = ::poll(&terminal, 1, std::max(timeout_ms, 0));
+  if (ready > 0) {
+    char bytes[256];
+    const ssize_t count = ::read(tty_, bytes, sizeof bytes);
+    if (count > 0) {
+      decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), clock_ms());
+    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+      caught_signal = SIGHUP;  // the terminal is gone: as good as a hang-up
+    }
+  } else if (ready == 0) {
+    decoder_.expire(clock_ms());
+  }
+  handle_events();
+}
+
+bool TerminalBackend::key_ready(int wait_ms) {
+  const std::uint64_t deadline = clock_ms() + static_cast<std::uint64_t>(std::max(wait_ms, 0));
+  for (;;) {
+    const std::uint64_t now = clock_ms();
+    pump(static_cast<int>(
+        std::min<std::uint64_t>(deadline > now ? deadline - now : 0, wait_slice_ms)));
+    if (decoder_.has_key()) return true;
+    if (clock_ms() >= deadline) return false;
+  }
+}
+
+std::uint16_t TerminalBackend::take_key() {
+  while (!decoder_.has_key()) pump(wait_slice_ms);
+  return decoder_.take_key();
+}
+
+void TerminalBackend::sleep_ms(int ms) {
+  // Keys typed meanwhile are read as they come, so an escape sequence is never torn
+  // apart by a pause.
+  const std::uint64_t deadline = clock_ms() + static_cast<std::uint64_t>(std::max(ms, 0));
+  for (std::uint64_t now = clock_ms(); now < deadline; now = clock_ms()) {
+    pump(static_cast<int>(std::min<std::uint64_t>(deadline - now, wait_slice_ms)));
+  }
+}
+
+void TerminalBackend::bell() {
+  if (tty_ >= 0) write_all(tty_, "\a");
+}
+
+std::time_t TerminalBackend::now() {
+  return std::time(nullptr);
+}
+
+void TerminalBackend::release_terminal() {
+  if (!started_) return;
+  started_ = false;
+  endwin();
+  tcsetattr(tty_, TCSADRAIN, &saved_modes_);
+}
+
+void TerminalBackend::write_last_screen(const Screen& screen) {
+  std::optional<palette::ColourDepth> colours;
+  if (isatty(STDOUT_FILENO)) colours = tty_ >= 0 ? depth_ : palette::depth_from_terminfo();
+  write_all(STDOUT_FILENO, screen_as_text(screen, glyph_set_, colours));
+}
+
+void TerminalBackend::leave(int status, const Screen& screen) {
+  release_terminal();
+  write_last_screen(screen);
+  std::exit(status);
+}
+
+void TerminalBackend::leave_for_signal(int signal) {
+  release_terminal();
+  if (last_screen_ != nullptr) write_last_screen(*last_screen_);
+  // End as the signal itself would have ended the run, so a calling shell sees it.
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+  std::_Exit(128 + signal);
+}
+
+}  // namespace console

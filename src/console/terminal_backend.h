@@ -1,0 +1,74 @@
+// The terminal backend: shows the screen model in a real terminal through ncursesw and
+// reads the keyboard as raw bytes through the key decoder. It takes the terminal over
+// at the first present (so a run that never waits, like the help screen, leaves only
+// its rows behind), and gives it back exactly as it found it on every way out.
+#pragma once
+
+#include <termios.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "console/backend.h"
+#include "console/key_decoder.h"
+#include "console/palette.h"
+
+namespace console {
+
+enum class GlyphSet { unicode, ascii };
+
+// The last screen as text for the user's terminal: rows 1 to the last one that is not
+// blank, trailing blanks trimmed, each glyph in UTF-8 (or its ASCII stand-in) and, when
+// colours are wanted, an SGR at each colour change and a reset at each row's end.
+std::string screen_as_text(const Screen& screen, GlyphSet glyphs,
+                           std::optional<palette::ColourDepth> colours);
+
+class TerminalBackend : public Backend {
+ public:
+  TerminalBackend();
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  void present(const Screen& screen) override;
+  bool key_ready(int wait_ms) override;
+  std::uint16_t take_key() override;
+  void sleep_ms(int ms) override;
+  void bell() override;
+  std::time_t now() override;
+  [[noreturn]] void leave(int status, const Screen& screen) override;
+
+  // Ends full-screen mode and puts the terminal's modes back; harmless when already done.
+  void release_terminal();
+
+ private:
+  void start();
+  void init_colours();
+  short pair_of(std::uint8_t attribute) const;
+  void draw(const Screen& screen);
+  void draw_notice();
+  void resize();
+  void pump(int timeout_ms);
+  void handle_events();
+  void write_last_screen(const Screen& screen);
+  [[noreturn]] void leave_for_signal(int signal);
+
+  GlyphSet glyph_set_;
+  KeyDecoder decoder_;
+  palette::ColourDepth depth_ = palette::ColourDepth::none;
+  bool started_ = false;
+  int tty_ = -1;
+  std::FILE* tty_file_ = nullptr;
+  termios saved_modes_{};
+  const Screen* last_screen_ = nullptr;
+  std::array<Cell, screen_columns * screen_rows> shown_{};
+  bool shown_valid_ = false;
+  bool notice_shown_ = false;
+  int shown_column_ = 0, shown_row_ = 0;
+  CursorShape shown_shape_ = CursorShape::normal;
+};
+
+}  // namespace console

@@ -1,0 +1,93 @@
+# Helpers for the end-to-end tests: a private tmux server (its own socket, no user
+# configuration) with one 80 x 25 pane running a bare bash in a UTF-8 locale with
+# TERM=xterm-256color; keys sent to it, text waited for by polling, the screen read with
+# and without its colours, and the exit status and terminal modes of each command run.
+# Everything goes away when the test ends, however it ends.
+set -euo pipefail
+
+: "${KESTRIAD_BUILD:?KESTRIAD_BUILD must name the build directory}"
+
+E2E_DIR=$(mktemp -d)
+E2E_SOCKET="kestriad-e2e-$$-$RANDOM"
+E2E_PANE=e2e
+
+e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
+
+e2e_cleanup() {
+  e2e_tmux kill-server >/dev/null 2>&1 || true
+  rm -rf "$E2E_DIR"
+}
+trap e2e_cleanup EXIT
+
+screen_text() { e2e_tmux capture-pane -p -t "$E2E_PANE"; }
+screen_colours() { e2e_tmux capture-pane -e -p -t "$E2E_PANE"; }
+# One row of the pane (1-based), as text or with its SGR sequences.
+row_text() { screen_text | sed -n "${1}p"; }
+row_colours() { screen_colours | sed -n "${1}p"; }
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- the pane:" >&2
+  screen_colours | cat -v >&2 || true
+  exit 1
+}
+
+# Waits until the pane's text matches the extended regular expression, or fails.
+wait_for_text() {
+  local pattern=$1 seconds=${2:-10} tries
+  tries=$((seconds * 20))
+  while ((tries-- > 0)); do
+    screen_text | grep -Eq -- "$pattern" && return 0
+    sleep 0.05
+  done
+  fail "no text matching '$pattern' within ${seconds}s"
+}
+
+start_terminal() {
+  e2e_tmux new-session -d -x 80 -y 25 -s "$E2E_PANE" \
+    env -i PATH="$PATH" HOME="$E2E_DIR" TERM=xterm-256color LANG=C.UTF-8 \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+    PS1='$ ' bash --norc --noprofile
+  wait_for_text '^\$'
+}
+
+send_keys() { e2e_tmux send-keys -t "$E2E_PANE" "$@"; }
+
+# Runs a command line in the pane on a cleared screen, noting the terminal modes
+# before and after it and its exit status.
+run_in_pane() {
+  rm -f "$E2E_DIR/status" "$E2E_DIR/modes.before" "$E2E_DIR/modes.after"
+  send_keys -l "clear; stty -g >$E2E_DIR/modes.before; $1; echo \$? >$E2E_DIR/status.new; stty -g >$E2E_DIR/modes.after; mv $E2E_DIR/status.new $E2E_DIR/status"
+  send_keys Enter
+}
+
+# Waits for the command of run_in_pane to end and prints its exit status.
+wait_for_status() {
+  local tries=$((${1:-10} * 20))
+  while ((tries-- > 0)); do
+    if [ -f "$E2E_DIR/status" ]; then
+      cat "$E2E_DIR/status"
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "the command did not end"
+}
+
+# The terminal is as the command found it: the same modes, the normal screen.
+expect_terminal_restored() {
+  cmp -s "$E2E_DIR/modes.before" "$E2E_DIR/modes.after" ||
+    fail "terminal modes changed: $(cat "$E2E_DIR/modes.before") -> $(cat "$E2E_DIR/modes.after")"
+  [ "$(e2e_tmux display -p -t "$E2E_PANE" '#{alternate_on}')" = 0 ] || fail "still on the alternate screen"
+}
+
+expect_equal() {
+  [ "$1" = "$2" ] || fail "$3: expected '$2', got '$1'"
+}
+
+# The row holds this text in these colours (SGR parameters as tmux writes them).
+expect_row_colours() {
+  local row=$1 parameters=$2 text=$3
+  row_colours "$row" | grep -qF -- $'\e['"${parameters}m${text}" ||
+    fail "row $row lacks '$text' in colours $parameters"
+}
