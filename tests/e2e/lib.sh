@@ -53,11 +53,12 @@ start_terminal() {
 
 send_keys() { e2e_tmux send-keys -t "$E2E_PANE" "$@"; }
 
-# Runs a command line in the pane on a cleared screen, noting the terminal modes
-# before and after it and its exit status.
+# Runs a command line (no single quotes in it) in the pane on a cleared screen, noting
+# the terminal modes before and after it and its exit status. It runs in a bash of its
+# own, since the interactive one drops the rest of a line whose command SIGINT ended.
 run_in_pane() {
   rm -f "$E2E_DIR/status" "$E2E_DIR/modes.before" "$E2E_DIR/modes.after"
-  send_keys -l "clear; stty -g >$E2E_DIR/modes.before; $1; echo \$? >$E2E_DIR/status.new; stty -g >$E2E_DIR/modes.after; mv $E2E_DIR/status.new $E2E_DIR/status"
+  send_keys -l "clear; stty -g >$E2E_DIR/modes.before; bash -c '$1; echo \$? >$E2E_DIR/status.new'; stty -g >$E2E_DIR/modes.after; mv $E2E_DIR/status.new $E2E_DIR/status"
   send_keys Enter
 }
 

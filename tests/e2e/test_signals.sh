@@ -1,7 +1,7 @@
 # The terminal backend in a real terminal, through a small probe program that shows the
 # key word of each key it reads: keys as xterm-style terminals send them, a lone
 # Escape, a resize below 80 x 25 and back, an idle wait that costs no CPU, and the
-# terminal given back in its normal mode when the run ends by 'q', SIGTERM or SIGHUP.
+# terminal given back in its normal mode when the run ends by 'q', SIGTERM, SIGHUP or SIGINT.
 source "$(dirname "$0")/lib.sh"
 
 probe="$KESTRIAD_BUILD/tests/terminal_probe"
@@ -66,7 +66,7 @@ expect_equal "$(wait_for_status)" 0 "exit status after q"
 expect_terminal_restored
 wait_for_text "$ready"  # its last screen stays readable above the prompt
 
-for signal in TERM HUP; do
+for signal in TERM HUP INT; do
   start_probe
   kill -s "$signal" "$probe_pid"
   expect_equal "$(wait_for_status)" $((128 + $(kill -l "$signal"))) "exit status after SIG$signal"
