@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "records.h"
@@ -90,6 +91,15 @@ TEST_F(Report, ReadsTheOptionsAndLeavesTheResultListAlone) {
   EXPECT_NE(report.find("  1. Adult One"), std::string::npos);
   EXPECT_EQ(report.find("Family"), std::string::npos);
   EXPECT_EQ(search::result_count, 2);
+}
+
+TEST_F(Report, NumbersEveryMatchOfALargeFile) {
+  search_fixtures::write_bbs(search_fixtures::numbered(300));
+  search::write_report();
+  const std::string report = read_file(search::report_file);
+  EXPECT_NE(report.find("\r\n300. Board 299 "), std::string::npos);
+  EXPECT_EQ(report.substr(report.size() - flags_key.size()), flags_key);
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 4 + 300 + 1);
 }
 
 TEST_F(Report, MissingRecordFileGivesTheFrameOnly) {
