@@ -1,9 +1,26 @@
 // The full-screen pager for temp.002, with printing on F2.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <vector>
+
 namespace articles {
 
 // Pages temp.002 until Escape; leaves the screen cleared to 7 on 0, whole window.
 void page_article();
+
+// One stored piece of an article: at most 78 characters (a line feed included) and
+// the zero byte.
+constexpr std::size_t article_piece_limit = 78;
+using ArticleLine = std::array<char, 80>;
+
+// The store starts with room for 350 pieces and grows as an article needs, up to the
+// largest line number a 16-bit count can hold; what lies beyond is left out.
+constexpr std::size_t max_article_lines = 32767;
+
+// Reads a text file in pieces as the pager does: every piece, up to the bound above.
+// A missing file gives no lines.
+std::vector<ArticleLine> load_article_lines(const char* path);
 
 }  // namespace articles

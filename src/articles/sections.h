@@ -1,7 +1,13 @@
 // Sections of the article data file: extraction into temp.002 and the article index.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "console/text_file.h"
 
 namespace articles {
 
@@ -16,5 +22,26 @@ void extract_section(const char* key);
 
 // Fills article_titles and article_count from the section ROVEN_SETUP.
 void load_article_index();
+
+// Empties the index: no titles, article_count 0.
+void reset_article_index();
+
+// The readers take the data file in pieces of at most 98 characters, a line feed
+// included, and test each piece for the markers on its own.
+constexpr std::size_t data_piece_limit = 98;
+constexpr std::string_view start_marker = "@!";
+constexpr std::string_view end_marker = "@END";
+constexpr std::string_view index_key = "ROVEN_SETUP";
+constexpr std::string_view index_end_marker = "}";
+
+using PieceSink = std::function<void(std::string_view piece)>;
+
+// Reads pieces until the first that holds "@!" + key. Gives the number of pieces read
+// before it (so the start piece's number counted from 0), or nothing at the end.
+std::optional<std::size_t> find_section(console::TextReader& data, std::string_view key);
+
+// Reads the pieces after a start piece up to the first that holds end (not included),
+// or to the end of the file, handing each to sink. True when end was found.
+bool read_section_body(console::TextReader& data, std::string_view end, const PieceSink& sink);
 
 }  // namespace articles

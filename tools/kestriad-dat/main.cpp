@@ -1,0 +1,178 @@
+// kestriad-dat: builds, checks and reads the article data file KESTRIAD.DAT for the
+// people who keep its articles.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "articles/data_file.h"
+#include "articles/sections.h"
+#include "console/text_file.h"
+#include "pack.h"
+#include "survey.h"
+
+namespace {
+
+// 1 only for a file that fails its check or a key with no section, so scripts can tell
+// a finding from a failure.
+constexpr int status_ok = 0;
+constexpr int status_findings = 1;
+constexpr int status_error = 2;
+
+constexpr const char* usage =
+    "usage: kestriad-dat pack SOURCES... -o KESTRIAD.DAT\n"
+    "       kestriad-dat verify FILE\n"
+    "       kestriad-dat list FILE\n"
+    "       kestriad-dat extract FILE KEY\n"
+    "       kestriad-dat --help\n";
+
+constexpr const char* help =
+    "kestriad-dat keeps the article file of Kestriad, KESTRIAD.DAT.\n"
+    "\n"
+    "  pack SOURCES... -o KESTRIAD.DAT\n"
+    "      Builds the file from section sources, one source a section, in the order\n"
+    "      given. A source's key is its file name up to the first dot (COMPLETE.txt is\n"
+    "      section COMPLETE, 12.txt is article 12, TH.ans is the advertisement TH); at\n"
+    "      most 17 characters, no blanks and no \"@\". Its bytes are the section's\n"
+    "      lines exactly, in code page 437: pipe colour codes for paged sections, ANSI\n"
+    "      escape sequences for typed ones. CR bytes are dropped, a last line gets its\n"
+    "      line end, and a Ctrl-Z byte is refused. Each section is written as the start\n"
+    "      line \"@!KEY\", the source's lines and the end line \"@END\", after a checksum\n"
+    "      line the program accepts, with DOS line ends. The source of ROVEN_SETUP holds\n"
+    "      the article titles, title k for section k, and then a line \"}\".\n"
+    "      Order matters: a lookup takes the first start line holding \"@!KEY\", so\n"
+    "      section 1 must stand before sections 10 to 19.\n"
+    "  verify FILE\n"
+    "      Checks line 1 against the content as the program does; on a mismatch it\n"
+    "      prints the number line 1 should hold.\n"
+    "  list FILE\n"
+    "      The sections in order: start line, key, body lines, and whether a lookup of\n"
+    "      the key finds that section.\n"
+    "  extract FILE KEY\n"
+    "      Writes to standard output the body the program would copy into temp.002 for\n"
+    "      KEY (with LF line ends).\n"
+    "\n"
+    "pack and verify warn about what would surprise a reader: a section whose key finds\n"
+    "an earlier section (its key begins that one's), lines over 77 characters in sections\n"
+    "the program pages (COMPLETE, LOCAL, INFORMATION, KESTRIAD, 1 to 20), more than 20\n"
+    "titles or a title over 28 characters, a \"}\" in a title, a start line with no end\n"
+    "line, and sections the program asks for that the file does not hold.\n"
+    "\n"
+    "Exit status: 0 done, 1 verify found a mismatch or extract found no section, 2 error.\n";
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "kestriad-dat: %s\n", message.c_str());
+  return status_error;
+}
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "kestriad-dat: %s\n%s", message.c_str(), usage);
+  return status_error;
+}
+
+void print_warning(const std::string& where, const std::string& text) {
+  std::fprintf(stderr, "kestriad-dat: warning: %s: %s\n", where.c_str(), text.c_str());
+}
+
+std::string where_in_file(const std::string& path, std::size_t line) {
+  return line == 0 ? path : path + ":" + std::to_string(line);
+}
+
+int pack(const std::vector<std::string>& sources, const std::string& output) {
+  const kestriad_dat::PackResult packed = kestriad_dat::pack_sources(sources, output);
+  if (!packed.error.empty()) return fail(packed.error + "; nothing written");
+  for (const std::string& warning : packed.warnings) {
+    std::fprintf(stderr, "kestriad-dat: warning: %s\n", warning.c_str());
+  }
+  const kestriad_dat::Survey survey = kestriad_dat::survey_data_file(output);
+  for (const kestriad_dat::Warning& warning : survey.warnings) {
+    const std::string where =
+        warning.line == 0 ? output : kestriad_dat::where_in_sources(packed, output, warning.line);
+    print_warning(where, warning.text);
+  }
+  return status_ok;
+}
+
+int verify(const std::string& path) {
+  const articles::ChecksumReading reading = articles::read_checksum(path.c_str());
+  if (!reading.opened) return fail("cannot read " + path);
+  for (const kestriad_dat::Warning& warning : kestriad_dat::survey_data_file(path).warnings) {
+    print_warning(where_in_file(path, warning.line), warning.text);
+  }
+  if (!reading.sound()) {
+    std::printf("%s: checksum mismatch: line 1 holds %d, it should hold %d\n", path.c_str(),
+                static_cast<int>(reading.stated),
+                static_cast<int>(articles::checksum_for(reading.sum)));
+    return status_findings;
+  }
+  std::printf("%s: sound\n", path.c_str());
+  return status_ok;
+}
+
+int list(const std::string& path) {
+  const kestriad_dat::Survey survey = kestriad_dat::survey_data_file(path);
+  if (!survey.opened) return fail("cannot read " + path);
+  std::printf("%6s  %-17s  %5s  %s\n", "line", "key", "lines", "lookup");
+  for (const kestriad_dat::SectionEntry& section : survey.sections) {
+    const std::string lookup = section.found_line == section.line
+                                   ? "finds it"
+                                   : "finds line " + std::to_string(*section.found_line);
+    std::printf("%6zu  %-17s  %5zu  %s%s\n", section.line, section.key.c_str(), section.body_lines,
+                lookup.c_str(), section.has_end ? "" : " (no end line)");
+  }
+  return status_ok;
+}
+
+int extract(const std::string& path, const std::string& key) {
+  console::TextReader data(path.c_str());
+  if (!data.is_open()) return fail("cannot read " + path);
+  if (!articles::find_section(data, key)) {
+    std::fprintf(stderr, "kestriad-dat: no section \"%s\" in %s\n", key.c_str(), path.c_str());
+    return status_findings;
+  }
+  articles::read_section_body(data, articles::end_marker, [](std::string_view piece) {
+    std::fwrite(piece.data(), 1, piece.size(), stdout);
+  });
+  if (std::fflush(stdout) != 0) return fail("cannot write the section");
+  return status_ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return usage_error("no command given");
+  const std::string& command = args[0];
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(help, stdout);
+    return status_ok;
+  }
+  if (command != "pack" && command != "verify" && command != "list" && command != "extract") {
+    return usage_error("unknown command " + command);
+  }
+
+  std::vector<std::string> names;
+  std::string output;
+  bool has_output = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "-o") {
+      if (i + 1 >= args.size()) return usage_error("-o needs a file name");
+      if (has_output) return usage_error("-o given twice");
+      has_output = true;
+      output = args[++i];
+    } else {
+      names.push_back(args[i]);
+    }
+  }
+  if (command == "pack") {
+    if (!has_output) return usage_error("pack needs -o KESTRIAD.DAT");
+    if (names.empty()) return usage_error("pack needs at least one source");
+    return pack(names, output);
+  }
+  if (has_output) return usage_error(command + " writes no file; -o does not apply");
+  if (command == "extract") {
+    if (names.size() != 2) return usage_error("extract takes a file and a key");
+    return extract(names[0], names[1]);
+  }
+  if (names.size() != 1) return usage_error(command + " takes one file");
+  return command == "verify" ? verify(names[0]) : list(names[0]);
+}

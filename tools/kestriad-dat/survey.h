@@ -1,0 +1,35 @@
+// What kestriad-dat learns about an article data file by reading it as the program
+// does: its sections in order, what a lookup of each key finds, and what would surprise
+// a reader of the program's screens.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestriad_dat {
+
+struct SectionEntry {
+  std::string key;        // the text after "@!" up to the first blank or control byte
+  std::size_t piece = 0;  // the number of its start piece, from 0
+  std::size_t line = 0;   // the file line of its start line, from 1
+  std::size_t body_lines = 0;
+  bool has_end = false;                   // an end line follows before the end of the file
+  std::optional<std::size_t> found_line;  // the start line a lookup of key stops at
+};
+
+struct Warning {
+  std::size_t line = 0;  // the file line it is about, or 0 for the file as a whole
+  std::string text;
+};
+
+struct Survey {
+  bool opened = false;
+  std::vector<SectionEntry> sections;
+  std::vector<Warning> warnings;
+};
+
+Survey survey_data_file(const std::string& path);
+
+}  // namespace kestriad_dat
