@@ -5,9 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "articles/sections.h"
 #include "console/console.h"
+#include "menus/menu_loop.h"
+#include "search/bbs_record.h"
 #include "shell/colour_codes.h"
 #include "shell/header_notice.h"
+#include "shell/intro.h"
 #include "shell/run_flags.h"
 
 namespace shell {
@@ -54,11 +58,15 @@ void program_main(int argc, char** argv) {
     if (is_switch(argv[i], "/Q")) sound_on = 0;
   }
   fill_header_notice();
-  end_program();
+  search::fill_software_names();
+  if (debug_mode == 0) show_intro();
+  articles::load_article_index();
+  menus::menu_loop();
 }
 
 void end_program() {
   console::set_cursor_shape(console::CursorShape::normal);
+  if (debug_mode == 0) show_closing();
   std::remove("temp.002");
   console::exit_program(0);
 }
