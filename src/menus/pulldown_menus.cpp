@@ -65,7 +65,8 @@ void restore_after_main(ItemAction done) {
   draw_stars();
 }
 
-void restore_after_typed(ItemAction) {
+// These menus draw the bar again themselves, whatever the item did.
+void restore_with_bar(ItemAction) {
   console::clear_screen();
   draw_stars();
   draw_menu_bar();
@@ -119,11 +120,11 @@ void main_menu() {
 }
 
 void advert_menu() {
-  pulldown_pass(advert_items, restore_after_typed);
+  pulldown_pass(advert_items, restore_with_bar);
 }
 
 void internet_menu() {
-  pulldown_pass(internet_items, restore_after_typed);
+  pulldown_pass(internet_items, restore_with_bar);
 }
 
 }  // namespace menus

@@ -43,10 +43,6 @@ inline int bg(const console::Screen& s, int column, int row) {
   return console::background_of(s.at(column, row).attribute);
 }
 
-}  // namespace menus_test
-
-namespace menus_test {
-
 // What a user would see as the same: the same glyphs, a visible glyph in the same
 // colours, a blank on the same background.
 inline bool looks_same(const console::Screen& a, const console::Screen& b) {
