@@ -15,7 +15,8 @@ e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 
 e2e_cleanup() {
   e2e_tmux kill-server >/dev/null 2>&1 || true
-  rm -rf "$E2E_DIR"
+  # The pane's processes may still be on their way out; a leftover is not a failure.
+  rm -rf "$E2E_DIR" 2>/dev/null || { sleep 0.2; rm -rf "$E2E_DIR" 2>/dev/null; } || true
 }
 trap e2e_cleanup EXIT
 
@@ -45,7 +46,7 @@ wait_for_text() {
 
 start_terminal() {
   e2e_tmux new-session -d -x 80 -y 25 -s "$E2E_PANE" \
-    env -i PATH="$PATH" HOME="$E2E_DIR" TERM=xterm-256color LANG=C.UTF-8 \
+    env -i PATH="$PATH" HOME="$E2E_DIR" HISTFILE=/dev/null TERM=xterm-256color LANG=C.UTF-8 \
     ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
     PS1='$ ' bash --norc --noprofile
   wait_for_text '^\$'
