@@ -1,10 +1,10 @@
 // DOS-style text and binary streams over stdio.
 #include "console/text_file.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
-
 #include <utility>
 
 namespace console {
@@ -12,7 +12,14 @@ namespace {
 constexpr int ctrl_z = 0x1A;
 }
 
-TextReader::TextReader(const char* path) : file_(std::fopen(path, "rb")) {}
+TextReader::TextReader(const char* path) : file_(std::fopen(path, "rb")) {
+  // A directory opens on Linux but is no file to read, as it was none to DOS.
+  struct stat status;
+  if (file_ && fstat(fileno(file_), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+}
 
 TextReader::~TextReader() {
   if (file_) std::fclose(file_);
@@ -53,7 +60,9 @@ void TextReader::rewind() {
 TextWriter::TextWriter(const char* path, Mode mode)
     : file_(std::fopen(path, mode == Mode::replace ? "wb" : "ab")) {}
 
-TextWriter::~TextWriter() { close(); }
+TextWriter::~TextWriter() {
+  close();
+}
 
 TextWriter::TextWriter(TextWriter&& other) noexcept
     : file_(std::exchange(other.file_, nullptr)), child_(std::exchange(other.child_, -1)) {}

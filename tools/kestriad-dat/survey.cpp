@@ -123,7 +123,9 @@ class Surveyor {
   void run() {
     find_sections();
     check_lookups();
-    for (std::string_view key : paged_named_keys) check_paged(key);
+    for (std::string_view key : paged_named_keys) {
+      if (!check_paged(key)) warn_missing(key);
+    }
     const std::size_t titles = check_index();
     for (std::size_t k = 1; k <= articles::max_article_titles; ++k) {
       const std::string key = std::to_string(k);

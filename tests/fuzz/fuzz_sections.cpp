@@ -1,0 +1,49 @@
+// Arbitrary bytes as the article data file through extraction and the index loader:
+// never a crash, at most 20 titles each ending inside its slot, and temp.002 no more
+// than the file's bytes with every line feed doubled.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "articles/sections.h"
+#include "console/console.h"
+#include "console/headless_backend.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char folder[] = "/tmp/fuzz-sections-XXXXXX";
+  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::FILE* file = std::fopen("KESTRIAD.DAT", "wb");
+  if (file == nullptr) std::abort();
+  std::fwrite(data, 1, size, file);
+  std::fclose(file);
+
+  console::HeadlessBackend backend;
+  console::install_backend(&backend);
+  console::reset_console();
+  // The first bytes, up to a line end, serve as a key as well as the usual ones.
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::string own_key = text.substr(0, std::min<std::size_t>(text.find('\n'), 17));
+  for (const std::string& key : {own_key, std::string("1"), std::string("COMPLETE")}) {
+    articles::extract_section(key.c_str());
+    if (std::filesystem::file_size("temp.002") > 2 * size) std::abort();
+  }
+  articles::load_article_index();
+  if (articles::article_count < 0 || articles::article_count > articles::max_article_titles) {
+    std::abort();
+  }
+  for (const auto& slot : articles::article_titles) {
+    if (std::memchr(slot, 0, sizeof slot) == nullptr) std::abort();
+  }
+  console::install_backend(nullptr);
+  return 0;
+}
