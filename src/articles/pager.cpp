@@ -20,7 +20,7 @@ constexpr std::size_t initial_store_lines = 350;
 constexpr std::string_view key_line =
     " UP/DOWN - move page   ESC - exit viewer   F2 - print article                 ";
 constexpr std::string_view welcome_line =
-    " Kestriad, your guide to Ohio's boards. Call Corvid Lane BBS at 216-555-0143! ";
+    " Welcome to Kestriad!  Call our home board, Corvid Lane BBS, at 216-555-0143  ";
 static_assert(key_line.size() == 78 && welcome_line.size() == 78);
 
 void draw_page(const std::vector<ArticleLine>& lines, std::size_t top) {

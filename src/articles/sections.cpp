@@ -3,6 +3,8 @@
 // hold no table of where sections stand.
 #include "articles/sections.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -65,9 +67,11 @@ bool read_section_body(console::TextReader& data, std::string_view end, const Pi
 void extract_section(const char* key) {
   console::TextReader data(data_file_path(data_file_name).c_str());
   require_open(data);
-  // Opened even when nothing will be copied, so no earlier article survives in it. A
-  // scratch file that cannot be created leaves the pager and the type command nothing.
+  // Opened even when nothing will be copied, so no earlier article survives in it. One
+  // that cannot be opened (write-protected) goes, so the pager and the type command find
+  // nothing rather than the article before.
   console::TextWriter scratch(scratch_file_name, console::TextWriter::Mode::replace);
+  if (!scratch.is_open()) unlink(scratch_file_name);
   if (find_section(data, key)) {
     read_section_body(data, end_marker, [&](std::string_view piece) { scratch.write(piece); });
   }

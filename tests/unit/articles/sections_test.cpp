@@ -3,6 +3,7 @@
 #include "articles/sections.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -107,9 +108,18 @@ TEST_F(Sections, AMissingDataFileEndsTheRunAndLeavesTempAlone) {
 
 TEST_F(Sections, ATempFileThatCannotBeCreatedIsPassedOver) {
   write_file("KESTRIAD.DAT", "0\n@!A\nbody\n@END\n");
-  std::filesystem::create_directory("temp.002");
+  std::filesystem::create_directories("temp.002/inside");
   EXPECT_EQ(run([] { articles::extract_section("A"); }), std::nullopt);
-  EXPECT_TRUE(std::filesystem::is_directory("temp.002"));
+  EXPECT_TRUE(std::filesystem::is_directory("temp.002/inside"));
+}
+
+TEST_F(Sections, AWriteProtectedTempFileLeavesNoEarlierArticle) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes to write-protected files";
+  write_file("KESTRIAD.DAT", "0\n@!A\nbody\n@END\n");
+  write_file("temp.002", "an earlier article\r\n");
+  std::filesystem::permissions("temp.002", std::filesystem::perms::owner_read);
+  EXPECT_EQ(run([] { articles::extract_section("A"); }), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists("temp.002"));
 }
 
 struct IndexCase {
