@@ -115,7 +115,7 @@ int list(const std::string& path) {
   for (const kestriad_dat::SectionEntry& section : survey.sections) {
     const std::string lookup = section.found_line == section.line
                                    ? "finds it"
-                                   : "finds line " + std::to_string(*section.found_line);
+                                   : "finds line " + std::to_string(section.found_line.value_or(0));
     std::printf("%6zu  %-17s  %5zu  %s%s\n", section.line, section.key.c_str(), section.body_lines,
                 lookup.c_str(), section.has_end ? "" : " (no end line)");
   }
