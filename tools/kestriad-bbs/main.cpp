@@ -10,17 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/command_line.h"
 #include "search/bbs_check.h"
 #include "search/bbs_csv.h"
 #include "search/bbs_record.h"
 
 namespace {
 
-// Exit statuses: 1 only for a check that found something, so scripts can tell a finding
-// from a failure.
-constexpr int status_ok = 0;
-constexpr int status_findings = 1;
-constexpr int status_error = 2;
 
 constexpr const char* usage =
     "usage: kestriad-bbs to-csv BBS.DAT [-o FILE.csv]\n"
@@ -50,15 +46,7 @@ constexpr const char* help =
     "\n"
     "Exit status: 0 done (check: nothing found), 1 check found something, 2 error.\n";
 
-int fail(const std::string& message) {
-  std::fprintf(stderr, "kestriad-bbs: %s\n", message.c_str());
-  return status_error;
-}
-
-int usage_error(const std::string& message) {
-  std::fprintf(stderr, "kestriad-bbs: %s\n%s", message.c_str(), usage);
-  return status_error;
-}
+const tools::Tool tool("kestriad-bbs", usage);
 
 std::optional<std::string> read_whole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -86,7 +74,7 @@ std::string why() {
 
 int to_csv(const std::string& input, const std::optional<std::string>& output) {
   const auto bytes = read_whole(input);
-  if (!bytes) return fail("cannot read " + input + ": " + why());
+  if (!bytes) return tool.fail("cannot read " + input + ": " + why());
   std::string csv = std::string(search::csv_header) + "\n";
   const std::size_t count = bytes->size() / search::record_size;
   for (std::size_t n = 0; n < count; ++n) {
@@ -100,69 +88,58 @@ int to_csv(const std::string& input, const std::optional<std::string>& output) {
   }
   if (!output) {
     if (std::fwrite(csv.data(), 1, csv.size(), stdout) != csv.size() || std::fflush(stdout) != 0) {
-      return fail("cannot write the CSV: " + why());
+      return tool.fail("cannot write the CSV: " + why());
     }
-    return status_ok;
+    return tools::status_ok;
   }
-  if (!write_whole(*output, csv)) return fail("cannot write " + *output + ": " + why());
-  return status_ok;
+  if (!write_whole(*output, csv)) return tool.fail("cannot write " + *output + ": " + why());
+  return tools::status_ok;
 }
 
 int from_csv(const std::string& input, const std::string& output) {
   const auto text = read_whole(input);
-  if (!text) return fail("cannot read " + input + ": " + why());
+  if (!text) return tool.fail("cannot read " + input + ": " + why());
   const search::CsvRecords parsed = search::parse_bbs_csv(*text);
   if (parsed.error_line != 0) {
-    return fail(input + ":" + std::to_string(parsed.error_line) + ": " + parsed.error +
+    return tool.fail(input + ":" + std::to_string(parsed.error_line) + ": " + parsed.error +
                 "; nothing written");
   }
   std::string bytes;
   for (const search::BbsRecord& record : parsed.records) {
     bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
   }
-  if (!write_whole(output, bytes)) return fail("cannot write " + output + ": " + why());
-  return status_ok;
+  if (!write_whole(output, bytes)) return tool.fail("cannot write " + output + ": " + why());
+  return tools::status_ok;
 }
 
 int check(const std::string& input) {
   const auto bytes = read_whole(input);
-  if (!bytes) return fail("cannot read " + input + ": " + why());
+  if (!bytes) return tool.fail("cannot read " + input + ": " + why());
   const auto findings = search::check_bbs_file(*bytes);
   for (const std::string& line : findings) std::printf("%s: %s\n", input.c_str(), line.c_str());
-  return findings.empty() ? status_ok : status_findings;
+  return findings.empty() ? tools::status_ok : tools::status_findings;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) return usage_error("no command given");
-  const std::string& command = args[0];
-  if (command == "--help" || command == "-h" || command == "help") {
+  const tools::CommandLine line = tools::read_command_line(argc, argv);
+  if (!line.error.empty()) return tool.usage_error(line.error);
+  const std::string& command = line.command;
+  if (tools::asks_for_help(command)) {
     std::fputs(help, stdout);
-    return status_ok;
-  }
-
-  std::vector<std::string> names;
-  std::optional<std::string> output;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "-o") {
-      if (i + 1 >= args.size()) return usage_error("-o needs a file name");
-      if (output) return usage_error("-o given twice");
-      output = args[++i];
-    } else {
-      names.push_back(args[i]);
-    }
+    return tools::status_ok;
   }
   if (command != "to-csv" && command != "from-csv" && command != "check") {
-    return usage_error("unknown command " + command);
+    return tool.usage_error("unknown command " + command);
   }
-  if (names.size() != 1) return usage_error(command + " takes one input file");
-  if (command == "to-csv") return to_csv(names[0], output);
+  if (line.names.size() != 1) return tool.usage_error(command + " takes one input file");
+  const std::string& input = line.names[0];
+  if (command == "to-csv") return to_csv(input, line.output);
   if (command == "from-csv") {
-    if (!output) return usage_error("from-csv needs -o BBS.DAT");
-    return from_csv(names[0], *output);
+    if (!line.output) return tool.usage_error("from-csv needs -o BBS.DAT");
+    return from_csv(input, *line.output);
   }
-  if (output) return usage_error("check writes no file; -o does not apply");
-  return check(names[0]);
+  if (line.output) return tool.usage_error("check writes no file; -o does not apply");
+  return check(input);
 }

@@ -7,16 +7,12 @@
 #include "articles/data_file.h"
 #include "articles/sections.h"
 #include "console/text_file.h"
+#include "common/command_line.h"
 #include "pack.h"
 #include "survey.h"
 
 namespace {
 
-// 1 only for a file that fails its check or a key with no section, so scripts can tell
-// a finding from a failure.
-constexpr int status_ok = 0;
-constexpr int status_findings = 1;
-constexpr int status_error = 2;
 
 constexpr const char* usage =
     "usage: kestriad-dat pack SOURCES... -o KESTRIAD.DAT\n"
@@ -59,19 +55,7 @@ constexpr const char* help =
     "\n"
     "Exit status: 0 done, 1 verify found a mismatch or extract found no section, 2 error.\n";
 
-int fail(const std::string& message) {
-  std::fprintf(stderr, "kestriad-dat: %s\n", message.c_str());
-  return status_error;
-}
-
-int usage_error(const std::string& message) {
-  std::fprintf(stderr, "kestriad-dat: %s\n%s", message.c_str(), usage);
-  return status_error;
-}
-
-void print_warning(const std::string& where, const std::string& text) {
-  std::fprintf(stderr, "kestriad-dat: warning: %s: %s\n", where.c_str(), text.c_str());
-}
+const tools::Tool tool("kestriad-dat", usage);
 
 std::string where_in_file(const std::string& path, std::size_t line) {
   return line == 0 ? path : path + ":" + std::to_string(line);
@@ -79,7 +63,7 @@ std::string where_in_file(const std::string& path, std::size_t line) {
 
 int pack(const std::vector<std::string>& sources, const std::string& output) {
   const kestriad_dat::PackResult packed = kestriad_dat::pack_sources(sources, output);
-  if (!packed.error.empty()) return fail(packed.error + "; nothing written");
+  if (!packed.error.empty()) return tool.fail(packed.error + "; nothing written");
   for (const std::string& warning : packed.warnings) {
     std::fprintf(stderr, "kestriad-dat: warning: %s\n", warning.c_str());
   }
@@ -87,30 +71,30 @@ int pack(const std::vector<std::string>& sources, const std::string& output) {
   for (const kestriad_dat::Warning& warning : survey.warnings) {
     const std::string where =
         warning.line == 0 ? output : kestriad_dat::where_in_sources(packed, output, warning.line);
-    print_warning(where, warning.text);
+    tool.warn(where, warning.text);
   }
-  return status_ok;
+  return tools::status_ok;
 }
 
 int verify(const std::string& path) {
   const articles::ChecksumReading reading = articles::read_checksum(path.c_str());
-  if (!reading.opened) return fail("cannot read " + path);
+  if (!reading.opened) return tool.fail("cannot read " + path);
   for (const kestriad_dat::Warning& warning : kestriad_dat::survey_data_file(path).warnings) {
-    print_warning(where_in_file(path, warning.line), warning.text);
+    tool.warn(where_in_file(path, warning.line), warning.text);
   }
   if (!reading.sound()) {
     std::printf("%s: checksum mismatch: line 1 holds %d, it should hold %d\n", path.c_str(),
                 static_cast<int>(reading.stated),
                 static_cast<int>(articles::checksum_for(reading.sum)));
-    return status_findings;
+    return tools::status_findings;
   }
   std::printf("%s: sound\n", path.c_str());
-  return status_ok;
+  return tools::status_ok;
 }
 
 int list(const std::string& path) {
   const kestriad_dat::Survey survey = kestriad_dat::survey_data_file(path);
-  if (!survey.opened) return fail("cannot read " + path);
+  if (!survey.opened) return tool.fail("cannot read " + path);
   std::printf("%6s  %-17s  %5s  %s\n", "line", "key", "lines", "lookup");
   for (const kestriad_dat::SectionEntry& section : survey.sections) {
     const std::string lookup = section.found_line == section.line
@@ -119,60 +103,47 @@ int list(const std::string& path) {
     std::printf("%6zu  %-17s  %5zu  %s%s\n", section.line, section.key.c_str(), section.body_lines,
                 lookup.c_str(), section.has_end ? "" : " (no end line)");
   }
-  return status_ok;
+  return tools::status_ok;
 }
 
 int extract(const std::string& path, const std::string& key) {
   console::TextReader data(path.c_str());
-  if (!data.is_open()) return fail("cannot read " + path);
+  if (!data.is_open()) return tool.fail("cannot read " + path);
   if (!articles::find_section(data, key)) {
     std::fprintf(stderr, "kestriad-dat: no section \"%s\" in %s\n", key.c_str(), path.c_str());
-    return status_findings;
+    return tools::status_findings;
   }
   articles::read_section_body(data, articles::end_marker, [](std::string_view piece) {
     std::fwrite(piece.data(), 1, piece.size(), stdout);
   });
-  if (std::fflush(stdout) != 0) return fail("cannot write the section");
-  return status_ok;
+  if (std::fflush(stdout) != 0) return tool.fail("cannot write the section");
+  return tools::status_ok;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) return usage_error("no command given");
-  const std::string& command = args[0];
-  if (command == "--help" || command == "-h" || command == "help") {
+  const tools::CommandLine line = tools::read_command_line(argc, argv);
+  if (!line.error.empty()) return tool.usage_error(line.error);
+  const std::string& command = line.command;
+  if (tools::asks_for_help(command)) {
     std::fputs(help, stdout);
-    return status_ok;
+    return tools::status_ok;
   }
   if (command != "pack" && command != "verify" && command != "list" && command != "extract") {
-    return usage_error("unknown command " + command);
+    return tool.usage_error("unknown command " + command);
   }
-
-  std::vector<std::string> names;
-  std::string output;
-  bool has_output = false;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "-o") {
-      if (i + 1 >= args.size()) return usage_error("-o needs a file name");
-      if (has_output) return usage_error("-o given twice");
-      has_output = true;
-      output = args[++i];
-    } else {
-      names.push_back(args[i]);
-    }
-  }
+  const std::vector<std::string>& names = line.names;
   if (command == "pack") {
-    if (!has_output) return usage_error("pack needs -o KESTRIAD.DAT");
-    if (names.empty()) return usage_error("pack needs at least one source");
-    return pack(names, output);
+    if (!line.output) return tool.usage_error("pack needs -o KESTRIAD.DAT");
+    if (names.empty()) return tool.usage_error("pack needs at least one source");
+    return pack(names, *line.output);
   }
-  if (has_output) return usage_error(command + " writes no file; -o does not apply");
+  if (line.output) return tool.usage_error(command + " writes no file; -o does not apply");
   if (command == "extract") {
-    if (names.size() != 2) return usage_error("extract takes a file and a key");
+    if (names.size() != 2) return tool.usage_error("extract takes a file and a key");
     return extract(names[0], names[1]);
   }
-  if (names.size() != 1) return usage_error(command + " takes one file");
+  if (names.size() != 1) return tool.usage_error(command + " takes one file");
   return command == "verify" ? verify(names[0]) : list(names[0]);
 }
