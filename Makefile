@@ -2,7 +2,7 @@
 # missing (Debian packages), configure with CMake and Ninja, and build.
 BUILD      := build
 ASAN_BUILD := build-asan
-PACKAGES   := cmake ninja-build g++ libncurses-dev libgtest-dev tmux
+PACKAGES   := cmake ninja-build g++ libncurses-dev libgtest-dev tmux clang libclang-rt-14-dev
 JOBS       := $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all deps run test fuzz clean
@@ -22,7 +22,9 @@ deps:
 run: all
 	cd $(BUILD)/sample && ../kestriad
 
+# The fuzz targets run briefly first, so that the test summaries close the output.
 test: deps
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5
 	cmake -S . -B $(BUILD) -G Ninja -DKESTRIAD_WERROR=ON
 	cmake --build $(BUILD)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -35,7 +37,7 @@ FUZZ_BUILD   := build-fuzz
 FUZZ_SECONDS ?= 20
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKESTRIAD_FUZZ=ON \
-	  -DKESTRIAD_SANITIZE=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Debug
+	  -DKESTRIAD_SANITIZE=ON -DKESTRIAD_WERROR=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(FUZZ_BUILD)
 	@set -e; for f in $(FUZZ_BUILD)/tests/fuzz/fuzz_*; do \
 	  name=$$(basename $$f); corpus=tests/fuzz/corpus/$$name; work=$(FUZZ_BUILD)/corpus/$$name; \

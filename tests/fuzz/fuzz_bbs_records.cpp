@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "console/headless_backend.h"
 #include "console/keys.h"
+#include "fuzz_support.h"
 #include "search/bbs_check.h"
 #include "search/bbs_record.h"
 #include "search/browser.h"
@@ -23,13 +24,6 @@
 #include "shell/header_notice.h"
 
 namespace {
-
-void write_bytes(const char* path, const std::uint8_t* data, std::size_t size) {
-  std::FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) std::abort();
-  if (size != 0 && std::fwrite(data, 1, size, file) != size) std::abort();
-  std::fclose(file);
-}
 
 std::size_t count_lines(const char* path) {
   std::FILE* file = std::fopen(path, "rb");
@@ -43,8 +37,7 @@ std::size_t count_lines(const char* path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/fuzz-bbs-XXXXXX";
-  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::abort();
+  fuzz_support::enter_scratch_directory("fuzz-bbs");
   shell::fill_header_notice();
   search::fill_software_names();
   return 0;
@@ -64,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.doom_games %= 3;
   options.report_to = 2;
   search::search_options = options;
-  write_bytes(search::record_file, data + taken, size - taken);
+  fuzz_support::write_input(search::record_file, data + taken, size - taken);
   const std::size_t records = (size - taken) / search::record_size;
 
   search::run_match();
@@ -83,9 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t lines = count_lines(search::report_file);
   if (lines < 5 + static_cast<std::size_t>(search::result_count)) std::abort();
 
-  console::HeadlessBackend keys;
-  console::reset_console();
-  console::install_backend(&keys);
+  fuzz_support::HeadlessConsole headless;
+  console::HeadlessBackend& keys = headless.backend;
   for (std::uint16_t key :
        {console::keys::down, console::keys::page_down, console::keys::enter, console::keys::space,
         console::keys::page_up, console::keys::up, console::keys::escape}) {
@@ -95,7 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     search::browse_results();
   } catch (const console::ScriptEnded&) {
   }
-  console::install_backend(nullptr);
 
   search::check_bbs_file(
       std::string_view(reinterpret_cast<const char*>(data + taken), size - taken));

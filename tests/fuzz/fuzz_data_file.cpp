@@ -11,22 +11,17 @@
 #include "articles/data_file.h"
 #include "console/console.h"
 #include "console/headless_backend.h"
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/fuzz-data-file-XXXXXX";
-  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::abort();
+  fuzz_support::enter_scratch_directory("fuzz-data-file");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::FILE* file = std::fopen("KESTRIAD.DAT", "wb");
-  if (file == nullptr) std::abort();
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  fuzz_support::write_input("KESTRIAD.DAT", data, size);
 
-  console::HeadlessBackend backend;
-  console::install_backend(&backend);
-  console::reset_console();
+  fuzz_support::HeadlessConsole headless;
   std::optional<int> status;
   try {
     articles::verify_data_file();
@@ -35,6 +30,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const bool sound = articles::read_checksum("KESTRIAD.DAT").sound();
   if (sound ? status.has_value() : status != 255) std::abort();
-  console::install_backend(nullptr);
   return 0;
 }

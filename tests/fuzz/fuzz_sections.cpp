@@ -14,22 +14,17 @@
 #include "articles/sections.h"
 #include "console/console.h"
 #include "console/headless_backend.h"
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/fuzz-sections-XXXXXX";
-  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::abort();
+  fuzz_support::enter_scratch_directory("fuzz-sections");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::FILE* file = std::fopen("KESTRIAD.DAT", "wb");
-  if (file == nullptr) std::abort();
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  fuzz_support::write_input("KESTRIAD.DAT", data, size);
 
-  console::HeadlessBackend backend;
-  console::install_backend(&backend);
-  console::reset_console();
+  fuzz_support::HeadlessConsole headless;
   // The first bytes, up to a line end, serve as a key as well as the usual ones.
   const std::string text(reinterpret_cast<const char*>(data), size);
   const std::string own_key = text.substr(0, std::min<std::size_t>(text.find('\n'), 17));
@@ -44,6 +39,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& slot : articles::article_titles) {
     if (std::memchr(slot, 0, sizeof slot) == nullptr) std::abort();
   }
-  console::install_backend(nullptr);
   return 0;
 }

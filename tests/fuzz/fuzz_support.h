@@ -1,0 +1,41 @@
+// What the fuzz targets of file readers share: a scratch directory to run in, the input
+// written as the file under test, and a headless console for the run.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "console/console.h"
+#include "console/headless_backend.h"
+
+namespace fuzz_support {
+
+// A fresh folder under /tmp named for the target, made the working directory.
+inline void enter_scratch_directory(const char* target) {
+  std::string folder = std::string("/tmp/") + target + "-XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr || chdir(folder.c_str()) != 0) std::abort();
+}
+
+inline void write_input(const char* path, const std::uint8_t* data, std::size_t size) {
+  std::FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) std::abort();
+  if (size != 0 && std::fwrite(data, 1, size, file) != size) std::abort();
+  std::fclose(file);
+}
+
+// A reset console over a headless backend for the length of one input.
+struct HeadlessConsole {
+  console::HeadlessBackend backend;
+  HeadlessConsole() {
+    console::install_backend(&backend);
+    console::reset_console();
+  }
+  ~HeadlessConsole() { console::install_backend(nullptr); }
+};
+
+}  // namespace fuzz_support
