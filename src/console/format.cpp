@@ -6,21 +6,21 @@
 namespace console {
 namespace {
 
-struct Spec {
+struct Directive {
   bool left = false;
   bool zero = false;
   int width = 0;
   int precision = -1;
 };
 
-void pad_into(std::string& out, std::string_view body, const Spec& spec, bool numeric) {
-  const int fill = spec.width > static_cast<int>(body.size())
-                       ? spec.width - static_cast<int>(body.size())
+void pad_into(std::string& out, std::string_view body, const Directive& directive, bool numeric) {
+  const int fill = directive.width > static_cast<int>(body.size())
+                       ? directive.width - static_cast<int>(body.size())
                        : 0;
-  if (spec.left) {
+  if (directive.left) {
     out += body;
     out.append(fill, ' ');
-  } else if (spec.zero && numeric) {
+  } else if (directive.zero && numeric) {
     std::size_t sign = (!body.empty() && body[0] == '-') ? 1 : 0;
     out += body.substr(0, sign);
     out.append(fill, '0');
@@ -68,14 +68,14 @@ std::string format_args(std::string_view format, std::span<const FormatArg> args
       continue;
     }
     const std::size_t start = i++;
-    Spec spec;
+    Directive directive;
     for (; i < format.size() && (format[i] == '-' || format[i] == '0'); ++i) {
-      (format[i] == '-' ? spec.left : spec.zero) = true;
+      (format[i] == '-' ? directive.left : directive.zero) = true;
     }
-    spec.width = read_number(format, i);
+    directive.width = read_number(format, i);
     if (i < format.size() && format[i] == '.') {
       ++i;
-      spec.precision = read_number(format, i);
+      directive.precision = read_number(format, i);
     }
     if (i >= format.size()) {
       out += format.substr(start);
@@ -95,18 +95,18 @@ std::string format_args(std::string_view format, std::span<const FormatArg> args
     if (conversion == 's') {
       if (const auto* text = std::get_if<std::string_view>(&arg)) {
         std::string_view body = *text;
-        if (spec.precision >= 0 && body.size() > static_cast<std::size_t>(spec.precision)) {
-          body = body.substr(0, static_cast<std::size_t>(spec.precision));
+        if (directive.precision >= 0 && body.size() > static_cast<std::size_t>(directive.precision)) {
+          body = body.substr(0, static_cast<std::size_t>(directive.precision));
         }
-        pad_into(out, body, spec, false);
+        pad_into(out, body, directive, false);
       }
     } else if (const auto* number = std::get_if<long long>(&arg)) {
       if (conversion == 'c') {
         const char c = static_cast<char>(static_cast<unsigned char>(*number));
-        pad_into(out, std::string_view(&c, 1), spec, false);
+        pad_into(out, std::string_view(&c, 1), directive, false);
       } else {
-        if (spec.precision >= 0) spec.zero = false;
-        pad_into(out, decimal(*number, spec.precision), spec, true);
+        if (directive.precision >= 0) directive.zero = false;
+        pad_into(out, decimal(*number, directive.precision), directive, true);
       }
     }
   }
