@@ -32,7 +32,8 @@ test: deps
 	cmake --build $(ASAN_BUILD)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Each fuzz target runs for FUZZ_SECONDS on its seed corpus (tests/fuzz/corpus/NAME).
+# Each fuzz target runs for FUZZ_SECONDS on its seed corpus (tests/fuzz/corpus/NAME). The
+# corpus path is absolute: the targets work in a scratch directory of their own.
 FUZZ_BUILD   := build-fuzz
 FUZZ_SECONDS ?= 20
 fuzz: deps
@@ -40,7 +41,7 @@ fuzz: deps
 	  -DKESTRIAD_SANITIZE=ON -DKESTRIAD_WERROR=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(FUZZ_BUILD)
 	@set -e; for f in $(FUZZ_BUILD)/tests/fuzz/fuzz_*; do \
-	  name=$$(basename $$f); corpus=tests/fuzz/corpus/$$name; work=$(FUZZ_BUILD)/corpus/$$name; \
+	  name=$$(basename $$f); corpus=tests/fuzz/corpus/$$name; work=$(CURDIR)/$(FUZZ_BUILD)/corpus/$$name; \
 	  mkdir -p $$work; [ -d $$corpus ] && cp -r $$corpus/. $$work/ ; \
 	  echo "== $$name"; $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$work; \
 	done
