@@ -32,8 +32,8 @@ void pad_into(std::string& out, std::string_view body, const Directive& directiv
 }
 
 std::string decimal(long long value, int precision) {
-  unsigned long long magnitude =
-      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                           : static_cast<unsigned long long>(value);
   std::string digits;
   do {
     digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
@@ -95,7 +95,8 @@ std::string format_args(std::string_view format, std::span<const FormatArg> args
     if (conversion == 's') {
       if (const auto* text = std::get_if<std::string_view>(&arg)) {
         std::string_view body = *text;
-        if (directive.precision >= 0 && body.size() > static_cast<std::size_t>(directive.precision)) {
+        if (directive.precision >= 0 &&
+            body.size() > static_cast<std::size_t>(directive.precision)) {
           body = body.substr(0, static_cast<std::size_t>(directive.precision));
         }
         pad_into(out, body, directive, false);

@@ -16,7 +16,9 @@ void HeadlessBackend::type(std::string_view text) {
   for (char c : text) press(keys::for_character(c));
 }
 
-void HeadlessBackend::present(const Screen&) { ++presents_; }
+void HeadlessBackend::present(const Screen&) {
+  ++presents_;
+}
 
 void HeadlessBackend::ensure_script() {
   if (keys_.empty() && on_idle) on_idle();
@@ -38,6 +40,8 @@ std::uint16_t HeadlessBackend::take_key() {
   return key;
 }
 
-void HeadlessBackend::leave(int status, const Screen&) { throw ProgramExit{status}; }
+void HeadlessBackend::leave(int status, const Screen&) {
+  throw ProgramExit{status};
+}
 
 }  // namespace console

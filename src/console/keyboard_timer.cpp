@@ -33,17 +33,29 @@ std::uint16_t take_key() {
 
 }  // namespace
 
-void install_backend(Backend* backend) { installed = backend; }
+void install_backend(Backend* backend) {
+  installed = backend;
+}
 
-Backend& backend() { return *installed; }
+Backend& backend() {
+  return *installed;
+}
 
-bool key_waiting() { return poll_key(); }
+bool key_waiting() {
+  return poll_key();
+}
 
-bool bios_key_ready() { return poll_key(); }
+bool bios_key_ready() {
+  return poll_key();
+}
 
-int read_char() { return take_key() & 0xFF; }
+int read_char() {
+  return take_key() & 0xFF;
+}
 
-std::uint16_t bios_read_key() { return take_key(); }
+std::uint16_t bios_read_key() {
+  return take_key();
+}
 
 void pause_ms(int ms) {
   installed->present(screen());
@@ -51,13 +63,19 @@ void pause_ms(int ms) {
   installed->sleep_ms(ms);
 }
 
-void tone_on(int) { installed->bell(); }
+void tone_on(int) {
+  installed->bell();
+}
 
 void tone_off() {}
 
-void set_break_check(bool on) { break_check = on; }
+void set_break_check(bool on) {
+  break_check = on;
+}
 
-std::time_t time_seconds() { return installed->now(); }
+std::time_t time_seconds() {
+  return installed->now();
+}
 
 std::tm local_time() {
   const std::time_t now = installed->now();

@@ -36,12 +36,18 @@ std::uint8_t scan_of(char c) {
 std::uint16_t for_character(char c) {
   const auto byte = static_cast<std::uint8_t>(c);
   switch (byte) {
-    case '\r': return enter;
-    case 0x1B: return escape;
-    case ' ': return space;
-    case 0x08: return backspace;
-    case '\t': return tab;
-    default: break;
+    case '\r':
+      return enter;
+    case 0x1B:
+      return escape;
+    case ' ':
+      return space;
+    case 0x08:
+      return backspace;
+    case '\t':
+      return tab;
+    default:
+      break;
   }
   if (byte >= 1 && byte <= 26) {  // Ctrl-letter: the letter's key
     return key_word(scan_of(static_cast<char>('a' + byte - 1)), byte);

@@ -9,7 +9,9 @@ namespace console::keys {
 constexpr std::uint16_t key_word(std::uint8_t scan, std::uint8_t character) {
   return static_cast<std::uint16_t>((scan << 8) | character);
 }
-constexpr std::uint16_t extended(std::uint8_t scan) { return key_word(scan, 0); }
+constexpr std::uint16_t extended(std::uint8_t scan) {
+  return key_word(scan, 0);
+}
 
 constexpr std::uint16_t enter = 0x1C0D;
 constexpr std::uint16_t escape = 0x011B;
@@ -31,7 +33,9 @@ constexpr std::uint16_t page_down = extended(0x51);
 constexpr std::uint16_t insert = extended(0x52);
 constexpr std::uint16_t del = extended(0x53);
 
-constexpr std::uint16_t function_key(int n) { return extended(static_cast<std::uint8_t>(0x3B + n - 1)); }
+constexpr std::uint16_t function_key(int n) {
+  return extended(static_cast<std::uint8_t>(0x3B + n - 1));
+}
 
 // The key word of a printable ASCII character, with the scan code of its key on a US
 // keyboard, as the BIOS gives it.

@@ -18,7 +18,8 @@ void scroll_window_up() {
   for (int line = w.top; line < w.bottom; ++line) {
     for (int col = w.left; col <= w.right; ++col) s.at(col, line) = s.at(col, line + 1);
   }
-  for (int col = w.left; col <= w.right; ++col) s.at(col, w.bottom) = Cell{' ', current_attribute()};
+  for (int col = w.left; col <= w.right; ++col)
+    s.at(col, w.bottom) = Cell{' ', current_attribute()};
 }
 
 void line_feed() {
@@ -36,9 +37,13 @@ bool rect_is_valid(int left, int top, int right, int bottom) {
 
 }  // namespace
 
-Screen& screen() { return the_screen; }
+Screen& screen() {
+  return the_screen;
+}
 
-void reset_screen() { the_screen = Screen{}; }
+void reset_screen() {
+  the_screen = Screen{};
+}
 
 void clear_screen() {
   const Window& w = the_screen.window;
@@ -60,9 +65,13 @@ void move_cursor(int column, int row) {
   the_screen.row = line;
 }
 
-void set_text_colour(int colour) { the_screen.foreground = colour & 0x0F; }
+void set_text_colour(int colour) {
+  the_screen.foreground = colour & 0x0F;
+}
 
-void set_back_colour(int colour) { the_screen.background = colour & 0x07; }
+void set_back_colour(int colour) {
+  the_screen.background = colour & 0x07;
+}
 
 void put_char(char c) {
   Screen& s = the_screen;
@@ -87,11 +96,17 @@ void put_text(std::string_view text) {
   for (char c : text) put_char(c);
 }
 
-int cursor_row() { return the_screen.row - the_screen.window.top + 1; }
+int cursor_row() {
+  return the_screen.row - the_screen.window.top + 1;
+}
 
-int cursor_column() { return the_screen.column - the_screen.window.left + 1; }
+int cursor_column() {
+  return the_screen.column - the_screen.window.left + 1;
+}
 
-void set_cursor_shape(CursorShape shape) { the_screen.cursor_shape = shape; }
+void set_cursor_shape(CursorShape shape) {
+  the_screen.cursor_shape = shape;
+}
 
 void set_window(int left, int top, int right, int bottom) {
   if (!rect_is_valid(left, top, right, bottom)) return;

@@ -19,8 +19,12 @@ constexpr int screen_rows = 25;
 constexpr std::uint8_t make_attribute(int foreground, int background) {
   return static_cast<std::uint8_t>(((background & 0x07) << 4) | (foreground & 0x0F));
 }
-constexpr int foreground_of(std::uint8_t attribute) { return attribute & 0x0F; }
-constexpr int background_of(std::uint8_t attribute) { return (attribute >> 4) & 0x07; }
+constexpr int foreground_of(std::uint8_t attribute) {
+  return attribute & 0x0F;
+}
+constexpr int background_of(std::uint8_t attribute) {
+  return (attribute >> 4) & 0x07;
+}
 
 struct Cell {
   std::uint8_t glyph = ' ';
@@ -43,7 +47,9 @@ struct Screen {
   Window window;
   CursorShape cursor_shape = CursorShape::normal;
 
-  Cell& at(int col, int line) { return cells[static_cast<std::size_t>((line - 1) * screen_columns + col - 1)]; }
+  Cell& at(int col, int line) {
+    return cells[static_cast<std::size_t>((line - 1) * screen_columns + col - 1)];
+  }
   const Cell& at(int col, int line) const {
     return cells[static_cast<std::size_t>((line - 1) * screen_columns + col - 1)];
   }

@@ -15,8 +15,8 @@ KeyCode read_key() {
   }
   const std::uint16_t key = console::bios_read_key();
   const int character = key & 0xFF;
-  const KeyCode result = character != 0 ? static_cast<KeyCode>(character)
-                                        : static_cast<KeyCode>(256 + (key >> 8));
+  const KeyCode result =
+      character != 0 ? static_cast<KeyCode>(character) : static_cast<KeyCode>(256 + (key >> 8));
   console::set_cursor_shape(console::CursorShape::normal);
   return result;
 }
@@ -28,8 +28,8 @@ int wait_key_prompt() {
   };
   static constexpr Frame idle_frames[] = {
       {"\xb3", "\xb3"}, {"/", "\\"}, {"\xc4", "\xc4"}, {"\\", "/"}};
-  static constexpr const char* closing_frames[] = {"\xf9\xf9\xf9", "\xfe\xfe\xfe",
-                                                   "\xf9\xf9\xf9", "\xfa\xfa\xfa"};
+  static constexpr const char* closing_frames[] = {"\xf9\xf9\xf9", "\xfe\xfe\xfe", "\xf9\xf9\xf9",
+                                                   "\xfa\xfa\xfa"};
 
   console::set_cursor_shape(console::CursorShape::hidden);
   const int row = console::cursor_row();

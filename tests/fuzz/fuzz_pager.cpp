@@ -12,8 +12,8 @@
 #include "articles/pager.h"
 #include "console/console.h"
 #include "console/headless_backend.h"
-#include "fuzz_support.h"
 #include "console/keys.h"
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_support::enter_scratch_directory("fuzz-pager");

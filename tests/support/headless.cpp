@@ -14,7 +14,9 @@ HeadlessTest::HeadlessTest() {
   console::install_backend(&keys);
 }
 
-HeadlessTest::~HeadlessTest() { console::install_backend(nullptr); }
+HeadlessTest::~HeadlessTest() {
+  console::install_backend(nullptr);
+}
 
 std::string cell_text(int column, int row, int length) {
   std::string text;
@@ -24,7 +26,9 @@ std::string cell_text(int column, int row, int length) {
   return text;
 }
 
-std::string row_text(int row) { return cell_text(1, row, console::screen_columns); }
+std::string row_text(int row) {
+  return cell_text(1, row, console::screen_columns);
+}
 
 std::string row_trimmed(int row) {
   std::string text = row_text(row);

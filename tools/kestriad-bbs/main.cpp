@@ -17,7 +17,6 @@
 
 namespace {
 
-
 constexpr const char* usage =
     "usage: kestriad-bbs to-csv BBS.DAT [-o FILE.csv]\n"
     "       kestriad-bbs from-csv FILE.csv -o BBS.DAT\n"
@@ -102,7 +101,7 @@ int from_csv(const std::string& input, const std::string& output) {
   const search::CsvRecords parsed = search::parse_bbs_csv(*text);
   if (parsed.error_line != 0) {
     return tool.fail(input + ":" + std::to_string(parsed.error_line) + ": " + parsed.error +
-                "; nothing written");
+                     "; nothing written");
   }
   std::string bytes;
   for (const search::BbsRecord& record : parsed.records) {

@@ -6,13 +6,12 @@
 
 #include "articles/data_file.h"
 #include "articles/sections.h"
-#include "console/text_file.h"
 #include "common/command_line.h"
+#include "console/text_file.h"
 #include "pack.h"
 #include "survey.h"
 
 namespace {
-
 
 constexpr const char* usage =
     "usage: kestriad-dat pack SOURCES... -o KESTRIAD.DAT\n"

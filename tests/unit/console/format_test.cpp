@@ -1,7 +1,7 @@
 // The formatter behind print_text, the text files and the standard-output path.
-#include <gtest/gtest.h>
-
 #include "console/format.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

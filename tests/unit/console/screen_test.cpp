@@ -71,7 +71,8 @@ TEST_F(ScreenTest, GoingBelowTheBottomRowScrollsWithTheNewRowInCurrentColours) {
 
 TEST_F(ScreenTest, PositionsOutsideTheWindowAreIgnored) {
   console::move_cursor(10, 10);
-  for (auto [column, row] : std::vector<std::pair<int, int>>{{0, 0}, {0, 5}, {81, 5}, {5, 26}, {-3, 2}}) {
+  for (auto [column, row] :
+       std::vector<std::pair<int, int>>{{0, 0}, {0, 5}, {81, 5}, {5, 26}, {-3, 2}}) {
     console::move_cursor(column, row);
     EXPECT_EQ(console::cursor_column(), 10) << column << "," << row;
     EXPECT_EQ(console::cursor_row(), 10) << column << "," << row;

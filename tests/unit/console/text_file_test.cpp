@@ -17,7 +17,9 @@ using testing_support::write_file;
 
 TEST(TextReader, DropsCarriageReturnsAndEndsAtControlZ) {
   ScratchDirectory dir;
-  write_file("in.txt", std::string("a\r\nb\rc\n\x1a" "after\n", 12));
+  write_file("in.txt", std::string("a\r\nb\rc\n\x1a"
+                                   "after\n",
+                                   12));
   console::TextReader reader("in.txt");
   ASSERT_TRUE(reader.is_open());
   std::string seen;
@@ -34,7 +36,8 @@ TEST(TextReader, PiecesStopAfterTheLineFeedOrWhenTheBufferIsFull) {
   console::TextReader reader("in.txt");
   char piece[5];
   std::vector<std::string> pieces;
-  for (std::size_t n; (n = reader.read_piece(piece, sizeof piece)) > 0;) pieces.emplace_back(piece, n);
+  for (std::size_t n; (n = reader.read_piece(piece, sizeof piece)) > 0;)
+    pieces.emplace_back(piece, n);
   EXPECT_EQ(pieces, (std::vector<std::string>{"abcd", "ef\n", "gh"}));
 }
 

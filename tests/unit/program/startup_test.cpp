@@ -51,7 +51,8 @@ class Startup : public testing_support::HeadlessTest {
     arguments.insert(arguments.begin(), "kestriad");
     arguments.push_back(nullptr);
     try {
-      shell::program_main(static_cast<int>(arguments.size()) - 1, const_cast<char**>(arguments.data()));
+      shell::program_main(static_cast<int>(arguments.size()) - 1,
+                          const_cast<char**>(arguments.data()));
     } catch (const console::ProgramExit& end) {
       return end.status;
     }
@@ -77,7 +78,9 @@ TEST_F(Startup, HelpScreenShowsFourTextsInTheirColoursAndEndsTheRun) {
   EXPECT_FALSE(std::filesystem::exists("temp.002"));
 }
 
-TEST_F(Startup, LowerCaseHelpSwitchWorksToo) { EXPECT_EQ(run({"/?"}), 0); }
+TEST_F(Startup, LowerCaseHelpSwitchWorksToo) {
+  EXPECT_EQ(run({"/?"}), 0);
+}
 
 TEST_F(Startup, SwitchesAreWholeArgumentsInEitherCase) {
   struct Case {
@@ -86,12 +89,8 @@ TEST_F(Startup, SwitchesAreWholeArgumentsInEitherCase) {
     int sound_on;
   };
   const Case cases[] = {
-      {{}, 1, 1},
-      {{"/s"}, 0, 1},
-      {{"/S"}, 0, 1},
-      {{"/?/S"}, 1, 1},
-      {{"/q"}, 1, 0},
-      {{"-S", "S"}, 1, 1},
+      {{}, 1, 1},       {{"/s"}, 0, 1}, {{"/S"}, 0, 1},
+      {{"/?/S"}, 1, 1}, {{"/q"}, 1, 0}, {{"-S", "S"}, 1, 1},
   };
   setenv("KESTRIAD", "DEBUG", 1);
   write_file("KESTRIAD.DAT", data_file(sections));
@@ -116,8 +115,8 @@ TEST_F(Startup, EnvironmentSubstringsAreMatchedWithExactCaseAnywhere) {
     int sound_on;
   };
   const Case cases[] = {
-      {"", 0, 1, 1},          {"debug", 0, 1, 1},         {"xxDEBUGGED", 1, 1, 1},
-      {"/Q/S", 0, 0, 0},      {"DEBUG /q /s", 1, 1, 1},   {"/SDEBUG/Q", 1, 0, 0},
+      {"", 0, 1, 1},     {"debug", 0, 1, 1},       {"xxDEBUGGED", 1, 1, 1},
+      {"/Q/S", 0, 0, 0}, {"DEBUG /q /s", 1, 1, 1}, {"/SDEBUG/Q", 1, 0, 0},
   };
   write_file("KESTRIAD.DAT", data_file(sections));
   for (const Case& c : cases) {

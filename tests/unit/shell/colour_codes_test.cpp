@@ -23,20 +23,20 @@ struct ShownCase {
 TEST_F(ColourCodes, ShowsTextAndHidesCodes) {
   const ShownCase cases[] = {
       {"a|12word", "aword", 12, 0},
-      {"a|00xyz", "axyz", 7, 0},      // 00: hidden, no colour change
-      {"a|25xyz", "axyz", 7, 0},      // 25: hidden, no colour change
-      {"ab|5cd", "ab5cd", 7, 0},      // no code: only the bar goes
-      {"|5cd", "cd", 7, 0},           // at the start the counter still hides the 5
-      {"ab|", "ab", 7, 0},            // a bar at the end disappears
-      {"ab|1", "ab", 7, 0},           // and so does a 1 after it
-      {"a||14b", "ab", 14, 0},        // the first bar goes, the code acts
-      {"|11Title", "Title", 11, 0},   // a leading code: first three characters hidden
-      {"a|09b|16c", "abc", 9, 0},     // 16: background 0
-      {"a|19b", "ab", 7, 3},          // 19: background 3
-      {"a|20b|23c", "abc", 7, 7},     // 20..23: backgrounds 4..7
+      {"a|00xyz", "axyz", 7, 0},     // 00: hidden, no colour change
+      {"a|25xyz", "axyz", 7, 0},     // 25: hidden, no colour change
+      {"ab|5cd", "ab5cd", 7, 0},     // no code: only the bar goes
+      {"|5cd", "cd", 7, 0},          // at the start the counter still hides the 5
+      {"ab|", "ab", 7, 0},           // a bar at the end disappears
+      {"ab|1", "ab", 7, 0},          // and so does a 1 after it
+      {"a||14b", "ab", 14, 0},       // the first bar goes, the code acts
+      {"|11Title", "Title", 11, 0},  // a leading code: first three characters hidden
+      {"a|09b|16c", "abc", 9, 0},    // 16: background 0
+      {"a|19b", "ab", 7, 3},         // 19: background 3
+      {"a|20b|23c", "abc", 7, 7},    // 20..23: backgrounds 4..7
       {"a|15b", "ab", 15, 0},
-      {"a|1xyz", "ayz", 7, 0},        // a bad second digit changes nothing, still hidden
-      {"a|12|03b", "ab", 3, 0},       // a bar inside a running counter starts its own code
+      {"a|1xyz", "ayz", 7, 0},   // a bad second digit changes nothing, still hidden
+      {"a|12|03b", "ab", 3, 0},  // a bar inside a running counter starts its own code
   };
   for (const ShownCase& c : cases) {
     console::reset_screen();

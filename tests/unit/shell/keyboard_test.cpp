@@ -24,11 +24,10 @@ TEST_F(Keyboard, ReadKeyGivesCharactersOrTwoHundredFiftySixPlusScanCode) {
     shell::KeyCode code;
   };
   const Case cases[] = {
-      {keys::enter, 13},       {keys::escape, 27},    {keys::space, 32},
-      {keys::f2, 316},         {keys::home, 327},     {keys::up, 328},
-      {keys::page_up, 329},    {keys::left, 331},     {keys::right, 333},
-      {keys::down, 336},       {keys::page_down, 337}, {0x0000, 256},
-      {keys::ctrl_c, 3},       {0x1E61, 'a'},         {0xFF00, 511},
+      {keys::enter, 13},  {keys::escape, 27}, {keys::space, 32},      {keys::f2, 316},
+      {keys::home, 327},  {keys::up, 328},    {keys::page_up, 329},   {keys::left, 331},
+      {keys::right, 333}, {keys::down, 336},  {keys::page_down, 337}, {0x0000, 256},
+      {keys::ctrl_c, 3},  {0x1E61, 'a'},      {0xFF00, 511},
   };
   console::set_break_check(false);
   for (const Case& c : cases) keys.press(c.word);
@@ -74,8 +73,10 @@ struct BarRecorder : console::HeadlessBackend {
   int row = 0;
   std::string left, right;
   void present(const console::Screen& s) override {
-    if (left.empty() || left.back() != static_cast<char>(s.at(30, row).glyph)) left += static_cast<char>(s.at(30, row).glyph);
-    if (right.empty() || right.back() != static_cast<char>(s.at(48, row).glyph)) right += static_cast<char>(s.at(48, row).glyph);
+    if (left.empty() || left.back() != static_cast<char>(s.at(30, row).glyph))
+      left += static_cast<char>(s.at(30, row).glyph);
+    if (right.empty() || right.back() != static_cast<char>(s.at(48, row).glyph))
+      right += static_cast<char>(s.at(48, row).glyph);
     HeadlessBackend::present(s);
   }
 };
