@@ -94,6 +94,10 @@ struct Driver {
   bool wrap_at_last_column = true;
   int saved_column = 1;
   int saved_row = 1;
+  // The driver's own colours, kept apart from the program's as the DOS driver kept
+  // them: light grey on black at load, changed only by its sequences.
+  int foreground = 7;
+  int background = 0;
 };
 
 Driver driver;
@@ -281,21 +285,8 @@ void next_parameter() {
     driver.values[static_cast<std::size_t>(driver.index)] = missing;
 }
 
-}  // namespace
-
-void load_ansi_driver() {
-  driver.loaded = true;
-}
-
-void unload_ansi_driver() {
-  reset_ansi_driver();
-}
-
-bool ansi_driver_loaded() {
-  return driver.loaded;
-}
-
-void ansi_driver_write(char c) {
+// One byte through the parser and, at a sequence's end, its handler.
+void interpret(char c) {
   const auto byte = static_cast<std::uint8_t>(c);
   const auto table = state_tables[static_cast<std::size_t>(driver.state)];
   const Transition& t =
@@ -320,6 +311,35 @@ void ansi_driver_write(char c) {
       dispatch(byte);
       break;
   }
+}
+
+}  // namespace
+
+void load_ansi_driver() {
+  driver.loaded = true;
+}
+
+void unload_ansi_driver() {
+  reset_ansi_driver();
+}
+
+bool ansi_driver_loaded() {
+  return driver.loaded;
+}
+
+void ansi_driver_write(char c) {
+  // The writer works in the current colours: the driver's stand in for this one byte,
+  // so a file's colours never leak into the program's screens, nor theirs into a file.
+  Screen& s = screen();
+  const int program_foreground = s.foreground;
+  const int program_background = s.background;
+  s.foreground = driver.foreground;
+  s.background = driver.background;
+  interpret(c);
+  driver.foreground = s.foreground;
+  driver.background = s.background;
+  s.foreground = program_foreground;
+  s.background = program_background;
 }
 
 void reset_ansi_driver() {

@@ -6,7 +6,8 @@
 namespace console {
 
 void load_ansi_driver();
-// Unloading also forgets a half-read sequence, the saved position and the wrap mode.
+// Unloading also forgets a half-read sequence, the saved position, the wrap mode and
+// the driver's own colours.
 void unload_ansi_driver();
 bool ansi_driver_loaded();
 

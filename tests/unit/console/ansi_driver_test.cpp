@@ -227,6 +227,35 @@ TEST_F(AnsiDriver, UnloadedEscapeIsShownAsItsGlyph) {
   EXPECT_EQ(console::cursor_column(), 7);
 }
 
+TEST_F(AnsiDriver, KeepsItsColoursApartFromTheProgramsColours) {
+  console::load_ansi_driver();
+  // What the program last set (a key read leaves 9 on 0) does not colour a file.
+  console::set_text_colour(9);
+  console::set_back_colour(0);
+  console::write_stdout("a\x1b[1;33;44mb");
+  EXPECT_EQ(fg_at(1, 1), 7);
+  EXPECT_EQ(bg_at(1, 1), 0);
+  EXPECT_EQ(fg_at(2, 1), 14);
+  EXPECT_EQ(bg_at(2, 1), 1);
+  // A file that ends without resetting its colours leaves the program's alone...
+  console::print_text("p");
+  EXPECT_EQ(fg_at(3, 1), 9);
+  EXPECT_EQ(bg_at(3, 1), 0);
+  console::clear_screen();
+  EXPECT_EQ(bg_at(80, 25), 0);
+  // ...and the driver goes on in its own, until it is unloaded.
+  console::set_text_colour(2);
+  console::write_stdout("c\x1b[2J");
+  EXPECT_EQ(fg_at(1, 1), 14);
+  EXPECT_EQ(bg_at(1, 1), 1);
+  EXPECT_EQ(bg_at(80, 25), 1);
+  console::unload_ansi_driver();
+  console::load_ansi_driver();
+  console::write_stdout("d");
+  EXPECT_EQ(fg_at(1, 1), 7);
+  EXPECT_EQ(bg_at(1, 1), 0);
+}
+
 TEST_F(AnsiDriver, UnloadingForgetsAHalfReadSequenceAndTheModes) {
   console::load_ansi_driver();
   console::write_stdout("\x1b[=7l\x1b[3;3H\x1b[s\x1b[12");
