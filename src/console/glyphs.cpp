@@ -3,8 +3,8 @@
 
 namespace console::glyphs {
 
-int cp437_of(char32_t character) {
-  for (int value = 0x80; value <= 0xFF; ++value) {
+int cp437_of(char32_t character, int first) {
+  for (int value = first; value <= 0xFF; ++value) {
     if (cp437_unicode[static_cast<std::size_t>(value)] == character) return value;
   }
   return -1;

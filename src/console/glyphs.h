@@ -73,9 +73,10 @@ constexpr char ascii_of(std::uint8_t value) {
   return cp437_ascii[value];
 }
 
-// The value 0x80..0xFF whose glyph this character is, or -1: how typed text outside
-// ASCII finds its way into the program's character set.
-int cp437_of(char32_t character);
+// The value from first to 0xFF whose glyph this character is, or -1. Typed keys look in
+// the upper half only (a picture such as U+263A is no control key); text converted
+// from UTF-8 looks from 1 up (0 never stands in text).
+int cp437_of(char32_t character, int first = 0x80);
 
 // Appends the character in UTF-8.
 void append_utf8(std::string& text, char32_t character);

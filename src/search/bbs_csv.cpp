@@ -28,16 +28,6 @@ std::string csv_field(std::string_view text) {
   return out + "\"";
 }
 
-// The code page 437 value whose glyph this is; 0 never stands in text.
-std::optional<char> cp437_of_glyph(char32_t character) {
-  for (int value = 1; value <= 0xFF; ++value) {
-    if (console::glyphs::cp437_unicode[static_cast<std::size_t>(value)] == character) {
-      return static_cast<char>(value);
-    }
-  }
-  return std::nullopt;
-}
-
 // The next character of well-formed UTF-8, or nothing for a malformed or overlong one.
 std::optional<char32_t> next_utf8(std::string_view text, std::size_t& i) {
   const auto lead = static_cast<unsigned char>(text[i++]);
@@ -153,16 +143,16 @@ std::string put_text(char (&field)[N], const char* what, std::string_view utf8) 
     const std::size_t at = i;
     const std::optional<char32_t> c = next_utf8(utf8, i);
     if (!c) return console::format("%s is not well-formed UTF-8", what);
-    const std::optional<char> value = cp437_of_glyph(*c);
-    if (!value && (*c < 0x20 || *c == 0x7F)) {
+    const int value = console::glyphs::cp437_of(*c, 1);
+    if (value < 0 && (*c < 0x20 || *c == 0x7F)) {
       return console::format("%s holds control character %d, which code page 437 text lacks", what,
                              static_cast<int>(*c));
     }
-    if (!value) {
+    if (value < 0) {
       return console::format("%s holds \"%s\", which code page 437 lacks", what,
                              utf8.substr(at, i - at));
     }
-    bytes += *value;
+    bytes += static_cast<char>(value);
   }
   if (bytes.size() > N - 1) {
     return console::format("%s has %d characters; at most %d fit", what,
