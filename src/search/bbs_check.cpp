@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "console/format.h"
+#include "features/search/bbs_record.h"
+#include "features/search/match.h"
 #include "search/bbs_csv.h"
-#include "search/bbs_record.h"
-#include "search/match.h"
 
 namespace search {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "search/bbs_record.h"
+#include "features/search/bbs_record.h"
 
 namespace search {
 

@@ -14,14 +14,14 @@
 #include "console/console.h"
 #include "console/headless_backend.h"
 #include "console/keys.h"
+#include "features/search/bbs_record.h"
+#include "features/search/browser.h"
+#include "features/search/match.h"
+#include "features/search/report.h"
+#include "features/search/search_options.h"
 #include "fuzz_support.h"
 #include "search/bbs_check.h"
-#include "search/bbs_record.h"
-#include "search/browser.h"
-#include "search/match.h"
-#include "search/report.h"
-#include "search/search_options.h"
-#include "shell/header_notice.h"
+#include "services/header_notice.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ std::size_t count_lines(const char* path) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_support::enter_scratch_directory("fuzz-bbs");
-  shell::fill_header_notice();
+  services::fill_header_notice();
   search::fill_software_names();
   return 0;
 }

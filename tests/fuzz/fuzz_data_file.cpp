@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <optional>
 
-#include "articles/data_file.h"
 #include "console/console.h"
 #include "console/headless_backend.h"
+#include "features/articles/data_file.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "articles/pager.h"
 #include "console/console.h"
 #include "console/headless_backend.h"
 #include "console/keys.h"
+#include "features/articles/pager.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <string>
 
-#include "articles/sections.h"
 #include "console/console.h"
 #include "console/headless_backend.h"
+#include "features/articles/sections.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "features/search/bbs_record.h"
 #include "search/bbs_check.h"
 #include "search/bbs_csv.h"
-#include "search/bbs_record.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "articles/data_file.h"
-#include "articles/sections.h"
 #include "common/command_line.h"
 #include "console/text_file.h"
+#include "features/articles/data_file.h"
+#include "features/articles/sections.h"
 #include "pack.h"
 #include "survey.h"
 

@@ -9,10 +9,10 @@
 #include <iterator>
 #include <string_view>
 
-#include "articles/data_file.h"
-#include "articles/sections.h"
 #include "console/format.h"
 #include "console/text_file.h"
+#include "features/articles/data_file.h"
+#include "features/articles/sections.h"
 
 namespace kestriad_dat {
 namespace {

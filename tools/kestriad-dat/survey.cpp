@@ -8,9 +8,9 @@
 #include <array>
 #include <string_view>
 
-#include "articles/sections.h"
 #include "console/format.h"
 #include "console/text_file.h"
+#include "features/articles/sections.h"
 
 namespace kestriad_dat {
 namespace {

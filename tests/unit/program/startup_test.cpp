@@ -1,6 +1,6 @@
 // Whole runs of the program in-process: options, the help screen, start-up order, the
 // normal end and the fatal data-file ends.
-#include "shell/startup.h"
+#include "program/startup.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,13 @@
 #include <filesystem>
 #include <vector>
 
-#include "articles/sections.h"
 #include "console/ansi_driver.h"
 #include "console/keys.h"
-#include "menus/menu_loop.h"
-#include "menus/stars.h"
-#include "shell/run_flags.h"
+#include "features/articles/sections.h"
+#include "program/menu_loop.h"
+#include "services/menu_bar.h"
+#include "services/run_flags.h"
+#include "services/stars.h"
 #include "support/headless.h"
 
 namespace {
@@ -38,9 +39,9 @@ const std::string sections =
 class Startup : public testing_support::HeadlessTest {
  protected:
   Startup() {
-    shell::reset_run_flags();
-    menus::reset_menu_state();
-    menus::reset_star_table();
+    services::reset_run_flags();
+    services::reset_menu_state();
+    services::reset_star_table();
     console::reset_ansi_driver();
     unsetenv("KESTRIAD");
   }
@@ -51,8 +52,8 @@ class Startup : public testing_support::HeadlessTest {
     arguments.insert(arguments.begin(), "kestriad");
     arguments.push_back(nullptr);
     try {
-      shell::program_main(static_cast<int>(arguments.size()) - 1,
-                          const_cast<char**>(arguments.data()));
+      program::program_main(static_cast<int>(arguments.size()) - 1,
+                            const_cast<char**>(arguments.data()));
     } catch (const console::ProgramExit& end) {
       return end.status;
     }
@@ -74,7 +75,7 @@ TEST_F(Startup, HelpScreenShowsFourTextsInTheirColoursAndEndsTheRun) {
     EXPECT_EQ(fg_at(1, row), 13);
     EXPECT_EQ(fg_at(16, row), 14);
   }
-  EXPECT_EQ(shell::unload_driver, 1);  // the /S behind /? is never looked at
+  EXPECT_EQ(services::unload_driver, 1);  // the /S behind /? is never looked at
   EXPECT_FALSE(std::filesystem::exists("temp.002"));
 }
 
@@ -95,14 +96,14 @@ TEST_F(Startup, SwitchesAreWholeArgumentsInEitherCase) {
   setenv("KESTRIAD", "DEBUG", 1);
   write_file("KESTRIAD.DAT", data_file(sections));
   for (const Case& c : cases) {
-    shell::reset_run_flags();
-    menus::reset_menu_state();
+    services::reset_run_flags();
+    services::reset_menu_state();
     write_file("temp.002", "left over");
     keys.press(keys::left);   // the Exit menu
     keys.press(keys::enter);  // and out
     EXPECT_EQ(run(c.arguments), 0);
-    EXPECT_EQ(shell::unload_driver, c.unload_driver) << c.arguments.size();
-    EXPECT_EQ(shell::sound_on, c.sound_on) << c.arguments.size();
+    EXPECT_EQ(services::unload_driver, c.unload_driver) << c.arguments.size();
+    EXPECT_EQ(services::sound_on, c.sound_on) << c.arguments.size();
     EXPECT_FALSE(std::filesystem::exists("temp.002"));
   }
 }
@@ -120,8 +121,8 @@ TEST_F(Startup, EnvironmentSubstringsAreMatchedWithExactCaseAnywhere) {
   };
   write_file("KESTRIAD.DAT", data_file(sections));
   for (const Case& c : cases) {
-    shell::reset_run_flags();
-    menus::reset_menu_state();
+    services::reset_run_flags();
+    services::reset_menu_state();
     console::reset_ansi_driver();
     setenv("KESTRIAD", c.value, 1);
     if (c.debug_mode == 0) keys.press(keys::for_character('x'));  // ends the intro
@@ -129,9 +130,9 @@ TEST_F(Startup, EnvironmentSubstringsAreMatchedWithExactCaseAnywhere) {
     keys.press(keys::enter);
     if (c.debug_mode == 0) keys.press(keys::for_character('x'));  // the closing prompt
     EXPECT_EQ(run({}), 0) << c.value;
-    EXPECT_EQ(shell::debug_mode, c.debug_mode) << c.value;
-    EXPECT_EQ(shell::unload_driver, c.unload_driver) << c.value;
-    EXPECT_EQ(shell::sound_on, c.sound_on) << c.value;
+    EXPECT_EQ(services::debug_mode, c.debug_mode) << c.value;
+    EXPECT_EQ(services::unload_driver, c.unload_driver) << c.value;
+    EXPECT_EQ(services::sound_on, c.sound_on) << c.value;
     EXPECT_EQ(keys.keys_left(), 0u) << c.value;
   }
 }
@@ -139,8 +140,8 @@ TEST_F(Startup, EnvironmentSubstringsAreMatchedWithExactCaseAnywhere) {
 TEST_F(Startup, AFullRunShowsIntroMenusAndClosingAndLeavesTheDriverAsAsked) {
   write_file("KESTRIAD.DAT", data_file(sections));
   for (bool keep_driver : {false, true}) {
-    shell::reset_run_flags();
-    menus::reset_menu_state();
+    services::reset_run_flags();
+    services::reset_menu_state();
     console::reset_ansi_driver();
     keys.press(keys::for_character('x'));
     keys.press(keys::left);
@@ -171,7 +172,7 @@ TEST_F(Startup, DataFileFaultsEndTheRunWithTheirStatusAndMessage) {
   };
   for (const Case& c : cases) {
     console::reset_screen();
-    shell::reset_run_flags();
+    services::reset_run_flags();
     std::filesystem::remove("KESTRIAD.DAT");
     if (c.file) write_file("KESTRIAD.DAT", c.file);
     setenv("KESTRIAD", c.environment, 1);

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "console/format.h"
-#include "records.h"
 #include "search/bbs_check.h"
 #include "support/headless.h"
+#include "support/records.h"
 
 namespace {
 

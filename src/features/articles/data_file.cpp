@@ -1,0 +1,69 @@
+// The integrity check of the article data file: the number on line 1 must be one less
+// than the signed byte sum of everything after it, as read through a DOS text stream.
+#include "features/articles/data_file.h"
+
+#include "console/console.h"
+#include "console/file_system.h"
+#include "console/text_file.h"
+
+namespace articles {
+namespace {
+
+std::uint32_t add_byte(std::uint32_t sum, unsigned char byte) {
+  // The byte counts as a signed char; unsigned arithmetic gives the 32-bit wrap.
+  return sum +
+         static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(byte)));
+}
+
+bool is_space(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+}  // namespace
+
+std::string data_file_path(std::string_view name) {
+  return console::find_file_ignoring_case(name);
+}
+
+std::int32_t checksum_line_value(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && is_space(line[i])) ++i;
+  bool negative = false;
+  if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+  std::uint32_t value = 0;
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+    value = value * 10u + static_cast<std::uint32_t>(line[i] - '0');
+  }
+  return static_cast<std::int32_t>(negative ? 0u - value : value);
+}
+
+std::int32_t content_sum(std::string_view content, std::int32_t sum) {
+  auto total = static_cast<std::uint32_t>(sum);
+  for (char c : content) total = add_byte(total, static_cast<unsigned char>(c));
+  return static_cast<std::int32_t>(total);
+}
+
+ChecksumReading read_checksum(const char* path) {
+  ChecksumReading reading;
+  console::TextReader file(path);
+  if (!file.is_open()) return reading;
+  reading.opened = true;
+  char line[checksum_line_limit + 1];
+  const std::size_t length = file.read_piece(line, sizeof line);
+  reading.stated = checksum_line_value(std::string_view(line, length));
+  std::uint32_t sum = 0;
+  for (int c; (c = file.get()) >= 0;) sum = add_byte(sum, static_cast<unsigned char>(c));
+  reading.sum = static_cast<std::int32_t>(sum);
+  return reading;
+}
+
+void verify_data_file() {
+  const ChecksumReading reading = read_checksum(data_file_path("kestriad.dat").c_str());
+  if (!reading.opened) console::exit_program(1);
+  if (!reading.sound()) {
+    console::write_stdout("The KESTRIAD.DAT you have has become corrupted!\n");
+    console::exit_program(255);
+  }
+}
+
+}  // namespace articles

@@ -1,0 +1,109 @@
+// The two readers of sections: extraction of one body into temp.002, and the article
+// index. Both scan the data file from its top in pieces, as the program always has, and
+// hold no table of where sections stand.
+#include "features/articles/sections.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "console/console.h"
+#include "features/articles/data_file.h"
+
+namespace articles {
+
+char article_titles[max_article_titles][article_title_slot] = {};
+std::int16_t article_count = 0;
+
+namespace {
+
+constexpr const char* data_file_name = "KESTRIAD.DAT";
+constexpr const char* scratch_file_name = "temp.002";
+
+struct Piece {
+  char text[data_piece_limit + 1];
+  std::size_t length = 0;
+  std::string_view view() const { return {text, length}; }
+  bool holds(std::string_view marker) const {
+    return view().find(marker) != std::string_view::npos;
+  }
+};
+
+bool read_piece(console::TextReader& data, Piece& piece) {
+  piece.length = data.read_piece(piece.text, sizeof piece.text);
+  return piece.length > 0;
+}
+
+// Both readers end the run when the data file cannot be opened.
+void require_open(const console::TextReader& data) {
+  if (data.is_open()) return;
+  console::write_stdout("Error loading KESTRIAD.DAT\n\r");
+  console::exit_program(1);
+}
+
+}  // namespace
+
+std::optional<std::size_t> find_section(console::TextReader& data, std::string_view key) {
+  std::string pattern(start_marker);
+  pattern += key;
+  Piece piece;
+  for (std::size_t number = 0; read_piece(data, piece); ++number) {
+    if (piece.holds(pattern)) return number;
+  }
+  return std::nullopt;
+}
+
+bool read_section_body(console::TextReader& data, std::string_view end, const PieceSink& sink) {
+  Piece piece;
+  while (read_piece(data, piece)) {
+    if (piece.holds(end)) return true;
+    sink(piece.view());
+  }
+  return false;
+}
+
+void extract_section(const char* key) {
+  console::TextReader data(data_file_path(data_file_name).c_str());
+  require_open(data);
+  // Opened even when nothing will be copied, so no earlier article survives in it. One
+  // that cannot be opened (write-protected) goes, so the pager and the type command find
+  // nothing rather than the article before.
+  console::TextWriter scratch(scratch_file_name, console::TextWriter::Mode::replace);
+  if (!scratch.is_open()) unlink(scratch_file_name);
+  if (find_section(data, key)) {
+    read_section_body(data, end_marker, [&](std::string_view piece) { scratch.write(piece); });
+  }
+}
+
+void reset_article_index() {
+  std::memset(article_titles, 0, sizeof article_titles);
+  article_count = 0;
+}
+
+void load_article_index() {
+  reset_article_index();
+  console::TextReader data(data_file_path(data_file_name).c_str());
+  require_open(data);
+  if (!find_section(data, index_key)) return;
+  // A title is a line: the pieces after the first of an over-long line are not titles
+  // of their own. Titles beyond the twentieth have no slot and are passed over; a
+  // longer title keeps its first 28 characters and gets its line end back.
+  bool line_start = true;
+  read_section_body(data, index_end_marker, [&](std::string_view piece) {
+    const bool continues = !line_start;
+    line_start = piece.back() == '\n';
+    if (continues || article_count >= max_article_titles) return;
+    constexpr std::size_t title_limit = article_title_slot - 2;
+    std::string title(piece.substr(0, piece.size() - (line_start ? 1 : 0)));
+    const bool cut = title.size() > title_limit;
+    if (cut) title.resize(title_limit);
+    if (line_start || cut) title += '\n';
+    char* slot = article_titles[article_count++];
+    title.copy(slot, title.size());
+    slot[title.size()] = '\0';
+  });
+}
+
+}  // namespace articles

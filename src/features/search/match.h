@@ -1,0 +1,45 @@
+// The match rule that decides whether a record meets the search options, the list of
+// matching record numbers, and its name sort with the trace file debug.dat.
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "features/search/bbs_record.h"
+
+namespace search {
+
+// The name of the record read just before the current one in a scan; none before the
+// first record.
+struct PreviousName {
+  bool present = false;
+  char name[sizeof BbsRecord::name] = {};
+};
+
+// True when the letters a-z and A-Z aside, every byte of the two names is the same.
+bool same_name_ignoring_case(std::string_view a, std::string_view b);
+
+// The nine tests, applied to record_buffer. Whether or not it matched, the record's
+// name then becomes previous.
+bool match_rule(PreviousName& previous);
+
+// Reads bbs.dat from record 0 to its end and calls on_match with the number of every
+// record that passes the match rule, in file order, with a previous name of its own.
+void scan_matches(const std::function<void(int)>& on_match);
+
+// Entries 1..result_count hold the record numbers of the last search's matches, sorted
+// by name; entry 0 is never used.
+extern std::vector<int> result_list;
+extern int result_count;
+void reset_results();
+
+// Fills result_list from bbs.dat and sorts it.
+void run_match();
+
+// Sorts entries 1..result_count by name and writes the trace file.
+void sort_results();
+
+constexpr const char* trace_file = "debug.dat";
+
+}  // namespace search

@@ -1,9 +1,0 @@
-// The first and the last screens of a run.
-#pragma once
-
-namespace shell {
-
-void show_intro();
-void show_closing();
-
-}  // namespace shell

@@ -1,0 +1,155 @@
+// The integrity check of the article data file: the checksum line, the signed byte sum,
+// the statuses and the message, and which file the two spellings of its name find.
+#include "features/articles/data_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "features/articles/sections.h"
+#include "support/headless.h"
+
+namespace {
+
+using testing_support::read_file;
+using testing_support::row_trimmed;
+using testing_support::ScratchDirectory;
+using testing_support::write_file;
+
+class DataFile : public testing_support::HeadlessTest {
+ protected:
+  // The exit status the check ended the run with, or nothing when it returned.
+  static std::optional<int> verify() {
+    try {
+      articles::verify_data_file();
+    } catch (const console::ProgramExit& exit) {
+      return exit.status;
+    }
+    return std::nullopt;
+  }
+  ScratchDirectory dir;
+};
+
+struct ChecksumCase {
+  const char* name;
+  std::string bytes;
+  bool sound;
+};
+
+// 'A' 65 + 'B' 66 + LF 10 = 141: line 1 must hold 140.
+const ChecksumCase checksum_cases[] = {
+    {"worked example", "140\nAB\n", true},
+    {"worked example with CR LF", "140\r\nAB\r\n", true},
+    {"a content byte changed", "140\nAC\n", false},
+    {"the sum itself instead of one less", "141\nAB\n", false},
+    {"nothing after line 1", "-1\n", true},
+    {"nothing after line 1 but 0 on it", "0\n", false},
+    {"leading blanks and a plus sign", "  \t+140\nAB\n", true},
+    {"text after the number", "140 checked by the sysop\nAB\n", true},
+    {"bytes after a Ctrl-Z do not count", "140\nAB\n\x1aZZZZ\n", true},
+    {"CR bytes anywhere do not count", "140\nA\rB\r\r\n", true},
+    {"bytes from 128 count below zero", "-130\n\xff\x80", true},
+    {"those bytes read unsigned fail", "254\n\xff\x80", false},
+    {"a number past 32 bits wraps", "4294967295\n", true},
+    {"a negative number wraps the other way", "-4294967297\n", true},
+    {"no digits read as 0", "none\n\x01", true},
+    {"a sign without digits reads as 0", "-\n\x01", true},
+    // Only 79 characters are line 1; the rest of a longer line is content.
+    {"line 1 cut after 79 characters", "74" + std::string(77, 'x') + "A\n", true},
+    {"the cut part counted as content", "74" + std::string(78, 'x') + "A\n", false},
+    {"an empty file", "", false},
+    {"a NUL byte ends the number",
+     std::string("14\0"
+                 "0\nAB\n",
+                 8),
+     false},
+};
+
+TEST_F(DataFile, ChecksumCases) {
+  for (const ChecksumCase& c : checksum_cases) {
+    SCOPED_TRACE(c.name);
+    console::reset_console();
+    write_file("KESTRIAD.DAT", c.bytes);
+    const std::optional<int> status = verify();
+    if (c.sound) {
+      EXPECT_EQ(status, std::nullopt);
+      EXPECT_EQ(row_trimmed(1), "");
+    } else {
+      EXPECT_EQ(status, 255);
+      EXPECT_EQ(row_trimmed(1), "The KESTRIAD.DAT you have has become corrupted!");
+      EXPECT_EQ(console::screen().row, 2);  // the message ends its line
+    }
+  }
+}
+
+TEST_F(DataFile, AMissingFileEndsTheRunWithStatusOneAndNoMessage) {
+  EXPECT_EQ(verify(), 1);
+  for (int row = 1; row <= console::screen_rows; ++row) EXPECT_EQ(row_trimmed(row), "") << row;
+}
+
+TEST_F(DataFile, ADirectoryOfThatNameIsNoDataFile) {
+  std::filesystem::create_directory("kestriad.dat");
+  EXPECT_EQ(verify(), 1);
+}
+
+// The check asks for "kestriad.dat", the section readers for "KESTRIAD.DAT"; both must
+// read the same file whatever its spelling.
+TEST_F(DataFile, BothSpellingsFindTheOneFile) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string found;
+  };
+  const std::string sound_a = "-1\n";
+  const std::string sound_b = "140\nAB\n";
+  const Case cases[] = {
+      {"upper case only", {{"KESTRIAD.DAT", sound_a}}, "KESTRIAD.DAT"},
+      {"lower case only", {{"kestriad.dat", sound_a}}, "kestriad.dat"},
+      {"mixed case only", {{"Kestriad.Dat", sound_a}}, "Kestriad.Dat"},
+      {"both: byte order picks the upper",
+       {{"kestriad.dat", sound_a}, {"KESTRIAD.DAT", sound_b}},
+       "KESTRIAD.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory inner;
+    for (const auto& [name, bytes] : c.files) write_file(name, bytes);
+    EXPECT_EQ(articles::data_file_path("kestriad.dat"), c.found);
+    EXPECT_EQ(articles::data_file_path("KESTRIAD.DAT"), c.found);
+  }
+  ScratchDirectory none;
+  EXPECT_EQ(articles::data_file_path("kestriad.dat"), "kestriad.dat");
+}
+
+TEST_F(DataFile, TheCheckAndTheReadersReadTheSameFile) {
+  // A sound file under the upper-case name and a damaged one under the lower-case name.
+  // 64 + 33 + 75 + 10 + 120 + 10 + 64 + 69 + 78 + 68 + 10 = 601
+  write_file("KESTRIAD.DAT", "600\n@!K\nx\n@END\n");
+  write_file("kestriad.dat", "0\n@!K\ny\n@END\n");
+  EXPECT_EQ(verify(), std::nullopt);
+  articles::extract_section("K");
+  EXPECT_EQ(read_file("temp.002"), "x\r\n");
+}
+
+TEST(ChecksumLine, ValuesByTheDecimalRule) {
+  const std::pair<std::string, std::int32_t> cases[] = {
+      {"", 0},
+      {"\n", 0},
+      {"42\n", 42},
+      {" \t\v\f-17x", -17},
+      {"+0009", 9},
+      {"2147483647", 2147483647},
+      {"2147483648", -2147483647 - 1},
+      {"--3", 0},
+      {"+-3", 0},
+      {"12 34", 12},
+      {"\r\n7", 7},
+  };
+  for (const auto& [line, value] : cases) {
+    EXPECT_EQ(articles::checksum_line_value(line), value) << '"' << line << '"';
+  }
+}
+
+}  // namespace

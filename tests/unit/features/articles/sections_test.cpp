@@ -1,0 +1,195 @@
+// Extraction of one section into temp.002 and the article index: the lookup rule, the
+// 98-character pieces, the end markers, the slots, and files that end too early.
+#include "features/articles/sections.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/format.h"
+#include "support/headless.h"
+
+namespace {
+
+using testing_support::read_file;
+using testing_support::row_trimmed;
+using testing_support::ScratchDirectory;
+using testing_support::write_file;
+
+class Sections : public testing_support::HeadlessTest {
+ protected:
+  ~Sections() override { articles::reset_article_index(); }
+  // The exit status a reader ended the run with, or nothing when it returned.
+  template <class Reader>
+  static std::optional<int> run(Reader reader) {
+    try {
+      reader();
+    } catch (const console::ProgramExit& exit) {
+      return exit.status;
+    }
+    return std::nullopt;
+  }
+  static std::vector<std::string> titles() {
+    std::vector<std::string> list;
+    for (int i = 0; i < articles::article_count; ++i) {
+      list.emplace_back(console::field_text(articles::article_titles[i]));
+    }
+    return list;
+  }
+  ScratchDirectory dir;
+};
+
+struct ExtractCase {
+  const char* name;
+  std::string data;
+  const char* key;
+  std::string copied;  // temp.002 as stored, CR LF line ends
+};
+
+const std::string long_line = std::string(150, 'w');
+
+const ExtractCase extract_cases[] = {
+    {"body only, CR LF in temp.002", "0\n@!COMPLETE\none\ntwo\n@END\nafter\n", "COMPLETE",
+     "one\r\ntwo\r\n"},
+    {"text around the start marker", "0\nsee @!COMPLETE here\nbody\n@END\n", "COMPLETE",
+     "body\r\n"},
+    {"the first matching start line wins: 1 finds 10", "0\n@!10\nten\n@END\n@!1\none\n@END\n", "1",
+     "ten\r\n"},
+    {"only the first section of a repeated key", "0\n@!A\nfirst\n@END\n@!A\nsecond\n@END\n", "A",
+     "first\r\n"},
+    {"@END anywhere in a line ends the body", "0\n@!A\nkept\nnot kept @END either\nlost\n@END\n",
+     "A", "kept\r\n"},
+    {"a key in no start line", "0\n@!A\nbody\n@END\n", "B", ""},
+    {"the key is case-sensitive", "0\n@!complete\nbody\n@END\n", "COMPLETE", ""},
+    {"a line of 150 characters arrives whole", "0\n@!A\n" + long_line + "\n@END\n", "A",
+     long_line + "\r\n"},
+    // 97 x's and "@" fill a piece; "END" starts the next, so neither holds the marker.
+    {"an end marker split between pieces is body",
+     "0\n@!A\n" + std::string(97, 'x') + "@END\n@END\n", "A", std::string(97, 'x') + "@END\r\n"},
+    {"no end line: the body runs to the end", "0\n@!A\none\ntwo", "A", "one\r\ntwo"},
+    {"a Ctrl-Z ends the file", "0\n@!A\none\n\x1atwo\n@END\n", "A", "one\r\n"},
+    {"CR bytes are dropped on the way in", "0\r\n@!A\r\non\re\r\n@END\r\n", "A", "one\r\n"},
+    {"NUL and bytes over 127 are copied", std::string("0\n@!A\n\x00\xb0\xdb\xff\n@END\n", 16), "A",
+     std::string("\x00\xb0\xdb\xff\r\n", 6)},
+    {"a start line that is the last line", "0\n@!A", "A", ""},
+    {"an empty file", "", "A", ""},
+};
+
+TEST_F(Sections, ExtractionCases) {
+  for (const ExtractCase& c : extract_cases) {
+    SCOPED_TRACE(c.name);
+    write_file("KESTRIAD.DAT", c.data);
+    write_file("temp.002", "an earlier article\r\n");
+    EXPECT_EQ(run([&] { articles::extract_section(c.key); }), std::nullopt);
+    EXPECT_EQ(read_file("temp.002"), c.copied);
+  }
+}
+
+TEST_F(Sections, AMissingDataFileEndsTheRunAndLeavesTempAlone) {
+  write_file("temp.002", "kept\r\n");
+  const std::pair<const char*, void (*)()> readers[] = {
+      {"extract", [] { articles::extract_section("COMPLETE"); }},
+      {"index", articles::load_article_index},
+  };
+  for (const auto& [name, reader] : readers) {
+    SCOPED_TRACE(name);
+    console::reset_console();
+    EXPECT_EQ(run(reader), 1);
+    EXPECT_EQ(row_trimmed(1), "Error loading KESTRIAD.DAT");
+    EXPECT_EQ(console::screen().row, 2);  // the line end leaves the cursor below it
+    EXPECT_EQ(console::screen().column, 1);
+    EXPECT_EQ(read_file("temp.002"), "kept\r\n");
+  }
+}
+
+TEST_F(Sections, ATempFileThatCannotBeCreatedIsPassedOver) {
+  write_file("KESTRIAD.DAT", "0\n@!A\nbody\n@END\n");
+  std::filesystem::create_directories("temp.002/inside");
+  EXPECT_EQ(run([] { articles::extract_section("A"); }), std::nullopt);
+  EXPECT_TRUE(std::filesystem::is_directory("temp.002/inside"));
+}
+
+TEST_F(Sections, AWriteProtectedTempFileLeavesNoEarlierArticle) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes to write-protected files";
+  write_file("KESTRIAD.DAT", "0\n@!A\nbody\n@END\n");
+  write_file("temp.002", "an earlier article\r\n");
+  std::filesystem::permissions("temp.002", std::filesystem::perms::owner_read);
+  EXPECT_EQ(run([] { articles::extract_section("A"); }), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists("temp.002"));
+}
+
+struct IndexCase {
+  const char* name;
+  std::string data;
+  std::vector<std::string> titles;  // as the slots hold them
+};
+
+std::string numbered_titles(int count) {
+  std::string lines;
+  for (int k = 1; k <= count; ++k) lines += "Title " + std::to_string(k) + "\n";
+  return lines;
+}
+
+std::vector<std::string> numbered_slots(int count) {
+  std::vector<std::string> slots;
+  for (int k = 1; k <= count; ++k) slots.push_back("Title " + std::to_string(k) + "\n");
+  return slots;
+}
+
+const std::string title_28 = "Twenty-eight characters, yes";
+
+const IndexCase index_cases[] = {
+    {"titles up to the } line",
+     "0\n@!1\nx\n@END\n@!ROVEN_SETUP\nModems\nDoors\n}\n@END\n",
+     {"Modems\n", "Doors\n"}},
+    {"marker with text around it", "0\nindex @!ROVEN_SETUP here\nOnly\n}\n@END\n", {"Only\n"}},
+    {"the } line right after the start line", "0\n@!ROVEN_SETUP\n}\n@END\n", {}},
+    {"no index section", "0\n@!COMPLETE\nbody\n@END\n", {}},
+    {"} anywhere in a line ends the index",
+     "0\n@!ROVEN_SETUP\nOne\nTwo {x}\nThree\n@END\n",
+     {"One\n"}},
+    {"a title of 28 characters fills its slot",
+     "0\n@!ROVEN_SETUP\n" + title_28 + "\n}\n",
+     {title_28 + "\n"}},
+    {"a longer title is cut to 28 and keeps its line end",
+     "0\n@!ROVEN_SETUP\n" + title_28 + "!!!\n}\n",
+     {title_28 + "\n"}},
+    {"a title of 150 characters is one title",
+     "0\n@!ROVEN_SETUP\n" + std::string(150, 't') + "\nNext\n}\n",
+     {std::string(28, 't') + "\n", "Next\n"}},
+    {"twenty titles", "0\n@!ROVEN_SETUP\n" + numbered_titles(20) + "}\n", numbered_slots(20)},
+    {"titles beyond the twentieth are passed over",
+     "0\n@!ROVEN_SETUP\n" + numbered_titles(23) + "}\n", numbered_slots(20)},
+    {"no } line: the end line and what follows are titles",
+     "0\n@!ROVEN_SETUP\nOne\n@END\n@!1\n",
+     {"One\n", "@END\n", "@!1\n"}},
+    {"a last title without its line end", "0\n@!ROVEN_SETUP\nOne\nTwo", {"One\n", "Two"}},
+    {"NUL and high bytes in a title",
+     std::string("0\n@!ROVEN_SETUP\n\xaf\x00z\n}\n", 22),
+     {"\xaf"}},
+    {"an empty file", "", {}},
+};
+
+TEST_F(Sections, IndexCases) {
+  for (const IndexCase& c : index_cases) {
+    SCOPED_TRACE(c.name);
+    write_file("KESTRIAD.DAT", c.data);
+    EXPECT_EQ(run(articles::load_article_index), std::nullopt);
+    EXPECT_EQ(titles(), c.titles);
+  }
+}
+
+TEST_F(Sections, LoadingAgainForgetsTheEarlierIndex) {
+  write_file("KESTRIAD.DAT", "0\n@!ROVEN_SETUP\nOne\nTwo\n}\n");
+  articles::load_article_index();
+  write_file("KESTRIAD.DAT", "0\n@!ROVEN_SETUP\n}\n");
+  articles::load_article_index();
+  EXPECT_EQ(articles::article_count, 0);
+  EXPECT_EQ(articles::article_titles[0][0], '\0');
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// The match rule, the result list and the name sort with its trace.
+#include "features/search/match.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "features/search/search_options.h"
+#include "support/headless.h"
+#include "support/records.h"
+
+namespace {
+
+using search::result_count;
+using search::result_list;
+using search::SearchOptions;
+using search_fixtures::Fields;
+using testing_support::read_file;
+using testing_support::ScratchDirectory;
+
+// Every option at no preference, as the search screen opens with Minimum Baud unset.
+constexpr SearchOptions open_options{0, 2, 3, 2, 2, 0, 2, 2};
+
+class Match : public ::testing::Test {
+ protected:
+  Match() {
+    search::reset_record_buffer();
+    search::reset_results();
+    search::search_options = open_options;
+  }
+  ScratchDirectory scratch;
+};
+
+std::vector<int> results() {
+  return std::vector<int>(result_list.begin() + 1, result_list.begin() + 1 + result_count);
+}
+
+TEST_F(Match, EachTestAgainstOneRecord) {
+  struct Case {
+    const char* what;
+    SearchOptions options;
+    Fields record;
+    bool listed;
+  };
+  const auto with = [](auto field, std::uint8_t value) {
+    SearchOptions o = open_options;
+    o.*field = value;
+    return o;
+  };
+  const Case cases[] = {
+      {"no preference at all", open_options, {}, true},
+      {"min 3, speed 3", with(&SearchOptions::min_baud, 3), {.max_baud = 3}, true},
+      {"min 3, speed 6", with(&SearchOptions::min_baud, 3), {.max_baud = 6}, true},
+      {"min 3, speed 2", with(&SearchOptions::min_baud, 3), {.max_baud = 2}, false},
+      {"min 1, speed 0", with(&SearchOptions::min_baud, 1), {.max_baud = 0}, false},
+      {"min 1, speed -3 (signed)", with(&SearchOptions::min_baud, 1), {.max_baud = -3}, false},
+      {"min 0, speed 0", open_options, {.max_baud = 0}, true},
+      {"adult yes wanted, has", with(&SearchOptions::adult, 1), {.adult = 1}, true},
+      {"adult yes wanted, lacks", with(&SearchOptions::adult, 1), {.adult = 0}, false},
+      {"adult no wanted, has", with(&SearchOptions::adult, 0), {.adult = 1}, false},
+      {"adult yes wanted, flag 2", with(&SearchOptions::adult, 1), {.adult = 2}, false},
+      {"adult no wanted, flag 2", with(&SearchOptions::adult, 0), {.adult = 2}, false},
+      {"rip yes wanted, has", with(&SearchOptions::rip, 1), {.rip = 1}, true},
+      {"rip no wanted, has", with(&SearchOptions::rip, 0), {.rip = 1}, false},
+      {"pay donation wanted, donation", with(&SearchOptions::pay, 2), {.pay = 2}, true},
+      {"pay donation wanted, pay", with(&SearchOptions::pay, 2), {.pay = 1}, false},
+      {"pay free wanted, free", with(&SearchOptions::pay, 0), {.pay = 0}, true},
+      {"pay no preference, code 7", open_options, {.pay = 7}, true},
+      {"email yes wanted, has", with(&SearchOptions::inet_email, 1), {.inet_email = 1}, true},
+      {"email yes wanted, lacks", with(&SearchOptions::inet_email, 1), {.inet_email = 0}, false},
+      {"internet no wanted, lacks", with(&SearchOptions::full_inet, 0), {.full_inet = 0}, true},
+      {"internet no wanted, has", with(&SearchOptions::full_inet, 0), {.full_inet = 1}, false},
+      {"games yes wanted, has", with(&SearchOptions::doom_games, 1), {.doom_games = 1}, true},
+      {"games yes wanted, lacks", with(&SearchOptions::doom_games, 1), {.doom_games = 0}, false},
+      {"software 255", open_options, {.software = -1}, false},
+      {"software out of table", open_options, {.software = 40}, true},
+      {"report_to is not read", with(&SearchOptions::report_to, 2), {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    search::search_options = c.options;
+    search_fixtures::write_bbs({c.record});
+    search::run_match();
+    EXPECT_EQ(result_count, c.listed ? 1 : 0);
+  }
+}
+
+TEST_F(Match, NamesEqualButForCaseOnlyCountWhenNotNeighbours) {
+  struct Case {
+    const char* what;
+    SearchOptions options;
+    std::vector<Fields> records;
+    std::vector<int> listed;  // record numbers, in name order
+  };
+  SearchOptions adult_no = open_options;
+  adult_no.adult = 0;
+  const Case cases[] = {
+      {"second of a pair dropped", open_options, {{.name = "Abc Bbs"}, {.name = "ABC BBS"}}, {0}},
+      {"dropped although the first failed",
+       adult_no,
+       {{.name = "ABC BBS", .adult = 1}, {.name = "Abc Bbs"}},
+       {}},
+      {"a run of three keeps the first",
+       open_options,
+       {{.name = "echo"}, {.name = "ECHO"}, {.name = "Echo"}},
+       {0}},
+      {"the duplicate of a 255 record is dropped too",
+       open_options,
+       {{.name = "Ghost", .software = -1}, {.name = "ghost"}},
+       {}},
+      {"equal names apart",
+       open_options,
+       {{.name = "Twin"}, {.name = "Other"}, {.name = "Twin"}},
+       {1, 0, 2}},
+      {"only ASCII letters fold",
+       open_options,
+       {{.name = "[x]"}, {.name = "{x}"}, {.name = "\x82t\x82"}, {.name = "\x90T\x90"}},
+       {0, 1, 2, 3}},
+      {"a different length differs", open_options, {{.name = "Abc"}, {.name = "abcd"}}, {0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    search::search_options = c.options;
+    search_fixtures::write_bbs(c.records);
+    search::run_match();
+    EXPECT_EQ(results(), c.listed);
+  }
+}
+
+TEST_F(Match, WorkedExampleOfTheSortAndItsTrace) {
+  std::vector<Fields> records = search_fixtures::numbered(13);
+  for (int n = 0; n < 13; ++n) records[static_cast<std::size_t>(n)].adult = 1;
+  records[4] = {.name = "Zed's Place"};
+  records[9] = {.name = "Alpha BBS"};
+  records[12] = {.name = "Mid Town"};
+  search_fixtures::write_bbs(records);
+  search::search_options.adult = 0;
+  search::run_match();
+
+  EXPECT_EQ(results(), (std::vector<int>{9, 12, 4}));
+  EXPECT_EQ(read_file(search::trace_file),
+            "Going in:\r\n"
+            "4/4/0-Zed's Place\r\n"
+            "9/9/1-Alpha BBS\r\n"
+            "12/12/2-Mid Town\r\n"
+            "\r\n"
+            "Going out\r\n"
+            "9/4/0-Alpha BBS\r\n"
+            "12/9/1-Mid Town\r\n"
+            "4/12/2-Zed's Place\r\n");
+}
+
+TEST_F(Match, TraceOfNoMatchAndOfOne) {
+  struct Case {
+    std::vector<Fields> records;
+    std::string trace;
+  };
+  const Case cases[] = {
+      {{}, "Going in:\r\n\r\nGoing out\r\n"},
+      {{{.software = -1}}, "Going in:\r\n\r\nGoing out\r\n"},
+      {{{.name = "Solo", .software = -1}, {.name = "Only One"}},
+       "Going in:\r\n1/1/0-Only One\r\n\r\nGoing out\r\n1/1/0-Only One\r\n"},
+  };
+  for (const Case& c : cases) {
+    search_fixtures::write_bbs(c.records);
+    search::run_match();
+    EXPECT_EQ(read_file(search::trace_file), c.trace);
+  }
+  std::filesystem::remove(search::record_file);
+  search::run_match();
+  EXPECT_EQ(result_count, 0);
+  EXPECT_EQ(read_file(search::trace_file), "Going in:\r\n\r\nGoing out\r\n");
+}
+
+TEST_F(Match, SortsByUnsignedBytesAndKeepsFileOrderForEqualNames) {
+  search_fixtures::write_bbs({{.name = "zeta"},
+                              {.name = "\x82lan"},
+                              {.name = "Zeta"},
+                              {.name = "alpha"},
+                              {.name = "Same"},
+                              {.name = "Ab"},
+                              {.name = "Abc"},
+                              {.name = "Same"},
+                              {.name = "Ab"}});
+  search::run_match();
+  // Upper case before lower case, 0x82 after every ASCII letter, a prefix first.
+  EXPECT_EQ(results(), (std::vector<int>{5, 8, 6, 4, 7, 2, 3, 0, 1}));
+}
+
+TEST_F(Match, LongNamesSortByTheirFirstTwentyNineCharacters) {
+  const std::string stem(29, 'L');
+  search_fixtures::write_bbs({{.name = stem + "zz"}, {.name = "M"}, {.name = stem + "aa"}});
+  search::run_match();
+  EXPECT_EQ(results(), (std::vector<int>{0, 2, 1}));
+  const std::string trace = read_file(search::trace_file);
+  EXPECT_NE(trace.find("0/0/0-" + stem + "zz\r\n"), std::string::npos);
+  EXPECT_NE(trace.find("0/0/0-" + stem + "\r\n"), std::string::npos);
+}
+
+TEST_F(Match, EveryMatchOfALargeFileIsListedWithItsTrueNumber) {
+  // Names in reverse file order, so that the sort moves every one of them.
+  std::vector<Fields> records = search_fixtures::numbered(300);
+  std::reverse(records.begin(), records.end());
+  search_fixtures::write_bbs(records);
+  search::run_match();
+  ASSERT_EQ(result_count, 300);
+  for (int k = 0; k < 300; ++k) EXPECT_EQ(result_list[static_cast<std::size_t>(k) + 1], 299 - k);
+  const std::string trace = read_file(search::trace_file);
+  EXPECT_NE(trace.find("\r\n299/299/299-Board 000\r\n\r\nGoing out\r\n299/0/0-Board 000\r\n"),
+            std::string::npos);
+  EXPECT_NE(trace.find("\r\n0/299/299-Board 299\r\n"), std::string::npos);
+}
+
+TEST_F(Match, SortsWithoutATraceWhenDebugDatCannotBeCreated) {
+  std::filesystem::create_directory(search::trace_file);
+  search_fixtures::write_bbs({{.name = "b"}, {.name = "a"}});
+  search::run_match();
+  EXPECT_EQ(results(), (std::vector<int>{1, 0}));
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+// kestriad-dat, run as the people who keep the article file run it: pack and verify,
+// what the program then reads, the warnings, the bad arguments, and the sample articles.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/commands.h"
+#include "console/console.h"
+#include "features/articles/data_file.h"
+#include "features/articles/sections.h"
+#include "support/headless.h"
+
+namespace {
+
+using testing_support::read_file;
+using testing_support::ScratchDirectory;
+using testing_support::write_file;
+
+std::filesystem::path tool_path() {
+  return KESTRIAD_DAT_PATH;
+}
+
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string quoted(const std::string& text) {
+  std::string q = "'";
+  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+ToolRun run_tool(const std::vector<std::string>& args) {
+  std::string command = quoted(tool_path().string());
+  for (const std::string& arg : args) command += " " + quoted(arg);
+  command += " >tool.out 2>tool.err";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file("tool.out"), read_file("tool.err")};
+}
+
+class KestriadDat : public testing_support::HeadlessTest {
+ protected:
+  KestriadDat() {
+    if (!std::filesystem::exists(tool_path())) ADD_FAILURE() << "build kestriad-dat first";
+  }
+  ~KestriadDat() override { articles::reset_article_index(); }
+  ScratchDirectory dir;
+};
+
+bool holds(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST_F(KestriadDat, PackWritesTheFileTheProgramAccepts) {
+  write_file("A.txt", "B");
+  ASSERT_EQ(run_tool({"pack", "A.txt", "-o", "KESTRIAD.DAT"}).status, 0);
+  // 64 + 33 + 65 + 10 + 66 + 10 + 64 + 69 + 78 + 68 + 10 = 537
+  EXPECT_EQ(read_file("KESTRIAD.DAT"), "536\r\n@!A\r\nB\r\n@END\r\n");
+  const ToolRun verified = run_tool({"verify", "KESTRIAD.DAT"});
+  EXPECT_EQ(verified.status, 0);
+  EXPECT_EQ(verified.out, "KESTRIAD.DAT: sound\n");
+  EXPECT_NO_THROW(articles::verify_data_file());
+}
+
+TEST_F(KestriadDat, VerifyNamesTheNumberLineOneShouldHold) {
+  write_file("KESTRIAD.DAT", "536\r\n@!A\r\nC\r\n@END\r\n");
+  const ToolRun verified = run_tool({"verify", "KESTRIAD.DAT"});
+  EXPECT_EQ(verified.status, 1);
+  EXPECT_EQ(verified.out,
+            "KESTRIAD.DAT: checksum mismatch: line 1 holds 536, it should hold 537\n");
+}
+
+TEST_F(KestriadDat, ARoundTripThroughTheProgramsReaders) {
+  const std::string complete = "|14Boards\xb0\xdb\r\nsecond line\r\n";
+  write_file("COMPLETE.txt", complete);
+  write_file("ROVEN_SETUP.txt", "First article\nTenth article\n}\n");
+  write_file("1.txt", "one\n");
+  write_file("10.txt", "ten\n");
+  const ToolRun packed = run_tool(
+      {"pack", "COMPLETE.txt", "ROVEN_SETUP.txt", "1.txt", "10.txt", "-o", "KESTRIAD.DAT"});
+  ASSERT_EQ(packed.status, 0) << packed.err;
+  EXPECT_EQ(run_tool({"verify", "KESTRIAD.DAT"}).status, 0);
+  EXPECT_NO_THROW(articles::verify_data_file());
+
+  articles::extract_section("COMPLETE");
+  EXPECT_EQ(read_file("temp.002"), complete);
+  articles::extract_section("1");
+  EXPECT_EQ(read_file("temp.002"), "one\r\n");
+  articles::load_article_index();
+  ASSERT_EQ(articles::article_count, 2);
+  EXPECT_STREQ(articles::article_titles[1], "Tenth article\n");
+
+  const ToolRun extracted = run_tool({"extract", "KESTRIAD.DAT", "COMPLETE"});
+  EXPECT_EQ(extracted.status, 0);
+  EXPECT_EQ(extracted.out, "|14Boards\xb0\xdb\nsecond line\n");
+
+  const ToolRun listed = run_tool({"list", "KESTRIAD.DAT"});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(listed.out,
+            "  line  key                lines  lookup\n"
+            "     2  COMPLETE               2  finds it\n"
+            "     6  ROVEN_SETUP            3  finds it\n"
+            "    11  1                      1  finds it\n"
+            "    14  10                     1  finds it\n");
+}
+
+struct WarningCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> sources;  // packed in this order
+  std::string warning;                                       // a line of the warnings
+};
+
+std::string titles(int count, const std::string& first = "Title") {
+  std::string lines = first + "\n";
+  for (int k = 2; k <= count; ++k) lines += "Title " + std::to_string(k) + "\n";
+  return lines + "}\n";
+}
+
+TEST_F(KestriadDat, PackWarnsAboutWhatWouldSurpriseAReader) {
+  const WarningCase cases[] = {
+      {"10 above 1",
+       {{"10.txt", "ten\n"}, {"1.txt", "one\n"}},
+       "kestriad-dat: warning: 1.txt: section \"1\" stands after section \"10\" (line 2), whose "
+       "key begins with \"1\": a lookup of \"1\" finds \"10\""},
+      {"a paged line over 77 characters",
+       {{"COMPLETE.txt", "short\n" + std::string(78, 'x') + "\n"}},
+       "kestriad-dat: warning: COMPLETE.txt:2: 78 characters in paged section \"COMPLETE\": the "
+       "pager shows at most 77 a row"},
+      {"a numbered article's long line",
+       {{"7.txt", std::string(120, 'x') + "\n"}},
+       "kestriad-dat: warning: 7.txt:1: 120 characters in paged section \"7\": the pager shows at "
+       "most 77 a row"},
+      {"more than 20 titles",
+       {{"ROVEN_SETUP.txt", titles(21)}},
+       "kestriad-dat: warning: ROVEN_SETUP.txt: the article index has 21 titles: only the first "
+       "20 are listed"},
+      {"a title over 28 characters",
+       {{"ROVEN_SETUP.txt", titles(1, std::string(29, 't'))}},
+       "kestriad-dat: warning: ROVEN_SETUP.txt:1: title 1 has 29 characters: the article list "
+       "keeps the first 28"},
+      {"a } in a title",
+       {{"ROVEN_SETUP.txt", "One\nTwo {2}\nThree\n}\n"}},
+       "kestriad-dat: warning: ROVEN_SETUP.txt:2: this line ends the article index because it "
+       "holds \"}\": a title must not hold \"}\""},
+      {"an index without its } line",
+       {{"ROVEN_SETUP.txt", "One\n"}},
+       "kestriad-dat: warning: ROVEN_SETUP.txt: the article index has no \"}\" line before its "
+       "end line: the end line and what follows are read as titles"},
+      {"an end marker inside a source",
+       {{"LOCAL.txt", "one\nsee @END\nthree\n"}},
+       "kestriad-dat: warning: LOCAL.txt:2: holds \"@END\": the section ends here when read"},
+      {"a missing section the program asks for",
+       {{"LOCAL.txt", "x\n"}},
+       "kestriad-dat: warning: KESTRIAD.DAT: no section \"COMPLETE\": the program shows nothing "
+       "for it"},
+  };
+  for (const WarningCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"pack"};
+    for (const auto& [name, text] : c.sources) {
+      write_file(name, text);
+      args.push_back(name);
+    }
+    args.insert(args.end(), {"-o", "KESTRIAD.DAT"});
+    const ToolRun packed = run_tool(args);
+    EXPECT_EQ(packed.status, 0);
+    EXPECT_TRUE(holds(packed.err, c.warning + "\n")) << packed.err;
+    // verify reads the same file and says the same, by the file's own lines.
+    const ToolRun verified = run_tool({"verify", "KESTRIAD.DAT"});
+    EXPECT_EQ(verified.status, 0);
+    EXPECT_NE(verified.err, "");
+  }
+}
+
+TEST_F(KestriadDat, VerifyWarnsAboutAStartLineWithoutAnEndLine) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"-1\n", ""},
+      {"0\n@!A\nbody\n",
+       "KESTRIAD.DAT:2: section \"A\" has no end line: it runs to the end of the file"},
+      {"0\n@!A\nbody\n@!B\nmore\n@END\n",
+       "KESTRIAD.DAT:2: section \"A\" has no end line before the start line at line 4: it runs on "
+       "through that section"},
+  };
+  for (const auto& [data, warning] : cases) {
+    write_file("KESTRIAD.DAT", data);
+    const ToolRun verified = run_tool({"verify", "KESTRIAD.DAT"});
+    if (warning.empty()) {
+      EXPECT_FALSE(holds(verified.err, "has no end line")) << verified.err;
+    } else {
+      EXPECT_TRUE(holds(verified.err, "kestriad-dat: warning: " + warning + "\n")) << verified.err;
+    }
+  }
+}
+
+TEST_F(KestriadDat, ErrorsAndBadArguments) {
+  write_file("A.txt", "a\n");
+  write_file("Z.txt",
+             "before\x1a"
+             "after\n");
+  write_file(".txt", "no key\n");
+  write_file("KESTRIAD.DAT", "536\r\n@!A\r\nB\r\n@END\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // the first line of the error output
+  };
+  const Case cases[] = {
+      {{}, 2, "kestriad-dat: no command given"},
+      {{"squash"}, 2, "kestriad-dat: unknown command squash"},
+      {{"pack", "A.txt"}, 2, "kestriad-dat: pack needs -o KESTRIAD.DAT"},
+      {{"pack", "-o", "OUT.DAT"}, 2, "kestriad-dat: pack needs at least one source"},
+      {{"pack", "A.txt", "-o"}, 2, "kestriad-dat: -o needs a file name"},
+      {{"pack", "A.txt", "-o", "X", "-o", "Y"}, 2, "kestriad-dat: -o given twice"},
+      {{"pack", "missing.txt", "-o", "OUT.DAT"},
+       2,
+       "kestriad-dat: cannot read missing.txt; nothing written"},
+      {{"pack", "Z.txt", "-o", "OUT.DAT"},
+       2,
+       "kestriad-dat: Z.txt:1: a Ctrl-Z byte, where the program stops reading; nothing written"},
+      {{"pack", ".txt", "-o", "OUT.DAT"},
+       2,
+       "kestriad-dat: .txt: the file name gives no key (the key is the name up to its first "
+       "dot); nothing written"},
+      {{"verify"}, 2, "kestriad-dat: verify takes one file"},
+      {{"verify", "missing.dat"}, 2, "kestriad-dat: cannot read missing.dat"},
+      {{"verify", "KESTRIAD.DAT", "-o", "X"},
+       2,
+       "kestriad-dat: verify writes no file; -o does not apply"},
+      {{"list", "missing.dat"}, 2, "kestriad-dat: cannot read missing.dat"},
+      {{"extract", "KESTRIAD.DAT"}, 2, "kestriad-dat: extract takes a file and a key"},
+      {{"extract", "KESTRIAD.DAT", "NONE"}, 1, "kestriad-dat: no section \"NONE\" in KESTRIAD.DAT"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.args) shown += arg + " ";
+    SCOPED_TRACE(shown);
+    const ToolRun run = run_tool(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.err);
+  }
+  EXPECT_FALSE(std::filesystem::exists("OUT.DAT"));
+  const ToolRun help = run_tool({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(holds(help.out, "pack SOURCES... -o KESTRIAD.DAT")) << help.out;
+}
+
+// The sample articles of data/articles, packed in the order of order.list.
+class SampleArticles : public KestriadDat {
+ protected:
+  SampleArticles() {
+    const std::filesystem::path folder =
+        std::filesystem::path(KESTRIAD_SOURCE_DIR) / "data/articles";
+    std::vector<std::string> args = {"pack"};
+    std::ifstream order(folder / "order.list");
+    for (std::string name; std::getline(order, name);) {
+      if (!name.empty() && name[0] != '#') args.push_back((folder / name).string());
+    }
+    args.insert(args.end(), {"-o", "KESTRIAD.DAT"});
+    packed = run_tool(args);
+  }
+  ToolRun packed;
+};
+
+TEST_F(SampleArticles, PackWithoutAWarningAndVerify) {
+  EXPECT_EQ(packed.status, 0);
+  EXPECT_EQ(packed.err, "");
+  EXPECT_EQ(run_tool({"verify", "KESTRIAD.DAT"}).status, 0);
+  EXPECT_NO_THROW(articles::verify_data_file());
+  articles::load_article_index();
+  EXPECT_GE(articles::article_count, 12);
+}
+
+// Typed through the ANSI driver, each advertisement and internet page must leave the
+// rows of the key prompt free and the cursor above them.
+TEST_F(SampleArticles, TypedSectionsFitAboveTheKeyPrompt) {
+  for (const char* key :
+       {"TH", "QUILLFEN", "DICEHAVEN", "PX", "ZOVRA", "INTERNET", "WWW", "TELNET"}) {
+    SCOPED_TRACE(key);
+    console::reset_console();
+    console::run_command("ansi");
+    articles::extract_section(key);
+    ASSERT_GT(read_file("temp.002").size(), 200u);
+    console::run_command("type temp.002");
+    EXPECT_LE(console::cursor_row(), 23);
+    for (int row = 23; row <= 25; ++row) EXPECT_EQ(testing_support::row_trimmed(row), "") << row;
+    int drawn = 0;
+    for (const console::Cell& cell : console::screen().cells) drawn += cell.glyph != ' ';
+    EXPECT_GT(drawn, 200);
+  }
+}
+
+}  // namespace
