@@ -2,10 +2,10 @@
 # missing (Debian packages), configure with CMake and Ninja, and build.
 BUILD      := build
 ASAN_BUILD := build-asan
-PACKAGES   := cmake ninja-build g++ libncurses-dev libgtest-dev tmux clang libclang-rt-14-dev
+PACKAGES   := cmake ninja-build g++ libncurses-dev libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev
 JOBS       := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps run test fuzz clean
+.PHONY: all deps run test bench fuzz clean
 
 all: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
@@ -31,6 +31,12 @@ test: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DKESTRIAD_WERROR=ON -DKESTRIAD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(ASAN_BUILD)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Every benchmark at full size, each printing its ratios against a reference measured in
+# the same run (see README, Performance).
+BENCHES := file_scans_bench search_bench terminal_bytes_bench
+bench: all
+	@set -e; for b in $(BENCHES); do echo "== $$b"; $(BUILD)/bench/$$b; done
 
 # Each fuzz target runs for FUZZ_SECONDS on its seed corpus (tests/fuzz/corpus/NAME). The
 # corpus path is absolute: the targets work in a scratch directory of their own.

@@ -32,6 +32,18 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+// Space, 0x00 and 0xFF show nothing but their background.
+constexpr bool is_blank_glyph(std::uint8_t glyph) {
+  return glyph == ' ' || glyph == 0x00 || glyph == 0xFF;
+}
+
+// A cell as the user sees it: a blank in one foreground (light grey) whatever it was
+// written in, so that cells that look the same compare the same and are not sent again.
+constexpr Cell look_of(Cell cell) {
+  if (is_blank_glyph(cell.glyph)) cell.attribute = make_attribute(7, background_of(cell.attribute));
+  return cell;
+}
+
 enum class CursorShape { hidden, normal };
 
 struct Window {

@@ -84,8 +84,7 @@ GlyphSet locale_glyph_set() {
 }
 
 bool blank(const Cell& cell) {
-  return (cell.glyph == ' ' || cell.glyph == 0x00 || cell.glyph == 0xFF) &&
-         background_of(cell.attribute) == 0;
+  return is_blank_glyph(cell.glyph) && background_of(cell.attribute) == 0;
 }
 
 void write_all(int fd, std::string_view text) {
@@ -220,9 +219,21 @@ void TerminalBackend::draw(const Screen& screen) {
   }
   bool changed = !shown_valid_;
   for (int row = 1; row <= screen_rows; ++row) {
+    Cell* const shown_row = &shown_[static_cast<std::size_t>((row - 1) * screen_columns)];
+    // Only the stretch of a row between the first and the last cell whose look changed
+    // is sent: a blank that only changed its foreground looks the same, so a row of such
+    // blanks (a menu cleared in another colour) sends nothing. Inside the stretch each
+    // cell is handed over as it is, so a run of text keeps one colour.
+    int first = 0, last = 0;
     for (int col = 1; col <= screen_columns; ++col) {
+      if (!shown_valid_ || look_of(shown_row[col - 1]) != look_of(screen.at(col, row))) {
+        if (first == 0) first = col;
+        last = col;
+      }
+    }
+    for (int col = first; first != 0 && col <= last; ++col) {
       const Cell& cell = screen.at(col, row);
-      Cell& shown = shown_[static_cast<std::size_t>((row - 1) * screen_columns + col - 1)];
+      Cell& shown = shown_row[col - 1];
       if (shown_valid_ && shown == cell) continue;
       shown = cell;
       changed = true;

@@ -76,9 +76,10 @@ int pack(const std::vector<std::string>& sources, const std::string& output) {
 }
 
 int verify(const std::string& path) {
-  const articles::ChecksumReading reading = articles::read_checksum(path.c_str());
+  const kestriad_dat::Survey survey = kestriad_dat::survey_data_file(path);
+  const articles::ChecksumReading& reading = survey.checksum;
   if (!reading.opened) return tool.fail("cannot read " + path);
-  for (const kestriad_dat::Warning& warning : kestriad_dat::survey_data_file(path).warnings) {
+  for (const kestriad_dat::Warning& warning : survey.warnings) {
     tool.warn(where_in_file(path, warning.line), warning.text);
   }
   if (!reading.sound()) {

@@ -3,10 +3,11 @@
 // checksum line is the one the program's check accepts.
 #include "pack.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <functional>
+#include <memory>
 #include <string_view>
 
 #include "console/format.h"
@@ -32,11 +33,46 @@ std::string check_key(const std::string& key) {
   return {};
 }
 
-bool read_source(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// A source's lines, CR bytes dropped and each without its line feed; a last line that
+// has none is a line too. Read a block at a time, so no more than a line is held. Fails
+// on a source that cannot be read, or at a Ctrl-Z (error names its line).
+bool read_source_lines(const std::string& path, std::string& error,
+                       const std::function<void(std::string_view line)>& on_line) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!in) {
+    error = "cannot read " + path;
+    return false;
+  }
+  std::vector<char> block(64 * 1024);
+  std::string line;
+  std::size_t number = 1;
+  for (std::size_t count; (count = std::fread(block.data(), 1, block.size(), in.get())) > 0;) {
+    const std::string_view bytes(block.data(), count);
+    for (std::size_t from = 0; from < bytes.size();) {
+      const std::size_t to = std::min(bytes.find('\n', from), bytes.size());
+      for (char c : bytes.substr(from, to - from)) {
+        if (c == '\r') continue;
+        if (c == ctrl_z) {
+          error = console::format("%s:%d: a Ctrl-Z byte, where the program stops reading", path,
+                                  static_cast<long long>(number));
+          return false;
+        }
+        line += c;
+      }
+      if (to < bytes.size()) {
+        on_line(line);
+        line.clear();
+        ++number;
+      }
+      from = to + 1;
+    }
+  }
+  if (std::ferror(in.get())) {
+    error = "cannot read " + path;
+    return false;
+  }
+  if (!line.empty()) on_line(line);
+  return true;
 }
 
 }  // namespace
@@ -47,8 +83,15 @@ std::string key_of_source(const std::string& path) {
 }
 
 PackResult pack_sources(const std::vector<std::string>& sources, const std::string& output) {
+  // Two passes over the sources: the first checks them and sums what will be written,
+  // for the checksum line that comes first; the second writes. Neither holds more of a
+  // source than a line.
   PackResult result;
-  std::string content;
+  std::int32_t sum = 0;
+  const auto sum_line = [&](std::string_view line) {
+    sum = articles::content_sum(line, sum);
+    sum = articles::content_sum("\n", sum);
+  };
   std::size_t line = 2;  // line 1 is the checksum line
   for (const std::string& path : sources) {
     const std::string key = key_of_source(path);
@@ -56,45 +99,22 @@ PackResult pack_sources(const std::vector<std::string>& sources, const std::stri
       result.error = path + ": " + problem;
       return result;
     }
-    std::string bytes;
-    if (!read_source(path, bytes)) {
-      result.error = "cannot read " + path;
-      return result;
-    }
-    std::string body;
-    std::size_t source_line = 1;
-    for (char c : bytes) {
-      if (c == '\r') continue;
-      if (c == ctrl_z) {
-        result.error = console::format("%s:%d: a Ctrl-Z byte, where the program stops reading",
-                                       path, static_cast<long long>(source_line));
-        return result;
-      }
-      body += c;
-      if (c == '\n') ++source_line;
-    }
-    if (!body.empty() && body.back() != '\n') body += '\n';
-
     PackedSource placed{path, line, 0};
-    std::size_t from = 0;
-    for (std::size_t n = 1; from < body.size(); ++n) {
-      const std::size_t to = body.find('\n', from);
-      const std::string_view text(body.data() + from, to - from);
+    const bool read = read_source_lines(path, result.error, [&](std::string_view text) {
+      const auto n = static_cast<long long>(++placed.body_lines);
       if (text.find(articles::end_marker) != std::string_view::npos) {
         result.warnings.push_back(
-            console::format("%s:%d: holds \"@END\": the section ends here when read", path,
-                            static_cast<long long>(n)));
+            console::format("%s:%d: holds \"@END\": the section ends here when read", path, n));
       }
       if (text.find(articles::start_marker) != std::string_view::npos) {
         result.warnings.push_back(
-            console::format("%s:%d: holds \"@!\": a lookup may take it for a start line", path,
-                            static_cast<long long>(n)));
+            console::format("%s:%d: holds \"@!\": a lookup may take it for a start line", path, n));
       }
-      from = to + 1;
-      ++placed.body_lines;
-    }
-    content += std::string(articles::start_marker) + key + "\n" + body +
-               std::string(articles::end_marker) + "\n";
+      sum_line(text);
+    });
+    if (!read) return result;
+    sum_line(std::string(articles::start_marker) + key);
+    sum_line(articles::end_marker);
     line += placed.body_lines + 2;
     result.sources.push_back(placed);
   }
@@ -105,10 +125,19 @@ PackResult pack_sources(const std::vector<std::string>& sources, const std::stri
       result.error = "cannot write " + output;
       return result;
     }
-    out.print("%d\n", articles::checksum_for(articles::content_sum(content)));
-    out.write(content);
+    out.print("%d\n", articles::checksum_for(sum));
+    for (const PackedSource& source : result.sources) {
+      out.print("%s%s\n", articles::start_marker, key_of_source(source.path));
+      std::string ignored;
+      read_source_lines(source.path, ignored, [&](std::string_view text) {
+        out.write(text);
+        out.write("\n");
+      });
+      out.print("%s\n", articles::end_marker);
+    }
   }
-  // Read back as the program will: a short write shows as a mismatch.
+  // Read back as the program will: a short write, or a source that changed between the
+  // passes, shows as a mismatch.
   if (!articles::read_checksum(output.c_str()).sound()) {
     std::remove(output.c_str());
     result.error = "cannot write " + output + " whole";

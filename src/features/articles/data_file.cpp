@@ -2,6 +2,10 @@
 // than the signed byte sum of everything after it, as read through a DOS text stream.
 #include "features/articles/data_file.h"
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include "console/console.h"
 #include "console/file_system.h"
 #include "console/text_file.h"
@@ -43,6 +47,31 @@ std::int32_t content_sum(std::string_view content, std::int32_t sum) {
   return static_cast<std::int32_t>(total);
 }
 
+std::int32_t raw_content_sum(std::string_view raw, std::int32_t sum) {
+  auto total = static_cast<std::uint32_t>(sum);
+  std::size_t i = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+  // Sixteen bytes at a time: CR bytes made 0, then every byte's value plus 128 (its top
+  // bit flipped) added up by the sum of absolute differences from zero.
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i top_bit = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i zero = _mm_setzero_si128();
+  __m128i sums = zero;
+  for (; i + 16 <= raw.size(); i += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw.data() + i));
+    bytes = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, cr), bytes);
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_xor_si128(bytes, top_bit), zero));
+  }
+  const auto biased = static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
+                      static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  total += static_cast<std::uint32_t>(biased - 128u * i);
+#endif
+  for (; i < raw.size(); ++i) {
+    if (raw[i] != '\r') total = add_byte(total, static_cast<unsigned char>(raw[i]));
+  }
+  return static_cast<std::int32_t>(total);
+}
+
 ChecksumReading read_checksum(const char* path) {
   ChecksumReading reading;
   console::TextReader file(path);
@@ -51,9 +80,9 @@ ChecksumReading read_checksum(const char* path) {
   char line[checksum_line_limit + 1];
   const std::size_t length = file.read_piece(line, sizeof line);
   reading.stated = checksum_line_value(std::string_view(line, length));
-  std::uint32_t sum = 0;
-  for (int c; (c = file.get()) >= 0;) sum = add_byte(sum, static_cast<unsigned char>(c));
-  reading.sum = static_cast<std::int32_t>(sum);
+  for (std::string_view block; !(block = file.next_raw_block()).empty();) {
+    reading.sum = raw_content_sum(block, reading.sum);
+  }
   return reading;
 }
 
