@@ -12,6 +12,7 @@
 #include "console/headless_backend.h"
 #include "console/keys.h"
 #include "services/header_notice.h"
+#include "services/reset.h"
 #include "services/run_flags.h"
 #include "support/headless.h"
 #include "support/screen_log.h"
@@ -41,7 +42,7 @@ class Pager : public testing_support::HeadlessTest {
  protected:
   Pager() {
     console::install_backend(&screens);
-    services::reset_run_flags();
+    services::reset_services();
     services::fill_header_notice();
     unsetenv("KESTRIAD_PRINTER");
   }
