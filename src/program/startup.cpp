@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/ascii_case.h"
 #include "console/console.h"
 #include "console/file_system.h"
 #include "features/articles/sections.h"
@@ -23,16 +24,9 @@ using services::unload_driver;
 
 namespace {
 
-// Whole-argument comparison where only A-Z and a-z count as equal.
+// The whole argument is the switch, letter case aside.
 bool is_switch(const char* argument, const char* name) {
-  for (; *argument && *name; ++argument, ++name) {
-    char a = *argument;
-    char b = *name;
-    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-    if (a != b) return false;
-  }
-  return *argument == '\0' && *name == '\0';
+  return console::same_ignoring_ascii_case(argument, name);
 }
 
 void apply_environment() {
