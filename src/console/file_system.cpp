@@ -2,9 +2,13 @@
 // environment.
 #include "console/file_system.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace console {
@@ -32,6 +36,11 @@ std::string find_file_ignoring_case(std::string_view name) {
 
 void remove_file(const char* path) {
   std::remove(path);
+}
+
+std::string enter_folder(const std::string& path) {
+  if (::chdir(path.c_str()) == 0) return "";
+  return std::strerror(errno);
 }
 
 const char* setting(const char* name) {

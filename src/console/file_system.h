@@ -1,5 +1,6 @@
 // What the program asks of the file system and the environment: the data-file lookup,
-// removing a file, reading a setting. The layers above console ask only through these.
+// removing a file, entering a folder, reading a setting. The layers above console ask only through
+// these.
 #pragma once
 
 #include <string>
@@ -12,6 +13,9 @@ namespace console {
 std::string find_file_ignoring_case(std::string_view name);
 
 void remove_file(const char* path);
+
+// Makes the folder the current directory. Returns why it could not, or "" when it did.
+std::string enter_folder(const std::string& path);
 
 // The value of an environment setting, or nullptr when it is not set.
 const char* setting(const char* name);
