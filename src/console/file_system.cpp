@@ -4,31 +4,21 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
+#include "console/ascii_case.h"
+
 namespace console {
-namespace {
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-           return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
-         });
-}
-
-}  // namespace
-
 std::string find_file_ignoring_case(std::string_view name) {
   std::string found;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
     const std::string entry_name = entry.path().filename().string();
-    if (!same_ignoring_case(entry_name, name) || !entry.is_regular_file(error)) continue;
+    if (!same_ignoring_ascii_case(entry_name, name) || !entry.is_regular_file(error)) continue;
     if (found.empty() || entry_name < found) found = entry_name;
   }
   return found.empty() ? std::string(name) : found;

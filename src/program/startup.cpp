@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/ascii_case.h"
 #include "console/console.h"
 #include "console/file_system.h"
 #include "console/shell_text.h"
@@ -25,16 +26,9 @@ using services::unload_driver;
 
 namespace {
 
-// Whole-argument comparison where only A-Z and a-z count as equal.
+// The whole argument is the switch, letter case aside.
 bool is_switch(const char* argument, const char* name) {
-  for (; *argument && *name; ++argument, ++name) {
-    char a = *argument;
-    char b = *name;
-    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-    if (a != b) return false;
-  }
-  return *argument == '\0' && *name == '\0';
+  return console::same_ignoring_ascii_case(argument, name);
 }
 
 void apply_environment() {
@@ -101,7 +95,7 @@ void program_main(int argc, char** argv) {
 void end_program() {
   console::set_cursor_shape(console::CursorShape::normal);
   if (debug_mode == 0) show_closing();
-  console::remove_file("temp.002");
+  console::remove_file(articles::scratch_file_name);
   console::exit_program(0);
 }
 
