@@ -11,8 +11,17 @@ install(TARGETS kestriad kestriad-dat kestriad-bbs RUNTIME DESTINATION ${CMAKE_I
 install(FILES ${sample_articles} ${sample_bbs} DESTINATION ${sample_install_dir})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/articles DESTINATION ${CMAKE_INSTALL_DATADIR}/kestriad/sources)
 install(FILES ${CMAKE_SOURCE_DIR}/data/bbs.csv DESTINATION ${CMAKE_INSTALL_DATADIR}/kestriad/sources)
+# Debian wants a changelog beside the copyright; its version and maintainer are the
+# project's and the package's own.
+set(changelog ${CMAKE_BINARY_DIR}/doc/changelog)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${changelog} @ONLY)
+add_custom_command(
+  OUTPUT ${changelog}.gz
+  COMMAND gzip -9nc ${changelog} > ${changelog}.gz
+  DEPENDS ${changelog})
+add_custom_target(debian_changelog ALL DEPENDS ${changelog}.gz)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Man pages go compressed, as Debian keeps them; every page of man/ joins by itself.
 file(GLOB man_pages CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/man/*.1)
