@@ -76,5 +76,17 @@ fuzz: deps
 	  echo "== $$name"; $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$work; \
 	done
 
+# The README's pictures: the program on the headless backend through scripted keys, each
+# screen an ANSI file drawn to PNG by Debian's ansilove in the VGA 80 x 25 font.
+SCREENS := docs/screens
+screenshots: deps
+	@$(MAKE) --no-print-directory deps EXTRA_PACKAGES=ansilove
+	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
+	cmake --build $(BUILD) --target take_screens sample_articles sample_bbs
+	rm -rf $(BUILD)/screens
+	$(BUILD)/tests/take_screens $(BUILD)/sample $(BUILD)/screens
+	mkdir -p $(SCREENS)
+	for f in $(BUILD)/screens/*.ans; do ansilove -q -f 80x25 -o $(SCREENS)/$$(basename $$f .ans).png $$f; done
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)
