@@ -33,7 +33,8 @@ mkdir -m 0 "$E2E_DIR/closed"
 expect_error "option '-C' needs DIR" /S -C
 expect_error "--sample and -C both" --sample -C "$E2E_DIR"
 # A program without the sample beside it and none installed cannot run --sample.
-if [ ! -e /usr/local/share/kestriad/sample ]; then
+prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$KESTRIAD_BUILD/CMakeCache.txt")
+if [ ! -e "$prefix/share/kestriad/sample" ]; then
   mkdir "$E2E_DIR/alone" && cp "$kestriad" "$E2E_DIR/alone/"
   kestriad=$E2E_DIR/alone/kestriad expect_error "the sample data is not installed" --sample
 fi
