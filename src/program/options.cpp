@@ -33,8 +33,10 @@ const Option options_table[] = {
        return std::string();
      }},
     {0, "sample", nullptr,
-     "run on the installed sample data, in the folder\n"
-     "$XDG_STATE_HOME/kestriad/sample (~/.local/state/...)",
+     "run on the installed sample data, copied afresh\n"
+     "into $XDG_STATE_HOME/kestriad/sample (else into\n"
+     "~/.local/state/kestriad/sample), which also gets\n"
+     "its results.txt",
      [](ShellOptions& o, const std::string&) {
        o.sample = true;
        return std::string();

@@ -14,6 +14,7 @@
 #include "program/intro.h"
 #include "program/menu_loop.h"
 #include "program/options.h"
+#include "program/sample_folder.h"
 #include "services/colour_codes.h"
 #include "services/header_notice.h"
 #include "services/run_flags.h"
@@ -68,6 +69,10 @@ void follow_shell_options(const ShellOptions& options) {
   for (const std::string& folder : options.directories) {
     const std::string why = console::enter_folder(folder);
     if (!why.empty()) refuse("cannot work in '" + folder + "': " + why);
+  }
+  if (options.sample) {
+    const std::string why = enter_sample_folder();
+    if (!why.empty()) refuse("cannot start the sample run: " + why);
   }
 }
 
