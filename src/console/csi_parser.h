@@ -34,6 +34,8 @@ class CsiParser {
   int value_or(int i, int fallback) const;
   std::uint8_t private_marker() const { return private_marker_; }
   std::uint8_t final_byte() const { return final_byte_; }
+  // Nothing between ESC [ and the final byte.
+  bool empty() const { return !begun_; }
   // No private marker, no marker later on, no sub-parameters and no intermediates.
   bool plain() const { return !unusual_ && private_marker_ == 0; }
 

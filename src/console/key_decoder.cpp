@@ -156,17 +156,16 @@ constexpr Row ground_table[] = {
     {0xF5, 0xFF, Action::none, State::ground},
 };
 
-// ESC and a character (Alt+key) is no key of ours.
+// The program has no Alt keys: ESC and a byte that starts no sequence, read together
+// (type-ahead), are Escape and then that byte's own key.
 constexpr Row escape_table[] = {
     {0x00, 0x1A, Action::escape_then_byte, State::ground},
     {0x1B, 0x1B, Action::escape_key, State::escape},  // the second ESC waits in turn
-    {0x1C, 0x1F, Action::escape_then_byte, State::ground},
-    {0x20, 0x4E, Action::none, State::ground},
+    {0x1C, 0x4E, Action::escape_then_byte, State::ground},
     {0x4F, 0x4F, Action::start, State::ss3},
-    {0x50, 0x5A, Action::none, State::ground},
+    {0x50, 0x5A, Action::escape_then_byte, State::ground},
     {0x5B, 0x5B, Action::start, State::csi_entry},
-    {0x5C, 0x7E, Action::none, State::ground},
-    {0x7F, 0xFF, Action::escape_then_byte, State::ground},
+    {0x5C, 0xFF, Action::escape_then_byte, State::ground},
 };
 
 // ESC [ [ is the Linux console's function key; anything else is read as the sequence.
@@ -212,6 +211,13 @@ constexpr Row utf8_table[] = {
     {0xC0, 0xFF, Action::again, State::ground},
 };
 
+// An old-style mouse report, ESC [ M and three bytes of button and position, whatever
+// they are, is swallowed whole.
+constexpr Row mouse_table[] = {
+    {0x00, 0xFF, Action::mouse_byte, State::mouse},
+};
+constexpr int mouse_report_bytes = 3;
+
 static_assert(covers_every_byte<Row>(ground_table));
 static_assert(covers_every_byte<Row>(escape_table));
 static_assert(covers_every_byte<Row>(csi_entry_table));
@@ -219,11 +225,12 @@ static_assert(covers_every_byte<Row>(csi_table));
 static_assert(covers_every_byte<Row>(ss3_table));
 static_assert(covers_every_byte<Row>(linux_function_table));
 static_assert(covers_every_byte<Row>(utf8_table));
+static_assert(covers_every_byte<Row>(mouse_table));
 
 // In the order of KeyDecoder::State.
 constexpr std::span<const Row> state_tables[] = {
     ground_table, escape_table,         csi_entry_table, csi_table,
-    ss3_table,    linux_function_table, utf8_table,
+    ss3_table,    linux_function_table, utf8_table,      mouse_table,
 };
 
 }  // namespace
@@ -315,7 +322,15 @@ void KeyDecoder::next_byte(std::uint8_t byte) {
       break;
     case Action::finish_csi:
       sequence_.finish(byte);
-      if (sequence_.plain() && sequence_.count() <= max_key_parameters) finish_csi(byte);
+      if (byte == 'M' && sequence_.empty()) {
+        state_ = State::mouse;
+        mouse_bytes_left_ = mouse_report_bytes;
+      } else if (sequence_.plain() && sequence_.count() <= max_key_parameters) {
+        finish_csi(byte);
+      }
+      break;
+    case Action::mouse_byte:
+      if (--mouse_bytes_left_ == 0) state_ = State::ground;
       break;
     case Action::finish_ss3:
       finish_ss3(byte);

@@ -1,7 +1,8 @@
 // Bytes from a terminal's keyboard to BIOS key words. Pure: the bytes come in with the
 // time they were read, so tests feed it byte strings and a clock of their own. Knows the
 // forms of xterm (CSI and SS3, with modifier parameters), VTE, tmux, GNU screen, rxvt
-// and the Linux console; an escape sequence it does not know is swallowed whole.
+// and the Linux console; an escape sequence it does not know is swallowed whole, and ESC
+// before any other byte is the Escape key and then that byte's key.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +36,16 @@ class KeyDecoder {
   std::uint16_t take_key();  // the oldest decoded key; has_key() must hold
 
   // The decoder's states and what a byte makes it do, for its state tables.
-  enum class State : std::uint8_t { ground, escape, csi_entry, csi, ss3, linux_function, utf8 };
+  enum class State : std::uint8_t {
+    ground,
+    escape,
+    csi_entry,
+    csi,
+    ss3,
+    linux_function,
+    utf8,
+    mouse,
+  };
   enum class Action : std::uint8_t {
     none,
     again,  // the byte is read once more, in the state that follows
@@ -55,6 +65,7 @@ class KeyDecoder {
     finish_csi,
     finish_ss3,
     linux_key,
+    mouse_byte,
   };
 
  private:
@@ -70,6 +81,7 @@ class KeyDecoder {
   CsiParser sequence_;
   char32_t code_point_ = 0;
   int continuation_left_ = 0;
+  int mouse_bytes_left_ = 0;
   std::deque<std::uint16_t> keys_;
 };
 
