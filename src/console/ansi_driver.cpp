@@ -18,12 +18,23 @@ namespace console {
 namespace {
 
 enum class State : std::uint8_t { ground, escape, parameters, quoted };
-enum class Action : std::uint8_t { none, print, start, digit, separator, marker, dispatch };
+enum class Action : std::uint8_t {
+  none,
+  print,
+  start,
+  digit,
+  separator,
+  marker,
+  dispatch,
+  open_quote,
+  quoted_byte,
+};
 using Row = Transition<Action, State>;
 
 // ESC inside a sequence starts a new one, so a broken sequence cannot swallow the good
 // one after it. Inside a quoted string (key reassignment) every byte is part of the
-// string, ';' and letters included, until the closing quote.
+// string, ';' and letters included, until the closing quote, an ESC, or the longest
+// string a key could be given: an unclosed quote must not hide all that follows.
 constexpr Row ground_table[] = {
     {0x00, 0x1A, Action::print, State::ground},
     {0x1B, 0x1B, Action::none, State::escape},
@@ -43,7 +54,7 @@ constexpr Row parameter_table[] = {
     {0x00, 0x1A, Action::dispatch, State::ground},
     {0x1B, 0x1B, Action::none, State::escape},
     {0x1C, 0x21, Action::dispatch, State::ground},
-    {0x22, 0x22, Action::none, State::quoted},
+    {0x22, 0x22, Action::open_quote, State::quoted},
     {0x23, 0x2F, Action::dispatch, State::ground},
     {0x30, 0x39, Action::digit, State::parameters},
     {0x3A, 0x3A, Action::dispatch, State::ground},
@@ -56,10 +67,11 @@ constexpr Row parameter_table[] = {
 };
 
 constexpr Row quoted_table[] = {
-    {0x00, 0x21, Action::none, State::quoted},
-    {0x22, 0x22, Action::none, State::parameters},
-    {0x23, 0xFF, Action::none, State::quoted},
+    {0x00, 0x1A, Action::quoted_byte, State::quoted}, {0x1B, 0x1B, Action::none, State::escape},
+    {0x1C, 0x21, Action::quoted_byte, State::quoted}, {0x22, 0x22, Action::none, State::parameters},
+    {0x23, 0xFF, Action::quoted_byte, State::quoted},
 };
+constexpr int max_quoted_bytes = 256;
 
 static_assert(covers_every_byte<Row>(ground_table));
 static_assert(covers_every_byte<Row>(escape_table));
@@ -73,6 +85,7 @@ struct Driver {
   bool loaded = false;
   State state = State::ground;
   CsiParser sequence;
+  int quoted_bytes = 0;  // of the quoted string being read
   bool wrap_at_last_column = true;
   int saved_column = 1;
   int saved_row = 1;
@@ -267,6 +280,12 @@ void interpret(char c) {
       driver.sequence.finish(byte);
       dispatch(byte);
       break;
+    case Action::open_quote:
+      driver.quoted_bytes = 0;
+      break;
+    case Action::quoted_byte:
+      if (++driver.quoted_bytes == max_quoted_bytes) driver.state = State::parameters;
+      break;
   }
 }
 
@@ -286,6 +305,10 @@ bool ansi_driver_loaded() {
 
 void ansi_driver_write(char c) {
   interpret(c);
+}
+
+void end_ansi_input() {
+  driver.state = State::ground;
 }
 
 void reset_ansi_driver() {
