@@ -73,16 +73,10 @@ void set_back_colour(int colour) {
   the_screen.background = colour & 0x07;
 }
 
-void put_char(char c) {
+namespace {
+
+void put_glyph(char c) {
   Screen& s = the_screen;
-  if (c == '\n') {
-    line_feed();
-    return;
-  }
-  if (c == '\r') {
-    s.column = s.window.left;
-    return;
-  }
   s.at(s.column, s.row) = Cell{static_cast<std::uint8_t>(c), current_attribute()};
   if (s.column < s.window.right) {
     ++s.column;
@@ -90,6 +84,24 @@ void put_char(char c) {
     s.column = s.window.left;
     line_feed();
   }
+}
+
+}  // namespace
+
+void put_char(char c) {
+  if (c == '\n') {
+    line_feed();
+    return;
+  }
+  if (c == '\r') {
+    the_screen.column = the_screen.window.left;
+    return;
+  }
+  put_glyph(c);
+}
+
+void put_glyphs(std::string_view text) {
+  for (char c : text) put_glyph(c);
 }
 
 void put_text(std::string_view text) {

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <exception>
 
+#include "console/file_system.h"
 #include "console/format.h"
 #include "console/glyphs.h"
 
@@ -43,9 +44,12 @@ extern "C" void on_window_change(int) {
   window_resized = 1;
 }
 
-void set_handler(int signal, void (*handler)(int)) {
+// A leaving signal must break a blocked write or wait (no restart), so the run can act
+// on it; a resize must not cut a printout short, so the calls it breaks start again.
+void set_handler(int signal, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
+  action.sa_flags = flags;
   sigemptyset(&action.sa_mask);
   sigaction(signal, &action, nullptr);
 }
@@ -160,8 +164,8 @@ void TerminalBackend::start() {
   nonl();
   typeahead(-1);  // the keyboard is ours to read; ncurses must not peek at it
   init_colours();
-  for (int signal : leaving_signals) set_handler(signal, on_leaving_signal);
-  set_handler(SIGWINCH, on_window_change);
+  for (int signal : leaving_signals) set_handler(signal, on_leaving_signal, 0);
+  set_handler(SIGWINCH, on_window_change, SA_RESTART);
   erase();
 }
 
@@ -274,8 +278,12 @@ void TerminalBackend::resize() {
   if (last_screen_ != nullptr) draw(*last_screen_);
 }
 
-void TerminalBackend::handle_events() {
+void TerminalBackend::heed_signals() {
   if (caught_signal != 0) leave_for_signal(caught_signal);
+}
+
+void TerminalBackend::handle_events() {
+  heed_signals();
   if (window_resized != 0) {
     window_resized = 0;
     resize();
@@ -358,6 +366,7 @@ void TerminalBackend::leave(int status, const Screen& screen) {
 
 void TerminalBackend::leave_for_signal(int signal) {
   release_terminal();
+  remove_unfinished_files();
   if (last_screen_ != nullptr) write_last_screen(*last_screen_);
   // End as the signal itself would have ended the run, so a calling shell sees it.
   std::signal(signal, SIG_DFL);

@@ -74,7 +74,7 @@ void program_main(int argc, char** argv) {
 void end_program() {
   console::set_cursor_shape(console::CursorShape::normal);
   if (debug_mode == 0) show_closing();
-  console::remove_file("temp.002");
+  console::remove_file(articles::scratch_file_name);
   console::exit_program(0);
 }
 
