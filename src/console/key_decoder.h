@@ -15,6 +15,11 @@ namespace console {
 constexpr int default_escape_delay_ms = 25;
 int escape_delay_from(const char* setting);
 
+// At most this many keys wait, as in the PC's keyboard buffer; a key typed into a full
+// buffer is dropped, so a burst of keys during busy work cannot queue up minutes of
+// refusals.
+constexpr std::size_t key_buffer_size = 15;
+
 class KeyDecoder {
  public:
   explicit KeyDecoder(int escape_delay_ms = default_escape_delay_ms)
@@ -45,6 +50,7 @@ class KeyDecoder {
   void finish_csi(std::uint8_t final_byte);
   void finish_ss3(std::uint8_t final_byte);
   void start_sequence(State state);
+  void drop_keys_beyond_buffer();
 
   static constexpr int max_parameters = 4;
 

@@ -7,6 +7,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termcap.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,6 +84,18 @@ std::uint64_t clock_ms() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+constexpr const char* unknown_terminal = "kestriad: this terminal type (TERM) is not known here\n";
+
+// Why this terminal cannot show the screen, or nullptr when it can. Asked of terminfo
+// alone, before anything is sent, so a terminal refused is left as it was: one that
+// cannot place the cursor (TERM=dumb, a printing terminal) would run blind.
+const char* refusal_of_terminal() {
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || tgetent(nullptr, type) != 1) return unknown_terminal;
+  const bool places_cursor = tgetstr("cm", nullptr) != nullptr;
+  return places_cursor ? nullptr : "kestriad: this terminal type (TERM) cannot place the cursor\n";
+}
+
 GlyphSet locale_glyph_set() {
   return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? GlyphSet::unicode : GlyphSet::ascii;
 }
@@ -155,8 +168,9 @@ void TerminalBackend::start() {
   tcgetattr(tty_, &saved_modes_);
   tty_file_ = fdopen(tty_, "r+");
   use_tioctl(TRUE);
+  if (const char* refusal = refusal_of_terminal()) fail(refusal);
   if (tty_file_ == nullptr || newterm(nullptr, tty_file_, tty_file_) == nullptr) {
-    fail("kestriad: this terminal type (TERM) is not known here\n");
+    fail(unknown_terminal);
   }
   started_ = true;
   raw();  // Ctrl-C, Ctrl-Z and Ctrl-S are keys like any other
@@ -234,10 +248,12 @@ void TerminalBackend::draw(const Screen& screen) {
                                     ? static_cast<wchar_t>(glyphs::unicode_of(cell.glyph))
                                     : static_cast<wchar_t>(glyphs::ascii_of(cell.glyph)),
                                 L'\0'};
-      const attr_t bold =
-          palette::foreground(foreground_of(cell.attribute), depth_).bold ? A_BOLD : A_NORMAL;
+      const attr_t look =
+          (palette::foreground(foreground_of(cell.attribute), depth_).bold ? A_BOLD : A_NORMAL) |
+          (palette::background(background_of(cell.attribute), depth_).reverse ? A_REVERSE
+                                                                              : A_NORMAL);
       cchar_t shape;
-      setcchar(&shape, glyph, bold, pair_of(cell.attribute), nullptr);
+      setcchar(&shape, glyph, look, pair_of(cell.attribute), nullptr);
       mvadd_wch(row - 1, col - 1, &shape);
     }
   }
