@@ -1,26 +1,27 @@
-#The terminal backend in a real terminal, through a small probe program that shows the
-#key word of each key it reads : keys as xterm - style terminals send them, a lone
-#Escape, a resize below 80 x 25 and back, an idle wait that costs no CPU, and the
-#terminal given back in its normal mode when the run ends by 'q', SIGTERM, SIGHUP or SIGINT.
-source "$(dirname " $0 ")/lib.sh"
+# The terminal backend in a real terminal, through a small probe program that shows the
+# key word of each key it reads: keys as xterm-style terminals send them, a lone
+# Escape, a resize below 80 x 25 and back, an idle wait that costs no CPU, and the
+# terminal given back in its normal mode when the run ends by 'q', SIGTERM, SIGHUP or SIGINT.
+source "$(dirname "$0")/lib.sh"
 
-    probe = "$KESTRIAD_BUILD/tests/terminal_probe" ready = '^probe [0-9]+ ready'
+probe="$KESTRIAD_BUILD/tests/terminal_probe"
+ready='^probe [0-9]+ ready'
 
-    start_probe(){run_in_pane "$probe" wait_for_text "$ready" probe_pid =
-                      $(row_text 1 | sed - E 's/^probe ([0-9]+) ready.*/\1/')}
-#The key words the probe has shown, as hexadecimal.
+start_probe() {
+  run_in_pane "$probe"
+  wait_for_text "$ready"
+  probe_pid=$(row_text 1 | sed -E 's/^probe ([0-9]+) ready.*/\1/')
+}
+
+# The key words the probe has shown, as hexadecimal.
 shown_keys() {
   local word
-  for word in $(screen_text | sed -n '3,$p');
-  do printf '%04X ' "$word";
-  done
+  for word in $(screen_text | sed -n '3,$p'); do printf '%04X ' "$word"; done
 }
 
-wait_for_key() {
-  wait_for_text "(^| )$((16#$1))( |\$)";
-}
+wait_for_key() { wait_for_text "(^| )$((16#$1))( |\$)"; }
 
-#Sends tmux keys and checks the key words they became; 'z'(2C7A)marks the end.
+# Sends tmux keys and checks the key words they became; 'z' (2C7A) marks the end.
 expect_keys() {
   local expected=$1
   shift
@@ -34,18 +35,18 @@ start_probe
 expect_row_colours 1 "38;5;227m"$'\e'"[48;5;19" "probe $probe_pid ready"
 expect_equal "$(row_text 2)" "╔═╗ ☺☻⌂ ░▒▓█ éß" "code page 437 glyphs"
 
-#In two bursts, each within the 15 keys the keyboard buffer holds.
+# In two bursts, each within the 15 keys the keyboard buffer holds.
 first_keys="4800 5000 4B00 4D00 4700 4F00 4900 5100 5200 5300 260C 3B00 3C00"
 expect_keys "$first_keys" Up Down Left Right Home End PPage NPage IC DC C-l F1 F2
 expect_keys "$first_keys 2C7A 3F00 4400 0E08 0F09 1C0D 3920 1E01 2E03 7300 1E61 1E41 0082" \
   F5 F10 BSpace Tab Enter Space C-a C-c C-Left a A é
 kill -0 "$probe_pid" || fail "Ctrl-C ended the probe"
 
-#Escape alone, told from a sequence by its delay.
+# Escape alone, told from a sequence by its delay.
 send_keys Escape
 wait_for_key 011B
 
-#Too small a terminal : a one - line notice; large enough again : the screen as it was.
+# Too small a terminal: a one-line notice; large enough again: the screen as it was.
 e2e_tmux resize-window -t "$E2E_PANE" -x 60 -y 20
 wait_for_text '^Kestriad needs a terminal of 80 x 25; this one is 60 x 20'
 e2e_tmux resize-window -t "$E2E_PANE" -x 100 -y 30
@@ -55,7 +56,7 @@ e2e_tmux resize-window -t "$E2E_PANE" -x 80 -y 25
 send_keys x
 wait_for_key 2D78  # the probe carried on where it was
 
-#Waiting for a key costs next to no CPU : under 0.1 s in a second of waiting.
+# Waiting for a key costs next to no CPU: under 0.1 s in a second of waiting.
 ticks_before=$(awk '{print $14 + $15}' "/proc/$probe_pid/stat")
 sleep 1
 ticks_after=$(awk '{print $14 + $15}' "/proc/$probe_pid/stat")
@@ -67,11 +68,11 @@ expect_equal "$(wait_for_status)" 0 "exit status after q"
 expect_terminal_restored
 wait_for_text "$ready"  # its last screen stays readable above the prompt
 
-for signal in TERM HUP INT;
-do
-start_probe kill - s
-    "$signal"
-    "$probe_pid" expect_equal "$(wait_for_status)" $(
-        (128 + $(kill - l
-                 "$signal"))) "exit status after SIG$signal" expect_terminal_restored wait_for_text
-                              "$ready" done echo "terminal backend: ok"
+for signal in TERM HUP INT; do
+  start_probe
+  kill -s "$signal" "$probe_pid"
+  expect_equal "$(wait_for_status)" $((128 + $(kill -l "$signal"))) "exit status after SIG$signal"
+  expect_terminal_restored
+  wait_for_text "$ready"
+done
+echo "terminal backend: ok"
