@@ -1,5 +1,5 @@
-// The data-file lookup, regular-file reading, whole-file replacement, file removal and
-// settings, on the host's file system and environment.
+// The data-file lookup, regular-file reading, whole-file replacement, file removal,
+// folders and settings, on the host's file system and environment.
 #include "console/file_system.h"
 
 #include <fcntl.h>
@@ -8,22 +8,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "console/ascii_case.h"
 #include "console/format.h"
 
 namespace console {
 namespace {
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-           return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
-         });
-}
-
 // Names made by create_beside and not yet put in place.
 std::vector<std::string>& unfinished_files() {
   static std::vector<std::string> names;
@@ -53,7 +48,7 @@ std::string find_file_ignoring_case(std::string_view name) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
     const std::string entry_name = entry.path().filename().string();
-    if (!same_ignoring_case(entry_name, name) || !entry.is_regular_file(error)) continue;
+    if (!same_ignoring_ascii_case(entry_name, name) || !entry.is_regular_file(error)) continue;
     if (found.empty() || entry_name < found) found = entry_name;
   }
   return found.empty() ? std::string(name) : found;
@@ -122,6 +117,39 @@ void remove_file(const char* path) {
   struct stat status;
   if (lstat(path, &status) != 0) return;
   if (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) ::unlink(path);
+}
+
+std::string enter_folder(const std::string& path) {
+  if (::chdir(path.c_str()) == 0) return "";
+  return std::strerror(errno);
+}
+
+std::string make_folders(const std::string& path) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  return error ? error.message() : "";
+}
+
+std::string copy_file_into_place(const std::string& from, const std::string& to) {
+  const std::string part = to + ".part";
+  std::error_code error;
+  std::filesystem::remove(part, error);
+  if (std::filesystem::copy_file(from, part, error)) std::filesystem::rename(part, to, error);
+  if (!error) return "";
+  std::error_code ignored;
+  std::filesystem::remove(part, ignored);
+  return error.message();
+}
+
+bool is_regular_file(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+std::string running_program_folder() {
+  std::error_code error;
+  const std::filesystem::path file = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? "" : file.parent_path().string();
 }
 
 const char* setting(const char* name) {
