@@ -3,6 +3,7 @@
 #include "features/articles/sections.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/format.h"
+#include "features/articles/pager.h"
 #include "support/headless.h"
 
 namespace {
@@ -113,13 +116,66 @@ TEST_F(Sections, ATempFileThatCannotBeCreatedIsPassedOver) {
   EXPECT_TRUE(std::filesystem::is_directory("temp.002/inside"));
 }
 
+// A protected file in a folder that can be written is replaced whole, so no earlier
+// article survives in it: the chosen section stands there instead.
 TEST_F(Sections, AWriteProtectedTempFileLeavesNoEarlierArticle) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes to write-protected files";
   write_file("KESTRIAD.DAT", "0\n@!A\nbody\n@END\n");
   write_file("temp.002", "an earlier article\r\n");
   std::filesystem::permissions("temp.002", std::filesystem::perms::owner_read);
   EXPECT_EQ(run([] { articles::extract_section("A"); }), std::nullopt);
-  EXPECT_FALSE(std::filesystem::exists("temp.002"));
+  EXPECT_EQ(read_file("temp.002"), "body\r\n");
+}
+
+bool screen_shows(std::string_view text) {
+  for (int row = 1; row <= console::screen_rows; ++row) {
+    if (testing_support::row_text(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// What a child run found in a folder it cannot write (see below).
+enum StaleCheck { shown_nothing, extraction_claimed, typed_stale, paged_stale, no_user = 77 };
+
+StaleCheck check_stale_folder() {
+  if (articles::extract_section("A")) return extraction_claimed;
+  console::reset_console();
+  articles::type_section("A");
+  if (screen_shows("earlier")) return typed_stale;
+  try {
+    articles::page_section("A");  // no key scripted: the wait ends the run on its page
+  } catch (const console::ScriptEnded&) {
+  }
+  if (screen_shows("earlier") || testing_support::row_trimmed(1) != "") return paged_stale;
+  return shown_nothing;
+}
+
+// A folder that cannot be written keeps the temp.002 an earlier run left there, but it
+// is never shown as the chosen section. Root may write anywhere, so then the check runs
+// in a child process as the unprivileged user "nobody".
+TEST_F(Sections, AStaleTempFileInAFolderThatCannotBeWrittenIsNeverShown) {
+  namespace fs = std::filesystem;
+  fs::permissions(dir.path(),
+                  fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::create_directory("locked");
+  write_file("locked/KESTRIAD.DAT", "0\n@!A\nbody\n@END\n");
+  write_file("locked/temp.002", "an earlier article\r\n");
+  fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t nobody = 65534;
+    if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(no_user);
+    _exit(chdir("locked") == 0 ? check_stale_folder() : no_user);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == no_user) GTEST_SKIP() << "no unprivileged user to run the check as";
+  EXPECT_EQ(WEXITSTATUS(status), shown_nothing);
+  EXPECT_EQ(read_file("locked/temp.002"), "an earlier article\r\n");
+  fs::permissions("locked", fs::perms::owner_all);
 }
 
 struct IndexCase {
