@@ -107,12 +107,15 @@ void TextWriter::write(std::string_view text) {
 
 bool TextWriter::close() {
   if (!file_) return false;
-  bool whole = !failed_ && std::fflush(file_) == 0;
+  // A writer given up already (or going while an exception unwinds) has acted on its
+  // signal: it only discards what it wrote.
+  const bool given_up = failed_;
+  bool whole = !given_up && std::fflush(file_) == 0;
   // On disk before the rename, so a crash leaves the old file or the new, never a hole.
   if (whole && !new_name_.empty()) whole = fsync(fileno(file_)) == 0;
   whole = std::fclose(file_) == 0 && whole;
   file_ = nullptr;
-  if (!whole) give_up();
+  if (!whole && !given_up) give_up();
   if (!new_name_.empty()) {
     whole = put_in_place(new_name_, target_.c_str(), whole);
     new_name_.clear();

@@ -102,6 +102,13 @@ void expect_link_replaced(const char* at) {
   EXPECT_EQ(fs::hard_link_count("notes"), 1u);
 }
 
+// No new file begun beside a target stays behind.
+void expect_nothing_half_written() {
+  for (const auto& entry : fs::directory_iterator(".")) {
+    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+  }
+}
+
 void one_record(Fields f = {}) {
   search_fixtures::write_bbs({f});
 }
@@ -281,10 +288,79 @@ TEST_F(Hostile, EachCase) {
     c.prepare(log);
     EXPECT_EQ(status_of(c.action), c.status);
     c.check(log);
-    // Nothing half-written stays behind beside the files.
-    for (const auto& entry : fs::directory_iterator(".")) {
-      EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
-    }
+    expect_nothing_half_written();
+  }
+}
+
+// Long work over outside data asks after signals as it goes: at least once per unit
+// of work named here, so that a signal is acted on long before the work ends.
+struct LongWork {
+  const char* name;
+  std::function<void()> prepare;
+  std::function<void()> action;
+  int least_checks;
+};
+
+constexpr int many_records = 2000;
+const std::string megabyte_of_lines = [] {
+  std::string text;
+  while (text.size() < 1'000'000) text += std::string(60, 'x') + "\n";
+  return text;
+}();
+
+const LongWork long_work[] = {
+    {"the record scan, the sort keys and the sort",
+     [] { search_fixtures::write_bbs(search_fixtures::numbered(many_records)); },
+     [] { search::run_match(); }, 3 * many_records - 1},
+    {"the report's record scan",
+     [] {
+       search_fixtures::write_bbs(search_fixtures::numbered(many_records));
+       search::search_options.report_to = 2;
+     },
+     [] { search::write_report(); }, many_records},
+    {"type, every 512 bytes", [] { write_file("big.txt", megabyte_of_lines); },
+     [] { console::run_command("type big.txt"); }, 1'000'000 / 512},
+    {"the pager's load, every line", [] { write_file("big.txt", megabyte_of_lines); },
+     [] { articles::load_article_lines("big.txt"); }, 1'000'000 / 61},
+    {"the extraction, every piece",
+     [] { write_file("KESTRIAD.DAT", data_file(megabyte_of_lines + "@!A\nchosen\n@END\n")); },
+     [] { articles::extract_section("A"); }, 1'000'000 / 61},
+    {"the checksum, every 4096 bytes",
+     [] { write_file("KESTRIAD.DAT", data_file(megabyte_of_lines)); },
+     [] { articles::verify_data_file(); }, 1'000'000 / 4096},
+};
+
+TEST_F(Hostile, LongWorkAsksAfterSignalsAsItGoes) {
+  for (const LongWork& w : long_work) {
+    SCOPED_TRACE(w.name);
+    testing_support::ScratchDirectory folder;
+    start_case();
+    w.prepare();
+    const int before = log.signal_checks();
+    EXPECT_EQ(status_of(w.action), -1);
+    EXPECT_GE(log.signal_checks() - before, w.least_checks);
+  }
+}
+
+TEST_F(Hostile, ASignalDuringLongWorkEndsTheRunThere) {
+  for (const LongWork& w : long_work) {
+    SCOPED_TRACE(w.name);
+    testing_support::ScratchDirectory folder;
+    start_case();
+    w.prepare();
+    // The signal lands halfway through the work.
+    const int at = log.signal_checks() + w.least_checks / 2;
+    log.on_signal_check = [&] {
+      if (log.signal_checks() >= at) log.pending_signal = SIGTERM;
+    };
+    EXPECT_EQ(status_of(w.action), 128 + SIGTERM);
+    EXPECT_LE(log.signal_checks(), at + 1);
+    log.on_signal_check = nullptr;
+    log.pending_signal = 0;
+    // A file being written when the run ended is not put in place.
+    EXPECT_FALSE(fs::exists("results.txt"));
+    EXPECT_FALSE(fs::exists("debug.dat"));
+    expect_nothing_half_written();
   }
 }
 
