@@ -2,7 +2,6 @@
 #include "console/text_file.h"
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <utility>
@@ -111,8 +110,6 @@ bool TextWriter::close() {
   // signal: it only discards what it wrote.
   const bool given_up = failed_;
   bool whole = !given_up && std::fflush(file_) == 0;
-  // On disk before the rename, so a crash leaves the old file or the new, never a hole.
-  if (whole && !new_name_.empty()) whole = fsync(fileno(file_)) == 0;
   whole = std::fclose(file_) == 0 && whole;
   file_ = nullptr;
   if (!whole && !given_up) give_up();
