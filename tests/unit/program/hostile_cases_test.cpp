@@ -109,6 +109,11 @@ void expect_nothing_half_written() {
   }
 }
 
+void search_and_browse() {
+  search::run_match();
+  search::browse_results();
+}
+
 void one_record(Fields f = {}) {
   search_fixtures::write_bbs({f});
 }
@@ -203,11 +208,7 @@ const Case cases[] = {
        one_record({.name = two_line_name});
        screens.press(keys::escape);
      },
-     [] {
-       search::run_match();
-       search::browse_results();
-     },
-     -1,
+     search_and_browse, -1,
      [](const auto& screens) {
        const console::Screen& s = screens.at_key.at(0);
        EXPECT_EQ(text_at(s, 1, 5, 20), "  1. " + two_line_name + "    ");
@@ -232,11 +233,7 @@ const Case cases[] = {
        screens.press(keys::space);
        screens.press(keys::escape);
      },
-     [] {
-       search::run_match();
-       search::browse_results();
-     },
-     -1,
+     search_and_browse, -1,
      [](const auto& screens) {
        const console::Screen& card = screens.at_key.at(1);
        EXPECT_EQ(text_at(card, 3, 14, 13), "left\r\n\r\nright");
@@ -252,11 +249,7 @@ const Case cases[] = {
        screens.press(keys::down);
        screens.press(keys::escape);
      },
-     [] {
-       search::run_match();
-       search::browse_results();
-     },
-     -1,
+     search_and_browse, -1,
      [](const auto& screens) {
        const std::string whole =
            "  1. " + std::string(40, 'L') + "  555-0100 216 Renegade           [-----] N 28800";
