@@ -24,7 +24,11 @@ using Texts = std::vector<std::string>;
 
 // A value as the screen shows it after its label.
 std::string value_text(std::string_view text) {
-  return " " + std::string(text) + "\n\r";
+  // Appended piece by piece: GCC 12 at -O3 warns falsely on " " + std::string.
+  std::string value = " ";
+  value += text;
+  value += "\n\r";
+  return value;
 }
 constexpr std::string_view no_preference_text = "No Prefrence";
 
