@@ -79,6 +79,12 @@ std::uint64_t regular_file_size(const char* path) {
 std::FILE* create_beside(const char* target, std::string& new_name) {
   static const bool cleanup_registered = std::atexit(remove_unfinished_files) == 0;
   (void)cleanup_registered;
+  // A file its owner has write-protected stays as it is, as it did when it was opened
+  // for writing in place; a link is no such file, whatever it points to.
+  struct stat status;
+  if (lstat(target, &status) == 0 && !S_ISLNK(status.st_mode) && ::access(target, W_OK) != 0) {
+    return nullptr;
+  }
   constexpr int attempts = 100;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     std::string name = name_beside(target, attempt);

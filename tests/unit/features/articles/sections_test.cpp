@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -116,14 +117,40 @@ TEST_F(Sections, ATempFileThatCannotBeCreatedIsPassedOver) {
   EXPECT_TRUE(std::filesystem::is_directory("temp.002/inside"));
 }
 
-// A protected file in a folder that can be written is replaced whole, so no earlier
-// article survives in it: the chosen section stands there instead.
+// Runs check in a child process as an ordinary user, since root may write anything:
+// as root the child becomes the user "nobody", who is given the scratch folder first.
+// Gives the child's exit status, or nothing when there is no such user to become.
+std::optional<int> as_ordinary_user(const std::function<int()>& check) {
+  constexpr uid_t nobody = 65534;
+  constexpr int no_user = 77;
+  const bool root = geteuid() == 0;
+  if (root) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+      if (lchown(entry.path().c_str(), nobody, nobody) != 0) return std::nullopt;
+    }
+    if (chown(".", nobody, nobody) != 0) return std::nullopt;
+  }
+  const pid_t child = fork();
+  if (child < 0) return std::nullopt;
+  if (child == 0) {
+    if (root && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(no_user);
+    _exit(check());
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  if (WEXITSTATUS(status) == no_user) return std::nullopt;
+  return WEXITSTATUS(status);
+}
+
 TEST_F(Sections, AWriteProtectedTempFileLeavesNoEarlierArticle) {
   write_file("KESTRIAD.DAT", "0\n@!A\nbody\n@END\n");
   write_file("temp.002", "an earlier article\r\n");
   std::filesystem::permissions("temp.002", std::filesystem::perms::owner_read);
-  EXPECT_EQ(run([] { articles::extract_section("A"); }), std::nullopt);
-  EXPECT_EQ(read_file("temp.002"), "body\r\n");
+  const std::optional<int> status = as_ordinary_user(
+      [] { return run([] { articles::extract_section("A"); }) == std::nullopt ? 0 : 1; });
+  if (!status) GTEST_SKIP() << "no ordinary user to run the check as";
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(std::filesystem::exists("temp.002"));
 }
 
 bool screen_shows(std::string_view text) {
@@ -133,10 +160,11 @@ bool screen_shows(std::string_view text) {
   return false;
 }
 
-// What a child run found in a folder it cannot write (see below).
-enum StaleCheck { shown_nothing, extraction_claimed, typed_stale, paged_stale, no_user = 77 };
+// What a run in a folder it cannot write found (see below).
+enum StaleCheck { shown_nothing, extraction_claimed, typed_stale, paged_stale, folder_missing };
 
-StaleCheck check_stale_folder() {
+int check_stale_folder() {
+  if (chdir("locked") != 0) return folder_missing;
   if (articles::extract_section("A")) return extraction_claimed;
   console::reset_console();
   articles::type_section("A");
@@ -150,8 +178,7 @@ StaleCheck check_stale_folder() {
 }
 
 // A folder that cannot be written keeps the temp.002 an earlier run left there, but it
-// is never shown as the chosen section. Root may write anywhere, so then the check runs
-// in a child process as the unprivileged user "nobody".
+// is never shown as the chosen section.
 TEST_F(Sections, AStaleTempFileInAFolderThatCannotBeWrittenIsNeverShown) {
   namespace fs = std::filesystem;
   fs::permissions(dir.path(),
@@ -159,21 +186,10 @@ TEST_F(Sections, AStaleTempFileInAFolderThatCannotBeWrittenIsNeverShown) {
   fs::create_directory("locked");
   write_file("locked/KESTRIAD.DAT", "0\n@!A\nbody\n@END\n");
   write_file("locked/temp.002", "an earlier article\r\n");
-  fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                fs::perms::group_exec | fs::perms::others_read |
-                                fs::perms::others_exec);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    constexpr uid_t nobody = 65534;
-    if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(no_user);
-    _exit(chdir("locked") == 0 ? check_stale_folder() : no_user);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == no_user) GTEST_SKIP() << "no unprivileged user to run the check as";
-  EXPECT_EQ(WEXITSTATUS(status), shown_nothing);
+  fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+  const std::optional<int> status = as_ordinary_user(check_stale_folder);
+  if (!status) GTEST_SKIP() << "no ordinary user to run the check as";
+  EXPECT_EQ(status, shown_nothing);
   EXPECT_EQ(read_file("locked/temp.002"), "an earlier article\r\n");
   fs::permissions("locked", fs::perms::owner_all);
 }
