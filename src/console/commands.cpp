@@ -33,6 +33,7 @@ void type_file(std::string_view name) {
     heed_signals();
     write_stdout(std::string_view(piece, n));
   }
+  end_ansi_input();
 }
 
 }  // namespace
