@@ -59,6 +59,7 @@ class Hostile : public testing_support::HeadlessTest {
     search::fill_software_names();
     search::search_options = {0, 2, 3, 2, 2, 0, 2, 2};
     log.at_key.clear();
+    log.on_signal_check = nullptr;
     write_file("KESTRIAD.DAT", data_file("@!A\nchosen\n@END\n"));
   }
 
@@ -182,6 +183,20 @@ const Case cases[] = {
        ASSERT_EQ(screens.at_key.size(), 1u);
        EXPECT_EQ(trimmed_row(screens.at_key[0], 1), "");
      }},
+    {"a bbs.dat that grows during the scan is read to the size it had at its start",
+     [](auto& screens) {
+       search_fixtures::write_bbs(search_fixtures::numbered(3));
+       screens.on_signal_check = [appended = 0]() mutable {
+         // Ten records more while the scan runs; read to its end, there would be 13.
+         if (appended == 10) return;
+         const std::string record =
+             search_fixtures::file_bytes({Fields{.name = "Added " + std::to_string(appended++)}});
+         std::FILE* file = std::fopen(search::record_file, "ab");
+         std::fwrite(record.data(), 1, record.size(), file);
+         std::fclose(file);
+       };
+     },
+     [] { search::run_match(); }, -1, [](auto&) { EXPECT_EQ(search::result_count, 3); }},
     {"a FIFO as bbs.dat reads as an empty file", [](auto&) { mkfifo("bbs.dat", 0600); },
      [] { search::run_match(); }, -1, [](auto&) { EXPECT_EQ(search::result_count, 0); }},
     {"a directory as bbs.dat reads as an empty file",
