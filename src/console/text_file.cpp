@@ -14,8 +14,8 @@ namespace {
 constexpr int ctrl_z = 0x1A;
 }
 
-// A directory, a FIFO or a device was no file to DOS either: none of them ends the way a
-// file does.
+// A directory, a FIFO or a device is no data file: /dev/zero never ends, and a FIFO's
+// open or read would wait for a writer.
 TextReader::TextReader(const char* path) : file_(open_regular_file(path)) {}
 
 TextReader::~TextReader() {
