@@ -239,12 +239,20 @@ void KeyDecoder::feed(std::string_view bytes, std::uint64_t now_ms) {
   expire(now_ms);
   for (char c : bytes) next_byte(static_cast<std::uint8_t>(c));
   last_byte_ms_ = now_ms;
+  drop_keys_beyond_buffer();
 }
 
 void KeyDecoder::expire(std::uint64_t now_ms) {
   if (state_ == State::ground || ms_until_expiry(now_ms) > 0) return;
   if (state_ == State::escape) keys_.push_back(keys::escape);
   state_ = State::ground;
+  drop_keys_beyond_buffer();
+}
+
+void KeyDecoder::drop_keys_beyond_buffer() {
+  // Keys only join at the back, so the newest beyond the buffer are the ones typed into
+  // it while it was full.
+  while (keys_.size() > key_buffer_size) keys_.pop_back();
 }
 
 int KeyDecoder::ms_until_expiry(std::uint64_t now_ms) const {
