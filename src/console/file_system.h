@@ -1,7 +1,10 @@
 // What the program asks of the file system and the environment: the data-file lookup,
-// removing a file, reading a setting. The layers above console ask only through these.
+// files that are read only when they are files, whole files put in place, removing a
+// file, folders, reading a setting. The layers above console ask only through these.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -11,7 +14,40 @@ namespace console {
 // with letter case ignored (of several, the first in byte order), else the name itself.
 std::string find_file_ignoring_case(std::string_view name);
 
+// Opens path for reading only when it is a regular file; anything else (a directory, a
+// FIFO, a device) reads as missing, and opening it never waits. nullptr when missing.
+std::FILE* open_regular_file(const char* path);
+
+// The size of the regular file at path; 0 when there is none.
+std::uint64_t regular_file_size(const char* path);
+
+// A file written whole and then put in place of its target: it is created new beside
+// the target (same folder, a name of its own) and renamed over it, so a link planted at
+// the target is replaced and never followed, and a write that fails leaves the target
+// as it was. A write-protected target is not replaced (nullptr, as for a folder that
+// cannot be written). A file still unfinished when the run ends goes with the run.
+std::FILE* create_beside(const char* target, std::string& new_name);
+// Renames the finished file over target when whole is true and the rename works;
+// otherwise removes it. True when the target now holds it.
+bool put_in_place(const std::string& new_name, const char* target, bool whole);
+// Removes every file create_beside made that was never put in place.
+void remove_unfinished_files();
+
+// Removes path when it is a regular file or a link; anything else is left alone.
 void remove_file(const char* path);
+
+// Each of these returns why it could not do its work, or "" when it did.
+// Makes the folder the current directory.
+std::string enter_folder(const std::string& path);
+// Makes the folder and any missing folders above it.
+std::string make_folders(const std::string& path);
+// Copies a file to a new one beside the target, then renames that into place.
+std::string copy_file_into_place(const std::string& from, const std::string& to);
+
+bool is_regular_file(const std::string& path);
+
+// The folder that holds the running program's file, or "" when it cannot be told.
+std::string running_program_folder();
 
 // The value of an environment setting, or nullptr when it is not set.
 const char* setting(const char* name);

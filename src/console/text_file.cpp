@@ -2,7 +2,6 @@
 #include "console/text_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,32 +10,35 @@
 #include <cstring>
 #include <utility>
 
+#include "console/console.h"
+#include "console/file_system.h"
+
 namespace console {
 namespace {
 constexpr int ctrl_z = 0x1A;
-}
+// The bytes a bulk scan passes between two checks for a signal: no more than a short
+// line, so it asks at least as often as a scan that takes each line's piece would.
+constexpr std::size_t signal_check_bytes = 48;
+}  // namespace
 
-TextReader::TextReader(const char* path) : fd_(::open(path, O_RDONLY | O_CLOEXEC)) {
-  // A directory opens on Linux but is no file to read, as it was none to DOS.
-  struct stat status;
-  if (fd_ >= 0 && fstat(fd_, &status) == 0 && S_ISDIR(status.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-  if (fd_ >= 0) buffer_.reset(static_cast<char*>(std::aligned_alloc(4096, block_size)));
-  if (fd_ >= 0 && !buffer_) ended_ = true;
+// A directory, a FIFO or a device is no data file: /dev/zero never ends, and a FIFO's
+// open or read would wait for a writer. The stream is read through its descriptor, a
+// block at a time.
+TextReader::TextReader(const char* path) : file_(open_regular_file(path)) {
+  if (file_) buffer_.reset(static_cast<char*>(std::aligned_alloc(4096, block_size)));
+  if (file_ && !buffer_) ended_ = true;
 }
 
 TextReader::~TextReader() {
-  if (fd_ >= 0) ::close(fd_);
+  if (file_) std::fclose(file_);
 }
 
 // Reads the next block once the last is taken; false at the end of the stream. A block
 // is cut at a Ctrl-Z, and nothing after that is read.
 bool TextReader::fill() {
   if (held() > 0) return true;
-  while (!ended_ && fd_ >= 0) {
-    const ssize_t count = ::read(fd_, buffer_.get(), block_size);
+  while (!ended_ && file_) {
+    const ssize_t count = ::read(fileno(file_), buffer_.get(), block_size);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) {
       ended_ = true;
@@ -101,6 +103,8 @@ bool TextReader::pass_piece_holding(std::string_view text, std::size_t limit) {
   // bytes of the current piece that have been passed (CR bytes count for nothing).
   std::size_t column = 0;
   const auto pass = [&](std::size_t count) {
+    // A signal is acted on as often as a scan piece by piece would: about once a piece.
+    for (std::size_t checked = 0; checked < count; checked += signal_check_bytes) heed_signals();
     const char* from = held_bytes();
     const char* const to = from + count;
     if (const void* line_feed = memrchr(from, '\n', count)) {
@@ -138,58 +142,94 @@ bool TextReader::pass_piece_holding(std::string_view text, std::size_t limit) {
 }
 
 void TextReader::rewind() {
-  if (fd_ < 0) return;
-  lseek(fd_, 0, SEEK_SET);
+  if (!file_) return;
+  lseek(fileno(file_), 0, SEEK_SET);
   begin_ = end_ = 0;
   ended_ = !buffer_;
 }
 
-TextWriter::TextWriter(const char* path, Mode mode)
-    : file_(std::fopen(path, mode == Mode::replace ? "wb" : "ab")) {}
+TextWriter::TextWriter(const char* path, Mode mode) {
+  if (mode == Mode::append) {
+    file_ = std::fopen(path, "ab");
+  } else {
+    file_ = create_beside(path, new_name_);
+    target_ = path;
+  }
+}
 
 TextWriter::~TextWriter() {
+  if (std::uncaught_exceptions() > exceptions_at_start_) failed_ = true;
   close();
 }
 
 TextWriter::TextWriter(TextWriter&& other) noexcept
-    : file_(std::exchange(other.file_, nullptr)), child_(std::exchange(other.child_, -1)) {}
+    : file_(std::exchange(other.file_, nullptr)),
+      child_(std::exchange(other.child_, -1)),
+      new_name_(std::exchange(other.new_name_, {})),
+      target_(std::exchange(other.target_, {})),
+      failed_(other.failed_) {}
 
 TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
   if (this != &other) {
     close();
     file_ = std::exchange(other.file_, nullptr);
     child_ = std::exchange(other.child_, -1);
+    new_name_ = std::exchange(other.new_name_, {});
+    target_ = std::exchange(other.target_, {});
+    failed_ = other.failed_;
   }
   return *this;
 }
 
+// A full disk, or a printer command that stopped reading: nothing more goes out, and a
+// signal that broke a blocked write is acted on at once.
+void TextWriter::give_up() {
+  failed_ = true;
+  heed_signals();
+}
+
 void TextWriter::write(std::string_view text) {
-  if (!file_) return;
+  if (!file_ || failed_) return;
   // A line at a time, its line feed sent as CR LF.
   while (!text.empty()) {
     const std::size_t line_feed = text.find('\n');
     const std::size_t run = std::min(line_feed, text.size());
-    std::fwrite(text.data(), 1, run, file_);
+    const bool sent =
+        std::fwrite(text.data(), 1, run, file_) == run &&
+        (line_feed == std::string_view::npos || std::fwrite("\r\n", 1, 2, file_) == 2);
+    if (!sent) {
+      give_up();
+      return;
+    }
     if (line_feed == std::string_view::npos) break;
-    std::fwrite("\r\n", 1, 2, file_);
     text.remove_prefix(run + 1);
   }
 }
 
-void TextWriter::close() {
-  if (!file_) return;
-  std::fclose(file_);
+bool TextWriter::close() {
+  if (!file_) return false;
+  // A writer given up already (or going while an exception unwinds) has acted on its
+  // signal: it only discards what it wrote.
+  const bool given_up = failed_;
+  bool whole = !given_up && std::fflush(file_) == 0;
+  whole = std::fclose(file_) == 0 && whole;
   file_ = nullptr;
+  if (!whole && !given_up) give_up();
+  if (!new_name_.empty()) {
+    whole = put_in_place(new_name_, target_.c_str(), whole);
+    new_name_.clear();
+  }
   if (child_ > 0) {
-    int status = 0;
-    while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
-    }
+    // The pipe is closed; a command that goes on running is waited for only until a
+    // signal asks the run to end.
+    while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) heed_signals();
     child_ = -1;
   }
+  return whole;
 }
 
 std::size_t read_binary_at(const char* path, std::uint64_t offset, std::span<std::uint8_t> buffer) {
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = open_regular_file(path);
   if (!file) return 0;
   std::size_t count = 0;
   if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0) {

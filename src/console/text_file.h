@@ -1,12 +1,14 @@
 // Files as DOS saw them. A text stream read drops every CR byte and ends at the first
 // Ctrl-Z; a text stream written sends every "\n" as CR LF. Binary files are read with
-// positioning. Each object closes its file when it goes. Text streams are read a block
-// at a time, so a byte costs no call of its own.
+// positioning. Only regular files are read: anything else reads as missing. Each object
+// closes its file when it goes. Text streams are read a block at a time, so a byte costs
+// no call of its own.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <span>
 #include <string>
@@ -23,7 +25,7 @@ class TextReader {
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return file_ != nullptr; }
   // The next byte (0..255), or -1 at the end of the stream.
   int get();
   // As fgets: up to size - 1 bytes, stopping after an LF, which is kept; always zero
@@ -54,8 +56,8 @@ class TextReader {
     void operator()(char* block) const { std::free(block); }
   };
 
-  int fd_ = -1;
-  bool ended_ = false;  // the file's end, a Ctrl-Z or a failed read has been met
+  std::FILE* file_ = nullptr;  // read through its descriptor, never its own buffer
+  bool ended_ = false;         // the file's end, a Ctrl-Z or a failed read has been met
   // The block read last, its bytes not yet taken at [begin_, end_); page aligned, which
   // the kernel copies into fastest.
   std::unique_ptr<char, FreeBlock> buffer_;
@@ -65,6 +67,9 @@ class TextReader {
 
 class TextWriter {
  public:
+  // replace writes a new file beside path and puts it in place when closed whole (see
+  // create_beside); append adds to the file at path, following a link, as the user's own
+  // printer file is meant to be.
   enum class Mode { replace, append };
   TextWriter() = default;
   TextWriter(const char* path, Mode mode);
@@ -80,11 +85,22 @@ class TextWriter {
   void print(std::string_view format_text, const Args&... args) {
     write(format(format_text, args...));
   }
-  void close();
+  // Ends the stream. True when every byte went out and, when replacing, the new file is
+  // in place; a replacing writer that fell short (or goes while an exception unwinds)
+  // leaves the old file as it was. A signal that broke a wait is acted on here.
+  bool close();
+  // Drops what was written: close() then leaves the old file as it was.
+  void abandon() { failed_ = true; }
 
  private:
+  void give_up();
+
   std::FILE* file_ = nullptr;
-  int child_ = -1;  // a spooler or printer command fed through a pipe
+  int child_ = -1;        // a spooler or printer command fed through a pipe
+  std::string new_name_;  // while replacing: the new file beside the target
+  std::string target_;
+  bool failed_ = false;
+  int exceptions_at_start_ = std::uncaught_exceptions();
 };
 
 // Reads a binary file: up to buffer.size() bytes at offset. Returns the count read, 0

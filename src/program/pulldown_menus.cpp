@@ -48,13 +48,11 @@ constexpr PulldownItem internet_items[] = {
 void run_item_action(const PulldownItem& item) {
   switch (item.action) {
     case ItemAction::paged_section:
-      articles::extract_section(item.key);
-      articles::page_article();
+      articles::page_section(item.key);
       break;
     case ItemAction::typed_section:
       // Typed, so that the ANSI driver renders the section's escape sequences.
-      articles::extract_section(item.key);
-      console::run_command("type temp.002");
+      articles::type_section(item.key);
       services::wait_key_prompt();
       break;
     case ItemAction::article_list:

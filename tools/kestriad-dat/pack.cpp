@@ -119,29 +119,34 @@ PackResult pack_sources(const std::vector<std::string>& sources, const std::stri
     result.sources.push_back(placed);
   }
 
-  {
-    console::TextWriter out(output.c_str(), console::TextWriter::Mode::replace);
-    if (!out.is_open()) {
-      result.error = "cannot write " + output;
-      return result;
-    }
-    out.print("%d\n", articles::checksum_for(sum));
-    for (const PackedSource& source : result.sources) {
-      out.print("%s%s\n", articles::start_marker, key_of_source(source.path));
-      std::string ignored;
-      read_source_lines(source.path, ignored, [&](std::string_view text) {
-        out.write(text);
-        out.write("\n");
-      });
-      out.print("%s\n", articles::end_marker);
-    }
+  console::TextWriter out(output.c_str(), console::TextWriter::Mode::replace);
+  if (!out.is_open()) {
+    result.error = "cannot write " + output;
+    return result;
   }
-  // Read back as the program will: a short write, or a source that changed between the
-  // passes, shows as a mismatch.
-  if (!articles::read_checksum(output.c_str()).sound()) {
-    std::remove(output.c_str());
-    result.error = "cannot write " + output + " whole";
+  out.print("%d\n", articles::checksum_for(sum));
+  // Summed again as written: a source that changed between the passes would make a
+  // file that fails its check, so none is put in place.
+  std::int32_t written = 0;
+  for (const PackedSource& source : result.sources) {
+    const std::string start = std::string(articles::start_marker) + key_of_source(source.path);
+    const auto write_line = [&](std::string_view text) {
+      out.write(text);
+      out.write("\n");
+      written = articles::content_sum("\n", articles::content_sum(text, written));
+    };
+    write_line(start);
+    std::string problem;
+    if (!read_source_lines(source.path, problem, write_line)) written = sum + 1;
+    write_line(articles::end_marker);
   }
+  if (written != sum) {
+    out.abandon();
+    result.error = "the sources changed while " + output + " was written";
+    return result;
+  }
+  // A write that fell short never replaces the old file.
+  if (!out.close()) result.error = "cannot write " + output + " whole";
   return result;
 }
 

@@ -80,8 +80,13 @@ ChecksumReading read_checksum(const char* path) {
   char line[checksum_line_limit + 1];
   const std::size_t length = file.read_piece(line, sizeof line);
   reading.stated = checksum_line_value(std::string_view(line, length));
+  // A signal that comes during a long check is acted on within a few thousand bytes.
+  constexpr std::size_t bytes_between_checks = 4096;
   for (std::string_view block; !(block = file.next_raw_block()).empty();) {
-    reading.sum = raw_content_sum(block, reading.sum);
+    for (std::size_t at = 0; at < block.size(); at += bytes_between_checks) {
+      reading.sum = raw_content_sum(block.substr(at, bytes_between_checks), reading.sum);
+      console::heed_signals();
+    }
   }
   return reading;
 }

@@ -5,18 +5,14 @@
 #include <cstring>
 #include <numeric>
 
+#include "console/ascii_case.h"
+#include "console/console.h"
+#include "console/file_system.h"
 #include "console/format.h"
 #include "console/text_file.h"
 #include "features/search/search_options.h"
 
 namespace search {
-namespace {
-
-char upper_case(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-}  // namespace
 
 std::vector<int> result_list(1, 0);
 int result_count = 0;
@@ -26,25 +22,20 @@ void reset_results() {
   result_count = 0;
 }
 
-bool same_name_ignoring_case(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return upper_case(x) == upper_case(y); });
-}
-
 bool match_rule(PreviousName& previous) {
   const SearchOptions& o = search_options;
   const BbsRecord& r = record_buffer;
   const std::string_view name = console::field_text(r.name);
-  const bool passes =
-      (o.min_baud == 0 || r.max_baud >= static_cast<std::int8_t>(o.min_baud)) &&
-      (o.adult == no_preference || r.adult == o.adult) &&
-      (o.rip == no_preference || r.rip == o.rip) &&
-      (o.pay == pay_no_preference || r.pay == o.pay) &&
-      (o.inet_email == no_preference || r.inet_email == o.inet_email) &&
-      (o.full_inet == no_preference || r.full_inet == o.full_inet) &&
-      (o.doom_games == no_preference || r.doom_games == o.doom_games) &&
-      static_cast<std::uint8_t>(r.software) != 255 &&
-      !(previous.present && same_name_ignoring_case(name, console::field_text(previous.name)));
+  const bool passes = (o.min_baud == 0 || r.max_baud >= static_cast<std::int8_t>(o.min_baud)) &&
+                      (o.adult == no_preference || r.adult == o.adult) &&
+                      (o.rip == no_preference || r.rip == o.rip) &&
+                      (o.pay == pay_no_preference || r.pay == o.pay) &&
+                      (o.inet_email == no_preference || r.inet_email == o.inet_email) &&
+                      (o.full_inet == no_preference || r.full_inet == o.full_inet) &&
+                      (o.doom_games == no_preference || r.doom_games == o.doom_games) &&
+                      static_cast<std::uint8_t>(r.software) != 255 &&
+                      !(previous.present && console::same_ignoring_ascii_case(
+                                                name, console::field_text(previous.name)));
   std::memcpy(previous.name, r.name, sizeof previous.name);
   previous.present = true;
   return passes;
@@ -52,7 +43,11 @@ bool match_rule(PreviousName& previous) {
 
 void scan_matches(const std::function<void(int)>& on_match) {
   PreviousName previous;
-  for (int n = 0; read_bbs_record(n) == 0; ++n) {
+  // Bounded by the size at the start, so a file that keeps growing cannot hold the scan.
+  const std::uint64_t size = console::regular_file_size(record_file);
+  for (int n = 0; static_cast<std::uint64_t>(n) * record_size < size && read_bbs_record(n) == 0;
+       ++n) {
+    console::heed_signals();
     if (match_rule(previous)) on_match(n);
   }
 }
@@ -75,6 +70,7 @@ void sort_results() {
   std::vector<SortKey> sort_keys(static_cast<std::size_t>(n));
   std::vector<int> sort_order(static_cast<std::size_t>(n));
   for (int k = 0; k < n; ++k) {
+    console::heed_signals();
     const int record = result_list[static_cast<std::size_t>(k) + 1];
     read_bbs_record(record);
     const std::string_view name = console::field_text(record_buffer.name);
@@ -116,6 +112,8 @@ void sort_by_name(std::vector<SortKey>& keys, std::vector<int>& order) {
   std::vector<SortKey> sorted_keys(keys.size());
   std::vector<int> sorted_order(order.size());
   for (std::size_t k = 0; k < position.size(); ++k) {
+    // A signal is acted on within the sort as within the scan: once a record or so.
+    console::heed_signals();
     sorted_keys[k] = keys[position[k]];
     sorted_order[k] = order[position[k]];
   }

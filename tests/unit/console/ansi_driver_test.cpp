@@ -151,6 +151,17 @@ const std::vector<DriverCase> driver_cases = {
      {{1, 1, 'Q', 7, 0}, {2, 1, ' ', 7, 0}},
      2,
      1},
+    {"QuotedStringEndsAtEscape", "\x1b[0;\"ab\x1b[31mR", {{1, 1, 'R', 4, 0}}, 2, 1},
+    {"QuotedStringEndsAfter256Bytes",
+     "\x1b[\"" + repeat("x", 256) + "Q",
+     {{1, 1, 'Q', 7, 0}, {2, 1, ' ', 7, 0}},
+     2,
+     1},
+    {"QuotedStringHolds255Bytes",
+     "\x1b[\"" + repeat("x", 254) + "Q\"pT",
+     {{1, 1, 'T', 7, 0}, {2, 1, ' ', 7, 0}},
+     2,
+     1},
     {"StatusReportNotAnswered", "\x1b[5;5H\x1b[6nT", {{5, 5, 'T', 7, 0}, {6, 5, ' ', 7, 0}}, 6, 5},
 };
 
@@ -268,10 +279,18 @@ TEST_F(AnsiDriver, UnloadingForgetsAHalfReadSequenceAndTheModes) {
   EXPECT_EQ(console::screen().at(1, 1).glyph, 'R');
 }
 
+// After a reset (start-up, each test) a sequence is no command until "ansi" runs again:
+// its bytes show as they are, in the program's colours.
 TEST_F(AnsiDriver, ResetConsoleUnloadsTheDriver) {
   console::load_ansi_driver();
+  console::write_stdout("\x1b[1;31m");
   console::reset_console();
-  EXPECT_FALSE(console::ansi_driver_loaded());
+  console::write_stdout("\x1b[2JA");
+  EXPECT_EQ(row_trimmed(1), "\x1b[2JA");
+  for (int col = 1; col <= 5; ++col) {
+    EXPECT_EQ(fg_at(col, 1), 7) << col;
+    EXPECT_EQ(bg_at(col, 1), 0) << col;
+  }
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // Keyboard, timer, speaker, clock and the way out, over the installed backend.
+#include "console/console.h"
+
 #include <cstdlib>
 
 #include "console/ansi_driver.h"
 #include "console/backend.h"
-#include "console/console.h"
 #include "console/keys.h"
 
 namespace console {
@@ -61,6 +62,10 @@ void pause_ms(int ms) {
   installed->present(screen());
   polled_since_pause = false;
   installed->sleep_ms(ms);
+}
+
+void heed_signals() {
+  if (installed != nullptr) installed->heed_signals();
 }
 
 void tone_on(int) {
