@@ -16,9 +16,9 @@
 namespace console {
 namespace {
 constexpr int ctrl_z = 0x1A;
-// The bytes a bulk scan passes between two checks for a signal: no more than a short
-// line, so it asks at least as often as a scan that takes each line's piece would.
-constexpr std::size_t signal_check_bytes = 48;
+// The bytes a bulk scan passes between two checks for a signal: a line of 60
+// characters, so it asks about as often as a scan that takes each line's piece would.
+constexpr std::size_t signal_check_bytes = 60;
 }  // namespace
 
 // A directory, a FIFO or a device is no data file: /dev/zero never ends, and a FIFO's
@@ -194,9 +194,10 @@ void TextWriter::write(std::string_view text) {
   while (!text.empty()) {
     const std::size_t line_feed = text.find('\n');
     const std::size_t run = std::min(line_feed, text.size());
+    // The stream is this object's alone: no call of it needs the stream's lock.
     const bool sent =
-        std::fwrite(text.data(), 1, run, file_) == run &&
-        (line_feed == std::string_view::npos || std::fwrite("\r\n", 1, 2, file_) == 2);
+        fwrite_unlocked(text.data(), 1, run, file_) == run &&
+        (line_feed == std::string_view::npos || fwrite_unlocked("\r\n", 1, 2, file_) == 2);
     if (!sent) {
       give_up();
       return;

@@ -14,8 +14,13 @@
 #include <optional>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "console/format.h"
 #include "console/text_file.h"
+#include "console/wide_vectors.h"
 #include "features/articles/sections.h"
 
 namespace kestriad_dat {
@@ -39,6 +44,41 @@ std::string key_of(std::string_view piece) {
   std::size_t end = at;
   while (end < piece.size() && static_cast<unsigned char>(piece[end]) > ' ') ++end;
   return std::string(piece.substr(at, end - at));
+}
+
+// In runs of a fixed length, which the compiler counts many bytes at a time.
+KESTRIAD_WIDE_VECTORS std::size_t count_line_feeds(std::string_view text) {
+  constexpr std::size_t run = 128;
+  std::size_t count = 0, i = 0;
+  for (; i + run <= text.size(); i += run) {
+    unsigned char in_run = 0;
+    for (std::size_t k = 0; k < run; ++k) {
+      in_run = static_cast<unsigned char>(in_run + (text[i + k] == '\n'));
+    }
+    count += in_run;
+  }
+  for (; i < text.size(); ++i) count += text[i] == '\n';
+  return count;
+}
+
+// Calls line_end(offset) for each line feed of text from offset from on, in order:
+// sixteen bytes at a time where the processor allows, since most lines are short.
+template <class LineEnd>
+void for_each_line_feed(std::string_view text, std::size_t from, const LineEnd& line_end) {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed)));
+         mask != 0; mask &= mask - 1) {
+      line_end(i + static_cast<std::size_t>(__builtin_ctz(mask)));
+    }
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    if (text[i] == '\n') line_end(i);
+  }
 }
 
 // A body's lines joined again from its pieces: a line begins with the body's first piece
@@ -168,14 +208,14 @@ class Surveyor {
           from = to;
           continue;
         }
-        if (!reading_.empty() || index_.lookup.reading) {
+        if (index_.lookup.reading) {
           if (next_at < from) next_at = block.find('@', from);
           take_line(block.substr(from, to - from), next_at < to);
           from = to;
           continue;
         }
-        // No reader here looks at lines: the lines up to the next one holding "@" are
-        // only counted.
+        // Up to the next line holding "@" the lines are counted; only a paged body looks
+        // at one, and only at one longer than a row.
         const std::size_t at = block.find('@', from);
         std::size_t stop = block.size();
         if (at != std::string_view::npos) {
@@ -208,7 +248,7 @@ class Surveyor {
       read_checksum_line(without_cr(raw));
     }
     const bool ends = raw.back() == '\n';
-    if (marked || index_.lookup.reading) {
+    if ((marked && may_hold_marker(raw)) || index_.lookup.reading) {
       const std::string line = without_cr(raw);
       for (std::size_t at = 0; at < line.size(); at += articles::data_piece_limit) {
         take_piece(std::string_view(line).substr(at, articles::data_piece_limit));
@@ -230,8 +270,9 @@ class Surveyor {
     count_line_end(ends);
   }
 
-  // Takes the whole lines of block[from, stop), which begins a line, by their count
-  // alone; gives where the first line not taken begins (a part-line at the end is left).
+  // Takes the whole lines of block[from, stop), which begins a line and holds no "@", by
+  // their count, all but those a paged body must look at; gives where the first line
+  // not taken begins (a part-line at the end is left).
   std::size_t count_lines(std::string_view block, std::size_t from, std::size_t stop) {
     const void* last = memrchr(block.data() + from, '\n', stop - from);
     if (last == nullptr) return from;
@@ -243,28 +284,45 @@ class Surveyor {
                 false);
       from = static_cast<std::size_t>(first - block.data()) + 1;
     }
-    const std::size_t lines = count_line_feeds(block.substr(from, end - from));
-    // A line over the piece limit is more than one piece; here that is not told apart,
-    // as nothing that follows depends on the number, only on its growing.
+    if (reading_.empty()) {
+      count(count_line_feeds(block.substr(from, end - from)));
+      return end;
+    }
+    std::size_t line_start = from, short_lines = 0;
+    for_each_line_feed(block.substr(0, end), from, [&](std::size_t line_feed) {
+      if (line_feed - line_start > paged_line_limit) {
+        count(short_lines);
+        short_lines = 0;
+        take_line(block.substr(line_start, line_feed + 1 - line_start), false);
+      } else {
+        ++short_lines;
+      }
+      line_start = line_feed + 1;
+    });
+    count(short_lines);
+    return end;
+  }
+
+  // Lines taken by their count alone. A line over the piece limit is more than one
+  // piece; here that is not told apart, as nothing that follows depends on the number
+  // of pieces, only on its growing.
+  void count(std::size_t lines) {
     piece_ += lines;
     line_feeds_ += lines;
     line_ += lines;
     if (lines > 0) previous_ended_line_ = true;
-    return end;
   }
 
-  static std::size_t count_line_feeds(std::string_view text) {
-    // In runs of a fixed length, which the compiler counts many bytes at a time.
-    constexpr std::size_t run = 128;
-    std::size_t count = 0, i = 0;
-    for (; i + run <= text.size(); i += run) {
-      unsigned char in_run = 0;
-      for (std::size_t k = 0; k < run; ++k)
-        in_run = static_cast<unsigned char>(in_run + (text[i + k] == '\n'));
-      count += in_run;
+  // False for a line that holds "@" but surely no marker: none in its bytes, and no CR
+  // before its line end that could join one together.
+  static bool may_hold_marker(std::string_view raw) {
+    if (raw.ends_with("\r\n")) {
+      raw.remove_suffix(2);
+    } else if (raw.ends_with('\n')) {
+      raw.remove_suffix(1);
     }
-    for (; i < text.size(); ++i) count += text[i] == '\n';
-    return count;
+    return raw.find('\r') != std::string_view::npos || holds(raw, articles::start_marker) ||
+           holds(raw, articles::end_marker);
   }
 
   static std::size_t cooked_length(std::string_view raw) {

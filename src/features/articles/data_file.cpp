@@ -2,13 +2,10 @@
 // than the signed byte sum of everything after it, as read through a DOS text stream.
 #include "features/articles/data_file.h"
 
-#if defined(__SSE2__) && defined(__x86_64__)
-#include <emmintrin.h>
-#endif
-
 #include "console/console.h"
 #include "console/file_system.h"
 #include "console/text_file.h"
+#include "console/wide_vectors.h"
 
 namespace articles {
 namespace {
@@ -47,25 +44,20 @@ std::int32_t content_sum(std::string_view content, std::int32_t sum) {
   return static_cast<std::int32_t>(total);
 }
 
-std::int32_t raw_content_sum(std::string_view raw, std::int32_t sum) {
+KESTRIAD_WIDE_VECTORS std::int32_t raw_content_sum(std::string_view raw, std::int32_t sum) {
   auto total = static_cast<std::uint32_t>(sum);
+  // In runs of a fixed length, which the compiler sums many bytes at a time; 64 signed
+  // bytes cannot overflow the run's own 16-bit sum.
+  constexpr std::size_t run = 64;
   std::size_t i = 0;
-#if defined(__SSE2__) && defined(__x86_64__)
-  // Sixteen bytes at a time: CR bytes made 0, then every byte's value plus 128 (its top
-  // bit flipped) added up by the sum of absolute differences from zero.
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i top_bit = _mm_set1_epi8(static_cast<char>(0x80));
-  const __m128i zero = _mm_setzero_si128();
-  __m128i sums = zero;
-  for (; i + 16 <= raw.size(); i += 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw.data() + i));
-    bytes = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, cr), bytes);
-    sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_xor_si128(bytes, top_bit), zero));
+  for (; i + run <= raw.size(); i += run) {
+    std::int16_t run_sum = 0;
+    for (std::size_t k = 0; k < run; ++k) {
+      const auto byte = static_cast<signed char>(raw[i + k]);
+      run_sum = static_cast<std::int16_t>(run_sum + (byte == '\r' ? 0 : byte));
+    }
+    total += static_cast<std::uint32_t>(static_cast<std::int32_t>(run_sum));
   }
-  const auto biased = static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
-                      static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
-  total += static_cast<std::uint32_t>(biased - 128u * i);
-#endif
   for (; i < raw.size(); ++i) {
     if (raw[i] != '\r') total = add_byte(total, static_cast<unsigned char>(raw[i]));
   }
