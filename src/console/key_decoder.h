@@ -10,10 +10,10 @@
 
 namespace console {
 
-// How long a lone ESC waits for the rest of a sequence: 25 ms, or the user's ESCDELAY
-// (milliseconds) when it holds a number.
+// How long a lone ESC waits for the rest of a sequence: 25 ms (or the given fallback),
+// or the user's ESCDELAY (milliseconds) when it holds a number.
 constexpr int default_escape_delay_ms = 25;
-int escape_delay_from(const char* setting);
+int escape_delay_from(const char* setting, int fallback = default_escape_delay_ms);
 
 class KeyDecoder {
  public:

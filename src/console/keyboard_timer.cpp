@@ -5,6 +5,7 @@
 #include "console/backend.h"
 #include "console/console.h"
 #include "console/keys.h"
+#include "console/printer.h"
 
 namespace console {
 namespace {
@@ -92,6 +93,7 @@ void exit_program(int status) {
 void reset_console() {
   reset_screen();
   reset_ansi_driver();
+  set_printer_only_when_set(false);
   break_check = true;
   polled_since_pause = false;
 }

@@ -1,0 +1,135 @@
+// The door backend over the caller's connection.
+#include "console/door_backend.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "console/host.h"
+
+namespace console {
+namespace {
+
+constexpr std::string_view idle_notice =
+    "No key for a long while, so Kestriad closes now. Back to the BBS...";
+constexpr std::string_view time_notice =
+    "Your time for this call is up, so Kestriad closes now. Back to the BBS...";
+
+}  // namespace
+
+DoorBackend::DoorBackend(DoorConnection connection, DoorLimits limits)
+    : PolledBackend(escape_delay_from(std::getenv("ESCDELAY"), door_escape_delay_ms)),
+      connection_(connection),
+      limits_(limits),
+      started_ms_(host::clock_ms()),
+      last_key_ms_(started_ms_) {
+  host::catch_leaving_signals();
+  // A terminal line (a serial port, the pseudo-terminal of a BBS) must hand over each
+  // byte as it comes and echo nothing: the door draws every character itself.
+  if (isatty(connection_.input) && tcgetattr(connection_.input, &saved_modes_) == 0) {
+    modes_saved_ = true;
+    termios raw = saved_modes_;
+    cfmakeraw(&raw);
+    tcsetattr(connection_.input, TCSANOW, &raw);
+  }
+}
+
+DoorBackend::~DoorBackend() {
+  restore_modes();
+}
+
+void DoorBackend::restore_modes() {
+  if (!modes_saved_) return;
+  modes_saved_ = false;
+  tcsetattr(connection_.input, TCSADRAIN, &saved_modes_);
+}
+
+void DoorBackend::send(std::string_view bytes) {
+  if (gone_ || bytes.empty()) return;
+  const bool sent = connection_.telnet ? host::write_all(connection_.output, telnet_escaped(bytes))
+                                       : host::write_all(connection_.output, bytes);
+  if (sent) return;
+  gone_ = true;
+  const int signal = host::leaving_signal();
+  leave_for_signal(signal != 0 ? signal : SIGHUP);
+}
+
+void DoorBackend::present(const Screen& screen) {
+  check_limits();
+  send(renderer_.frame(screen));
+}
+
+void DoorBackend::check_limits() {
+  if (const int signal = host::leaving_signal()) leave_for_signal(signal);
+  const std::uint64_t now = host::clock_ms();
+  if (limits_.time_ms != 0 && now - started_ms_ >= limits_.time_ms) end_with_notice(time_notice);
+  if (limits_.idle_ms != 0 && now - last_key_ms_ >= limits_.idle_ms) end_with_notice(idle_notice);
+}
+
+void DoorBackend::pump(int timeout_ms) {
+  check_limits();
+  pollfd caller{connection_.input, POLLIN, 0};
+  const int ready = ::poll(&caller, 1, poll_timeout(timeout_ms));
+  if (ready > 0) {
+    char bytes[512];
+    const ssize_t count = ::read(connection_.input, bytes, sizeof bytes);
+    if (count > 0) {
+      std::string_view input(bytes, static_cast<std::size_t>(count));
+      std::string filtered;
+      if (connection_.telnet) {
+        filtered = telnet_.take(input);
+        input = filtered;
+      }
+      if (!input.empty()) {
+        last_key_ms_ = host::clock_ms();
+        decoder_.feed(input, last_key_ms_);
+      }
+    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+      // End of file or a reset: the caller has hung up.
+      gone_ = true;
+      leave_for_signal(SIGHUP);
+    }
+  } else if (ready == 0) {
+    decoder_.expire(host::clock_ms());
+  }
+  check_limits();
+}
+
+void DoorBackend::bell() {
+  send("\a");
+}
+
+std::time_t DoorBackend::now() {
+  return std::time(nullptr);
+}
+
+void DoorBackend::leave(int status, const Screen&) {
+  send(renderer_.closing());
+  restore_modes();
+  std::exit(status);
+}
+
+void DoorBackend::refuse(std::string_view line, int status) {
+  send(renderer_.closing());
+  send(std::string(line) + "\r\n");
+  restore_modes();
+  std::exit(status);
+}
+
+void DoorBackend::end_with_notice(std::string_view notice) {
+  refuse(notice, 0);
+}
+
+void DoorBackend::leave_for_signal(int signal) {
+  // A hang-up leaves no one to clear the screen for.
+  if (signal == SIGHUP) gone_ = true;
+  send(renderer_.closing());
+  restore_modes();
+  host::end_by_signal(signal);
+}
+
+}  // namespace console
