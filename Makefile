@@ -2,7 +2,7 @@
 # missing (Debian packages), configure with CMake and Ninja, and build.
 BUILD      := build
 ASAN_BUILD := build-asan
-PACKAGES   := cmake ninja-build g++ libncurses-dev libgtest-dev tmux clang libclang-rt-14-dev
+PACKAGES   := cmake ninja-build g++ libncurses-dev libgtest-dev tmux clang libclang-rt-14-dev telnet luit
 JOBS       := $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all deps run test fuzz clean

@@ -6,13 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string_view>
 #include <vector>
 
+#include "console/file_system.h"
 #include "console/format.h"
 
 namespace console {
@@ -52,6 +53,27 @@ std::string_view trimmed(std::string_view line) {
   return line.substr(first, line.find_last_not_of(blanks) - first + 1);
 }
 
+// The whole file; the stream is closed again before the handle is looked at, so its
+// descriptor can never pass for the inherited one.
+bool read_whole(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// BBSes on Linux write the file as door32.sys, DOS-minded sysops name it DOOR32.SYS:
+// a folder, or a name that is not there, is looked up with letter case ignored.
+std::string drop_file_path(const char* given) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path path(given);
+  if (fs::is_directory(path, error)) return find_file_ignoring_case("door32.sys", path);
+  if (fs::exists(path, error) || !path.has_filename()) return given;
+  return find_file_ignoring_case(path.filename().string(),
+                                 path.has_parent_path() ? path.parent_path() : fs::path("."));
+}
+
 std::vector<std::string_view> split_lines(std::string_view bytes) {
   std::vector<std::string_view> lines;
   while (!bytes.empty()) {
@@ -65,18 +87,18 @@ std::vector<std::string_view> split_lines(std::string_view bytes) {
 
 }  // namespace
 
-std::variant<DropFile, DropFileError> read_drop_file(const char* path) {
+std::variant<DropFile, DropFileError> read_drop_file(const char* given) {
   const auto error = [&](const std::string& what) {
-    return DropFileError{format("%s: %s", path, what.c_str())};
+    return DropFileError{format("%s: %s", given, what.c_str())};
   };
+  const std::string path = drop_file_path(given);
   struct stat status {};
-  if (::stat(path, &status) != 0) return error("no such drop file");
+  if (::stat(path.c_str(), &status) != 0) return error("no such drop file");
   if (!S_ISREG(status.st_mode)) return error("the drop file is not a regular file");
   if (static_cast<std::uintmax_t>(status.st_size) > largest_drop_file)
     return error("too big for a DOOR32.SYS drop file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return error("the drop file cannot be read");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (!read_whole(path, bytes)) return error("the drop file cannot be read");
   // A DOS tool may end the file with Ctrl-Z; what follows it is no part of the text.
   if (const auto eof = bytes.find('\x1A'); eof != std::string::npos) bytes.resize(eof);
   if (!is_text(bytes)) return error("not a text file, so no DOOR32.SYS drop file");

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <span>
 
+#include "console/file_system.h"
 #include "console/format.h"
 #include "console/text_file.h"
 
@@ -22,7 +23,7 @@ int read_bbs_record(int n) {
   const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(&record_buffer),
                                       sizeof record_buffer);
   const std::size_t count =
-      console::read_binary_at(record_file, static_cast<std::uint64_t>(n) * record_size, bytes);
+      console::read_binary_at(console::data_path(record_file).c_str(), static_cast<std::uint64_t>(n) * record_size, bytes);
   return count < record_size ? 1 : 0;
 }
 

@@ -87,6 +87,19 @@ TEST(DropFile, LocalConnectionNeedsNoOpenHandle) {
   EXPECT_EQ(std::get<DropFile>(result).connection, ConnectionType::local);
 }
 
+TEST(DropFile, FindsTheFileInAFolderOrUnderTheOtherLetterCase) {
+  ScratchDirectory scratch;
+  Handles handles;
+  ASSERT_EQ(::mkdir("node", 0700), 0);
+  write_file("node/DOOR32.SYS", lines(good_lines(handles.open_fd)));
+  for (const char* given : {"node", "node/", "node/door32.sys", "node/Door32.Sys"}) {
+    const auto result = console::read_drop_file(given);
+    ASSERT_TRUE(std::holds_alternative<DropFile>(result))
+        << given << ": " << std::get<DropFileError>(result).message;
+    EXPECT_EQ(std::get<DropFile>(result).node, 3) << given;
+  }
+}
+
 struct Malformed {
   const char* name;
   std::string bytes;
@@ -136,7 +149,7 @@ TEST(DropFile, RefusesWhatIsNoRegularFile) {
   ASSERT_EQ(::mkfifo("a pipe", 0600), 0);
   const std::pair<const char*, const char*> cases[] = {
       {"missing", "no such drop file"},
-      {"a folder", "not a regular file"},
+      {"a folder", "no such drop file"},  // it holds no door32.sys
       {"a pipe", "not a regular file"},  // opening it would wait for a writer forever
   };
   for (const auto& [path, part] : cases) {
