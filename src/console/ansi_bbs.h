@@ -15,19 +15,22 @@ namespace console {
 
 class AnsiBbsRenderer {
  public:
-  // The bytes that turn the caller's screen into this one (the first frame paints all).
+  // The bytes that turn the caller's screen into this one. The first frame clears the
+  // caller's screen and sends every cell that is not blank.
   std::string frame(const Screen& screen);
   // The bytes that clear the caller's screen and leave its colours reset, for the BBS.
   std::string closing();
 
  private:
-  void move_to(std::string& out, int column, int row);
+  void reach(std::string& out, const Screen& screen, int column, int row);
   void select(std::string& out, std::uint8_t attribute, bool blank);
+  bool sendable_as_is(const Cell& cell) const;
+  void put(std::string& out, const Cell& cell, int column);
 
   std::array<Cell, screen_columns * screen_rows> shown_{};
   bool painted_ = false;
-  // The caller's cursor and colours; unknown before the first frame, and the cursor
-  // after a glyph in the last column, where terminals differ on the wrap.
+  // The caller's cursor and colours; 0 and -1 while unknown: before the first frame,
+  // and the cursor after a glyph in the last column, where terminals differ on the wrap.
   int column_ = 0, row_ = 0;
   int attribute_ = -1;
 };

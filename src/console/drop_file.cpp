@@ -113,9 +113,9 @@ std::variant<DropFile, DropFileError> read_drop_file(const char* given) {
     const std::string_view text = lines[field.line - 1];
     long value = 0;
     const auto [stop, parse_error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (failure.empty() && (text.empty() || parse_error != std::errc{} ||
-                            stop != text.data() + text.size() || value < field.low ||
-                            value > field.high)) {
+    if (failure.empty() &&
+        (text.empty() || parse_error != std::errc{} || stop != text.data() + text.size() ||
+         value < field.low || value > field.high)) {
       failure = format("line %d (%s) is \"%s\", not a number from %d to %d",
                        static_cast<int>(field.line), field.what, std::string(text).c_str(),
                        static_cast<int>(field.low), static_cast<int>(field.high));

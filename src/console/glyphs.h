@@ -68,18 +68,9 @@ static_assert(cp437_ascii.size() == 256);
 
 // What a caller's code page 437 terminal is sent for a cell: the value itself, except
 // in the control range (0x00-0x1F, 0x7F), which a terminal would act on. There the
-// picture goes as the printable value that looks most like it.
-inline constexpr std::array<std::uint8_t, 32> cp437_control_stand_ins = {
-    ' ',  'o',  'O',  'v',  0xFE, '*',  '*',  0xF9,  // 0x00 blank, faces, suits, bullet
-    0xDB, 'o',  0xDB, 0xE5, '+',  'd',  'd',  '*',   // 0x08 ◘ ○ ◙ ♂ ♀ ♪ ♫ ☼
-    '>',  '<',  '|',  '!',  'P',  'S',  0xDC, '|',   // 0x10 ► ◄ ↕ ‼ ¶ § ▬ ↨
-    '^',  'v',  '>',  '<',  0xC0, '-',  '^',  'v',   // 0x18 ↑ ↓ → ← ∟ ↔ ▲ ▼
-};
-inline constexpr std::uint8_t cp437_delete_stand_in = '^';  // ⌂
-
+// picture goes as its ASCII stand-in, the one table of nearest looks.
 constexpr std::uint8_t printable_cp437(std::uint8_t value) {
-  if (value < cp437_control_stand_ins.size()) return cp437_control_stand_ins[value];
-  return value == 0x7F ? cp437_delete_stand_in : value;
+  return value < 0x20 || value == 0x7F ? static_cast<std::uint8_t>(cp437_ascii[value]) : value;
 }
 
 constexpr char32_t unicode_of(std::uint8_t value) {

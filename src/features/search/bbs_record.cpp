@@ -22,8 +22,8 @@ int read_bbs_record(int n) {
   // start, and a read that finds nothing leaves it alone.
   const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(&record_buffer),
                                       sizeof record_buffer);
-  const std::size_t count =
-      console::read_binary_at(console::data_path(record_file).c_str(), static_cast<std::uint64_t>(n) * record_size, bytes);
+  const std::size_t count = console::read_binary_at(
+      console::data_path(record_file).c_str(), static_cast<std::uint64_t>(n) * record_size, bytes);
   return count < record_size ? 1 : 0;
 }
 
