@@ -117,6 +117,7 @@ std::string AnsiBbsRenderer::frame(const Screen& screen) {
 }
 
 std::string AnsiBbsRenderer::closing() {
+  if (!painted_) return {};  // nothing drawn, nothing to clear
   painted_ = false;
   attribute_ = -1;
   column_ = row_ = unknown;

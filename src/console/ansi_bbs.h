@@ -18,7 +18,8 @@ class AnsiBbsRenderer {
   // The bytes that turn the caller's screen into this one. The first frame clears the
   // caller's screen and sends every cell that is not blank.
   std::string frame(const Screen& screen);
-  // The bytes that clear the caller's screen and leave its colours reset, for the BBS.
+  // The bytes that clear the caller's screen and leave its colours reset, for the BBS;
+  // none when no frame was sent.
   std::string closing();
 
  private:

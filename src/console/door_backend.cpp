@@ -4,20 +4,19 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
-#include <string>
 
+#include "console/format.h"
 #include "console/host.h"
+#include "console/terminal_backend.h"
 
 namespace console {
 namespace {
 
-constexpr std::string_view idle_notice =
-    "No key for a long while, so Kestriad closes now. Back to the BBS...";
-constexpr std::string_view time_notice =
-    "Your time for this call is up, so Kestriad closes now. Back to the BBS...";
+constexpr std::uint64_t ms_per_minute = 60'000;
 
 }  // namespace
 
@@ -66,8 +65,16 @@ void DoorBackend::present(const Screen& screen) {
 void DoorBackend::check_limits() {
   if (const int signal = host::leaving_signal()) leave_for_signal(signal);
   const std::uint64_t now = host::clock_ms();
-  if (limits_.time_ms != 0 && now - started_ms_ >= limits_.time_ms) end_with_notice(time_notice);
-  if (limits_.idle_ms != 0 && now - last_key_ms_ >= limits_.idle_ms) end_with_notice(idle_notice);
+  if (limits_.time_minutes &&
+      now - started_ms_ >= static_cast<std::uint64_t>(*limits_.time_minutes) * ms_per_minute) {
+    refuse("Your time on the BBS is up, so Kestriad closes now. Back to the BBS...", 0);
+  }
+  if (limits_.idle_minutes &&
+      now - last_key_ms_ >= static_cast<std::uint64_t>(*limits_.idle_minutes) * ms_per_minute) {
+    refuse(format("No key for %d minutes, so Kestriad closes now. Back to the BBS...",
+                  *limits_.idle_minutes),
+           0);
+  }
 }
 
 void DoorBackend::pump(int timeout_ms) {
@@ -88,7 +95,7 @@ void DoorBackend::pump(int timeout_ms) {
         last_key_ms_ = host::clock_ms();
         decoder_.feed(input, last_key_ms_);
       }
-    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+    } else if (count == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
       // End of file or a reset: the caller has hung up.
       gone_ = true;
       leave_for_signal(SIGHUP);
@@ -107,7 +114,8 @@ std::time_t DoorBackend::now() {
   return std::time(nullptr);
 }
 
-void DoorBackend::leave(int status, const Screen&) {
+void DoorBackend::leave(int status, const Screen& screen) {
+  if (status != 0) host::write_all(STDERR_FILENO, screen_as_text(screen, GlyphSet::ascii, {}));
   send(renderer_.closing());
   restore_modes();
   std::exit(status);
@@ -118,10 +126,6 @@ void DoorBackend::refuse(std::string_view line, int status) {
   send(std::string(line) + "\r\n");
   restore_modes();
   std::exit(status);
-}
-
-void DoorBackend::end_with_notice(std::string_view notice) {
-  refuse(notice, 0);
 }
 
 void DoorBackend::leave_for_signal(int signal) {

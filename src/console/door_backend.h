@@ -9,6 +9,8 @@
 #include <termios.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/ansi_bbs.h"
@@ -27,8 +29,8 @@ struct DoorConnection {
 };
 
 struct DoorLimits {
-  std::uint64_t idle_ms = 0;  // no key for this long ends the run; 0: never
-  std::uint64_t time_ms = 0;  // the run ends this long after the start; 0: never
+  std::optional<int> idle_minutes;  // no key for this long ends the run
+  std::optional<int> time_minutes;  // the caller's time left on the BBS
 };
 
 class DoorBackend : public PolledBackend {
@@ -41,10 +43,12 @@ class DoorBackend : public PolledBackend {
   void present(const Screen& screen) override;
   void bell() override;
   std::time_t now() override;
+  // A status other than 0 (a fatal data-file error) leaves the last screen's text on
+  // standard error for the sysop; the caller's screen is cleared either way.
   [[noreturn]] void leave(int status, const Screen& screen) override;
 
-  // Sends one line of text to the caller on a clean screen and ends with this status:
-  // for a door that cannot serve this caller.
+  // Sends one line of text to the caller (on a cleared screen, when the door drew
+  // anything) and ends with this status: for a door that cannot serve this caller.
   [[noreturn]] void refuse(std::string_view line, int status);
 
  private:
@@ -52,7 +56,6 @@ class DoorBackend : public PolledBackend {
   void send(std::string_view bytes);
   void check_limits();
   void restore_modes();
-  [[noreturn]] void end_with_notice(std::string_view notice);
   [[noreturn]] void leave_for_signal(int signal);
 
   DoorConnection connection_;

@@ -1,6 +1,7 @@
 // The host's clock, writes and leaving signals.
 #include "console/host.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +32,12 @@ bool write_all(int fd, std::string_view text) {
     const ssize_t written = ::write(fd, text.data(), text.size());
     if (written < 0 && errno == EINTR) {
       if (caught_signal != 0) return false;
+      continue;
+    }
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A descriptor inherited in non-blocking mode: wait until it takes more.
+      pollfd out{fd, POLLOUT, 0};
+      if (::poll(&out, 1, -1) < 0 && caught_signal != 0) return false;
       continue;
     }
     if (written <= 0) return false;

@@ -207,6 +207,7 @@ TEST(AnsiBbs, ClosingClearsInResetColoursAndTheNextFramePaintsAgain) {
   Screen model;
   write(model, 1, 1, "x", 14, 4);
   AnsiBbsRenderer renderer;
+  EXPECT_EQ(renderer.closing(), "");  // nothing drawn yet: a plain-text caller gets nothing
   renderer.frame(model);
   EXPECT_EQ(renderer.closing(), "\x1b[0m\x1b[2J\x1b[1;1H");
   EXPECT_EQ(renderer.frame(model), "\x1b[0;37;40m\x1b[2J\x1b[1;1H\x1b[1;33;41mx\x1b[1;1H");
