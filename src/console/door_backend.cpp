@@ -9,17 +9,10 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "console/format.h"
 #include "console/host.h"
 #include "console/terminal_backend.h"
 
 namespace console {
-namespace {
-
-constexpr std::uint64_t ms_per_minute = 60'000;
-
-}  // namespace
-
 DoorBackend::DoorBackend(DoorConnection connection, DoorLimits limits)
     : PolledBackend(escape_delay_from(std::getenv("ESCDELAY"), door_escape_delay_ms)),
       connection_(connection),
@@ -65,15 +58,11 @@ void DoorBackend::present(const Screen& screen) {
 void DoorBackend::check_limits() {
   if (const int signal = host::leaving_signal()) leave_for_signal(signal);
   const std::uint64_t now = host::clock_ms();
-  if (limits_.time_minutes &&
-      now - started_ms_ >= static_cast<std::uint64_t>(*limits_.time_minutes) * ms_per_minute) {
+  if (limits_.time_ms && now - started_ms_ >= *limits_.time_ms) {
     refuse("Your time on the BBS is up, so Kestriad closes now. Back to the BBS...", 0);
   }
-  if (limits_.idle_minutes &&
-      now - last_key_ms_ >= static_cast<std::uint64_t>(*limits_.idle_minutes) * ms_per_minute) {
-    refuse(format("No key for %d minutes, so Kestriad closes now. Back to the BBS...",
-                  *limits_.idle_minutes),
-           0);
+  if (limits_.idle_ms && now - last_key_ms_ >= *limits_.idle_ms) {
+    refuse("No key for a long while, so Kestriad closes now. Back to the BBS...", 0);
   }
 }
 

@@ -29,8 +29,8 @@ struct DoorConnection {
 };
 
 struct DoorLimits {
-  std::optional<int> idle_minutes;  // no key for this long ends the run
-  std::optional<int> time_minutes;  // the caller's time left on the BBS
+  std::optional<std::uint64_t> idle_ms;  // no key for this long ends the run
+  std::optional<std::uint64_t> time_ms;  // the caller's time left on the BBS
 };
 
 class DoorBackend : public PolledBackend {

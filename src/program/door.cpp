@@ -15,6 +15,7 @@
 #include "console/backend.h"
 #include "console/door_backend.h"
 #include "console/drop_file.h"
+#include "console/format.h"
 #include "console/node_folder.h"
 #include "console/printer.h"
 #include "program/startup.h"
@@ -24,20 +25,22 @@ namespace {
 
 constexpr int usage_status = 2;
 constexpr int largest_node = 99999;
-constexpr int longest_idle_minutes = 24 * 60;
+constexpr double longest_idle_minutes = 24 * 60;
+constexpr double ms_per_minute = 60'000;
 
 [[noreturn]] void refuse_to_start(const std::string& message) {
   std::fprintf(stderr, "kestriad: %s\n", message.c_str());
   std::exit(usage_status);
 }
 
-int number_of(const char* option, const char* text, int low, int high) {
+template <class Number>
+Number number_of(const char* option, const char* text, Number low, Number high) {
   const char* end = text + std::strlen(text);
-  int value = 0;
+  Number value{};
   const auto [stop, error] = std::from_chars(text, end, value);
-  if (error != std::errc{} || stop != end || text == end || value < low || value > high) {
-    refuse_to_start(std::string(option) + " wants a number from " + std::to_string(low) + " to " +
-                    std::to_string(high) + ", not \"" + text + "\"");
+  if (error != std::errc{} || stop != end || text == end || !(value >= low && value <= high)) {
+    refuse_to_start(console::format("%s wants a number from %d to %d, not \"%s\"", option,
+                                    static_cast<int>(low), static_cast<int>(high), text));
   }
   return value;
 }
@@ -83,7 +86,7 @@ std::optional<DoorRequest> door_request(int argc, char** argv) {
     } else if (argument == "--node") {
       request.node = number_of("--node", value(), 1, largest_node);
     } else if (argument == "--idle") {
-      request.idle_minutes = number_of("--idle", value(), 0, longest_idle_minutes);
+      request.idle_minutes = number_of("--idle", value(), 0.0, longest_idle_minutes);
     }
   }
   if (!door) return std::nullopt;
@@ -95,7 +98,9 @@ std::optional<DoorRequest> door_request(int argc, char** argv) {
 
 void run_door(const DoorRequest& request, int argc, char** argv) {
   console::DoorLimits limits;
-  if (request.idle_minutes > 0) limits.idle_minutes = request.idle_minutes;
+  if (request.idle_minutes > 0) {
+    limits.idle_ms = static_cast<std::uint64_t>(request.idle_minutes * ms_per_minute);
+  }
   if (request.stdio) {
     serve({STDIN_FILENO, STDOUT_FILENO, false}, limits, true, request.node, argc, argv);
   }
@@ -105,7 +110,7 @@ void run_door(const DoorRequest& request, int argc, char** argv) {
   }
   const console::DropFile& drop = std::get<console::DropFile>(read);
   if (drop.connection == console::ConnectionType::local) return;
-  limits.time_minutes = drop.minutes_left;
+  limits.time_ms = static_cast<std::uint64_t>(drop.minutes_left) * 60'000;
   const bool telnet = drop.connection == console::ConnectionType::telnet;
   serve({drop.handle, drop.handle, telnet}, limits, drop.emulation != 0, drop.node, argc, argv);
 }

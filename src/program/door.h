@@ -10,7 +10,7 @@ struct DoorRequest {
   const char* drop_file = nullptr;  // --door PATH: a DOOR32.SYS
   bool stdio = false;               // --stdio: the connection is standard input and output
   int node = 1;                     // --node N, for --stdio (the drop file names its own)
-  int idle_minutes = 5;             // --idle MINUTES; 0: no limit
+  double idle_minutes = 5;          // --idle MINUTES (a fraction too); 0: no limit
 };
 
 // The door options among the arguments; nothing when the program runs locally. A door
