@@ -2,6 +2,8 @@
 #include "console/door_backend.h"
 
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,6 +40,25 @@ void DoorBackend::restore_modes() {
   if (!modes_saved_) return;
   modes_saved_ = false;
   tcsetattr(connection_.input, TCSADRAIN, &saved_modes_);
+}
+
+// A socket closed while the caller's bytes wait unread in it is reset, and a reset may
+// throw away the last screen and notice before the caller's terminal shows them. So
+// the door says it has finished, and reads what still comes until the caller closes
+// too, for a moment at most.
+void DoorBackend::finish_sending() {
+  restore_modes();
+  struct stat status {};
+  if (gone_ || fstat(connection_.output, &status) != 0 || !S_ISSOCK(status.st_mode)) return;
+  if (shutdown(connection_.output, SHUT_WR) != 0) return;
+  constexpr std::uint64_t longest_wait_ms = 1000;
+  const std::uint64_t deadline = host::clock_ms() + longest_wait_ms;
+  for (std::uint64_t now = host::clock_ms(); now < deadline; now = host::clock_ms()) {
+    pollfd caller{connection_.input, POLLIN, 0};
+    if (::poll(&caller, 1, static_cast<int>(deadline - now)) <= 0) return;
+    char bytes[512];
+    if (::read(connection_.input, bytes, sizeof bytes) <= 0) return;
+  }
 }
 
 void DoorBackend::send(std::string_view bytes) {
@@ -106,14 +127,14 @@ std::time_t DoorBackend::now() {
 void DoorBackend::leave(int status, const Screen& screen) {
   if (status != 0) host::write_all(STDERR_FILENO, screen_as_text(screen, GlyphSet::ascii, {}));
   send(renderer_.closing());
-  restore_modes();
+  finish_sending();
   std::exit(status);
 }
 
 void DoorBackend::refuse(std::string_view line, int status) {
   send(renderer_.closing());
   send(std::string(line) + "\r\n");
-  restore_modes();
+  finish_sending();
   std::exit(status);
 }
 
@@ -121,7 +142,7 @@ void DoorBackend::leave_for_signal(int signal) {
   // A hang-up leaves no one to clear the screen for.
   if (signal == SIGHUP) gone_ = true;
   send(renderer_.closing());
-  restore_modes();
+  finish_sending();
   host::end_by_signal(signal);
 }
 

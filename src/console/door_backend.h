@@ -56,6 +56,7 @@ class DoorBackend : public PolledBackend {
   void send(std::string_view bytes);
   void check_limits();
   void restore_modes();
+  void finish_sending();
   [[noreturn]] void leave_for_signal(int signal);
 
   DoorConnection connection_;

@@ -61,8 +61,8 @@ void apply_sgr(Pen& pen, const std::vector<int>& numbers) {
 
 int main() {
   std::vector<std::string> text, colours;
+  Pen pen;  // tmux carries the colours from one row to the next
   for (std::string line; std::getline(std::cin, line) && text.size() < console::screen_rows;) {
-    Pen pen;
     std::string row_text, row_colours;
     int cells = 0;
     for (std::size_t i = 0; i < line.size();) {
