@@ -12,7 +12,7 @@
 #include <ctime>
 
 #include "console/host.h"
-#include "console/terminal_backend.h"
+#include "console/screen_text.h"
 
 namespace console {
 DoorBackend::DoorBackend(DoorConnection connection, DoorLimits limits)

@@ -2,25 +2,17 @@
 // connection, with the local program's screens, keys and files.
 #pragma once
 
-#include <optional>
+#include <string>
+
+#include "program/options.h"
 
 namespace program {
 
-struct DoorRequest {
-  const char* drop_file = nullptr;  // --door PATH: a DOOR32.SYS
-  bool stdio = false;               // --stdio: the connection is standard input and output
-  int node = 1;                     // --node N, for --stdio (the drop file names its own)
-  double idle_minutes = 5;          // --idle MINUTES (a fraction too); 0: no limit
-};
-
-// The door options among the arguments; nothing when the program runs locally. A door
-// option without its value, or with a value out of range, ends the run with status 2
-// and one line on standard error.
-std::optional<DoorRequest> door_request(int argc, char** argv);
-
-// Runs the program as a door on the connection the request names; never returns, but
-// for a drop file of a local connection (the sysop at the console), for which the
-// caller runs the local program.
-void run_door(const DoorRequest& request, int argc, char** argv);
+// Puts the door backend on the caller's connection in place of the terminal, with the
+// caller's limits, in the node's own folder, the printer left to the sysop; the run
+// then goes on as the local one. A drop file of a local connection (the sysop at the
+// console) changes nothing. Returns why the door cannot start (a bad drop file), for
+// the sysop's shell, or "". A caller the door cannot serve is told and the run ends.
+std::string start_door(const DoorOptions& options);
 
 }  // namespace program

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "console/ascii_case.h"
 #include "console/format.h"
 #include "features/search/bbs_record.h"
-#include "features/search/match.h"
 #include "search/bbs_csv.h"
 
 namespace search {
@@ -64,7 +64,8 @@ void check_record(const BbsRecord& r, std::size_t n, const BbsRecord* before,
     say(console::format("name has %d characters: sorted by its first %d",
                         static_cast<int>(raw_name.size()), static_cast<int>(sorted_name_length)));
   }
-  if (before != nullptr && same_name_ignoring_case(raw_name, console::field_text(before->name))) {
+  if (before != nullptr &&
+      console::same_ignoring_ascii_case(raw_name, console::field_text(before->name))) {
     say("name equals the record before it but for letter case: never listed");
   }
 }
