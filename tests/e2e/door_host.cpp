@@ -3,7 +3,9 @@
 // binary both ways), writes a DOOR32.SYS naming the socket's descriptor and a node of
 // its own (1, 2, ...) and starts the door with that descriptor inherited, as a BBS does.
 //
-//   door_host WORK MINUTES DOOR ARGS...
+//   door_host WORK MINUTES EMULATION DOOR ARGS...
+//
+// MINUTES and EMULATION go into the drop file as the caller's time left and terminal.
 //
 // WORK/port receives the port; each caller's node folder WORK/node-N holds its
 // door32.sys, then pid (the door's process id) and, when the door has ended, status
@@ -47,12 +49,13 @@ void note_ended_doors() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: door_host WORK MINUTES DOOR ARGS...\n");
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: door_host WORK MINUTES EMULATION DOOR ARGS...\n");
     return 2;
   }
   work = argv[1];
   const std::string minutes = argv[2];
+  const std::string emulation = argv[3];
   const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -80,16 +83,17 @@ int main(int argc, char** argv) {
     std::ofstream(folder + "/door32.sys") << "2\r\n"
                                           << caller << "\r\n115200\r\nTest BBS 1.0\r\n"
                                           << node << "\r\nAda Caller\r\nada\r\n100\r\n"
-                                          << minutes << "\r\n1\r\n"
+                                          << minutes << "\r\n"
+                                          << emulation << "\r\n"
                                           << node << "\r\n";
     const pid_t pid = fork();
     if (pid == 0) {
-      std::vector<char*> args{argv[3]};
+      std::vector<char*> args{argv[4]};
       const std::string drop = folder + "/door32.sys";
       std::string door_option = "--door";
       args.push_back(door_option.data());
       args.push_back(const_cast<char*>(drop.c_str()));
-      for (int i = 4; i < argc; ++i) args.push_back(argv[i]);
+      for (int i = 5; i < argc; ++i) args.push_back(argv[i]);
       args.push_back(nullptr);
       execv(args[0], args.data());
       _exit(127);

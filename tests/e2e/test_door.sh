@@ -18,13 +18,14 @@ mkdir -p "$work" "$bbs" "$state"
 cp "$sample/KESTRIAD.DAT" "$sample/bbs.dat" "$work/"
 kestriad="$KESTRIAD_BUILD/kestriad"
 
-# The test BBS, started in the data folder; it goes when the test ends.
+# The test BBS, started in the data folder; it goes when the test ends. Its callers
+# have MINUTES left (60 unless set) on an ANSI terminal (EMULATION 1 unless set).
 start_bbs() {
   local folder=$1
   shift
   mkdir -p "$folder"
   (cd "$work" && XDG_STATE_HOME="$state" KESTRIAD=/Q exec "$KESTRIAD_BUILD/tests/door_host" \
-    "$folder" 60 "$kestriad" "$@") &
+    "$folder" "${MINUTES:-60}" "${EMULATION:-1}" "$kestriad" "$@") &
   bbs_pids+=($!)
   for _ in $(seq 100); do [ -s "$folder/port" ] && return 0; sleep 0.05; done
   fail "the test BBS did not start"
@@ -203,6 +204,32 @@ elapsed=$(($(date +%s) - started))
 for _ in $(seq 40); do [ -f "$E2E_DIR/idle/node-1/status" ] && break; sleep 0.05; done
 expect_equal "$(cat "$E2E_DIR/idle/node-1/status" 2>/dev/null)" 0 "idle door exit status"
 echo "door: idle caller ended"
+
+# A caller whose time is up is told so at once; a plain-text caller is told that the
+# guide needs ANSI, and gets no escape sequence.
+MINUTES=0 start_bbs "$E2E_DIR/late"
+start_caller late "$E2E_DIR/late"
+on late wait_for_text '^Your time on the BBS is up, so Kestriad closes now'
+EMULATION=0 start_bbs "$E2E_DIR/plain"
+start_caller plain "$E2E_DIR/plain"
+on plain wait_for_text '^Kestriad is a full-screen guide in ANSI colour'
+for folder in late plain; do
+  for _ in $(seq 40); do [ -f "$E2E_DIR/$folder/node-1/status" ] && break; sleep 0.05; done
+  expect_equal "$(cat "$E2E_DIR/$folder/node-1/status" 2>/dev/null)" 0 "status of the $folder door"
+done
+cells plain | grep -q '[▐·]' && fail "the plain-text caller was sent the screen"
+echo "door: time up and plain text"
+
+# A drop file that cannot be used: one line on standard error, status 2, nothing drawn.
+printf '2\r\n' >"$E2E_DIR/short.sys"
+set +e
+drawn=$("$kestriad" --door "$E2E_DIR/short.sys" 2>"$E2E_DIR/short.err" </dev/null)
+status=$?
+set -e
+expect_equal "$status" 2 "status of a door with a short drop file"
+expect_equal "$drawn" "" "what a door with a short drop file drew"
+grep -q 'short.sys: has 1 lines; a DOOR32.SYS drop file has 11' "$E2E_DIR/short.err" ||
+  fail "no clear line for a short drop file: $(cat "$E2E_DIR/short.err")"
 
 # --stdio: the connection is standard input and output (here luit's terminal).
 run_in_pane "cd $work && XDG_STATE_HOME=$state KESTRIAD=/Q luit -encoding CP437 -- $kestriad --stdio --node 9"
