@@ -38,8 +38,12 @@ std::string lines(const std::vector<std::string>& each, const char* end = "\r\n"
 }
 
 std::vector<std::string> good_lines(int handle) {
-  return {"2",        std::to_string(handle), "115200", "Mystic 1.12", "42", "Ada Lovelace",
-          "countess", "30",                   "57",     "1",           "3"};
+  return {"2",        std::to_string(handle),
+          "115200",   "Mystic 1.12",
+          "42",       "Ada Lovelace",
+          "countess", "30",
+          "57",       "1",
+          "3"};
 }
 
 std::vector<std::string> with_line(std::vector<std::string> each, std::size_t line,
@@ -53,8 +57,7 @@ TEST(DropFile, ReadsEveryFieldTheDoorUses) {
   Handles handles;
   write_file("door32.sys", lines(good_lines(handles.open_fd)));
   const auto result = console::read_drop_file("door32.sys");
-  ASSERT_TRUE(std::holds_alternative<DropFile>(result))
-      << std::get<DropFileError>(result).message;
+  ASSERT_TRUE(std::holds_alternative<DropFile>(result)) << std::get<DropFileError>(result).message;
   const DropFile& drop = std::get<DropFile>(result);
   EXPECT_EQ(drop.connection, ConnectionType::telnet);
   EXPECT_EQ(drop.handle, handles.open_fd);
@@ -73,8 +76,7 @@ TEST(DropFile, TakesLineFeedsBlanksExtraLinesAndACtrlZEnd) {
   each.push_back("a twelfth line some BBS adds");
   write_file("door32.sys", lines(each, "\n") + "\x1A garbage\x01");
   const auto result = console::read_drop_file("door32.sys");
-  ASSERT_TRUE(std::holds_alternative<DropFile>(result))
-      << std::get<DropFileError>(result).message;
+  ASSERT_TRUE(std::holds_alternative<DropFile>(result)) << std::get<DropFileError>(result).message;
   EXPECT_EQ(std::get<DropFile>(result).minutes_left, 57);
 }
 
@@ -150,7 +152,7 @@ TEST(DropFile, RefusesWhatIsNoRegularFile) {
   const std::pair<const char*, const char*> cases[] = {
       {"missing", "no such drop file"},
       {"a folder", "no such drop file"},  // it holds no door32.sys
-      {"a pipe", "not a regular file"},  // opening it would wait for a writer forever
+      {"a pipe", "not a regular file"},   // opening it would wait for a writer forever
   };
   for (const auto& [path, part] : cases) {
     const auto result = console::read_drop_file(path);

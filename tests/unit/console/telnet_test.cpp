@@ -19,15 +19,15 @@ const std::string iac = "\xFF";
 
 const Case cases[] = {
     {"plain text passes", "abc", "abc"},
-    {"option commands stripped", iac + "\xFB\x01" + "a" + iac + "\xFD\x03" + iac + "\xFC\x18" +
-                                     iac + "\xFE\x1F" + "b",
-     "ab"},
+    {"option commands stripped",
+     iac + "\xFB\x01" + "a" + iac + "\xFD\x03" + iac + "\xFC\x18" + iac + "\xFE\x1F" + "b", "ab"},
     {"two-byte commands stripped", iac + "\xF1" + "x" + iac + "\xF9" + iac + "\xF6" + "y", "xy"},
     {"subnegotiation stripped", "a" + iac + "\xFA\x18\x00VT100" + iac + "\xF0" + "b", "ab"},
-    {"IAC IAC inside a subnegotiation stays inside", "a" + iac + "\xFA\x1F" + iac + iac +
-                                                         "\x50" + iac + "\xF0" + "b",
-     "ab"},
-    {"IAC IAC is one 0xFF byte", "a" + iac + iac + "b", "a\xFF" "b"},
+    {"IAC IAC inside a subnegotiation stays inside",
+     "a" + iac + "\xFA\x1F" + iac + iac + "\x50" + iac + "\xF0" + "b", "ab"},
+    {"IAC IAC is one 0xFF byte", "a" + iac + iac + "b",
+     "a\xFF"
+     "b"},
     {"CR LF is one Enter", "a\r\nb", "a\rb"},
     {"CR NUL is one Enter", std::string("a\r\0b", 4), "a\rb"},
     {"lone CR is Enter", "a\rb", "a\rb"},
@@ -50,7 +50,10 @@ TEST(TelnetFilter, StripsTheProtocolFromTheKeys) {
 }
 
 TEST(TelnetOutput, DoublesEach0xFFAndNothingElse) {
-  EXPECT_EQ(console::telnet_escaped("a\xFF" "b\xFF\xFF"), "a\xFF\xFF" "b\xFF\xFF\xFF\xFF");
+  EXPECT_EQ(console::telnet_escaped("a\xFF"
+                                    "b\xFF\xFF"),
+            "a\xFF\xFF"
+            "b\xFF\xFF\xFF\xFF");
   const std::string all_others = [] {
     std::string bytes;
     for (int b = 0; b < 255; ++b) bytes += static_cast<char>(b);
