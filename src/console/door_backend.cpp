@@ -15,6 +15,7 @@
 #include "console/screen_text.h"
 
 namespace console {
+
 DoorBackend::DoorBackend(DoorConnection connection, DoorLimits limits)
     : PolledBackend(escape_delay_from(std::getenv("ESCDELAY"), door_escape_delay_ms)),
       connection_(connection),

@@ -5,7 +5,9 @@
 # advertisement, a search with its card, the closing advertisement; the door then
 # clears the caller's screen. Then: two callers at once on two nodes, each with their
 # own results; a second door on a busy node refused; a caller who hangs up mid-search
-# ends the door within a second; an idle caller is ended; --stdio once.
+# ends the door within a second; an idle caller, a caller whose time is up and a
+# plain-text caller are told and ended; a drop file that cannot be used, a fatal
+# data-file error, a drop file of a local connection; --stdio once.
 source "$(dirname "$0")/lib.sh"
 export LC_ALL=C.UTF-8
 
@@ -230,6 +232,34 @@ expect_equal "$status" 2 "status of a door with a short drop file"
 expect_equal "$drawn" "" "what a door with a short drop file drew"
 grep -q 'short.sys: has 1 lines; a DOOR32.SYS drop file has 11' "$E2E_DIR/short.err" ||
   fail "no clear line for a short drop file: $(cat "$E2E_DIR/short.err")"
+
+# A fatal data-file error in a door ends with the local program's status; the message
+# goes to the sysop on standard error, and nothing to the caller.
+mkdir -p "$E2E_DIR/corrupt"
+printf '12345\nnot the sum\n' >"$E2E_DIR/corrupt/KESTRIAD.DAT"
+set +e
+drawn=$(cd "$E2E_DIR/corrupt" && XDG_STATE_HOME="$state" "$kestriad" --stdio --node 11 \
+  </dev/null 2>"$E2E_DIR/fatal.err")
+status=$?
+set -e
+expect_equal "$status" 255 "status of a door with a corrupted KESTRIAD.DAT"
+expect_equal "$drawn" "" "what a door with a corrupted KESTRIAD.DAT sent its caller"
+grep -q 'The KESTRIAD.DAT you have has become corrupted!' "$E2E_DIR/fatal.err" ||
+  fail "the sysop was not told: $(cat "$E2E_DIR/fatal.err")"
+
+# A drop file of a local connection runs the program at the console, as without one.
+printf '0\r\n0\r\n0\r\nBBS\r\n1\r\nSysop\r\nsysop\r\n100\r\n60\r\n1\r\n1\r\n' >"$E2E_DIR/local.sys"
+run_in_pane "cd $work && KESTRIAD=/Q $kestriad --door $E2E_DIR/local.sys"
+wait_for_text '^  Please distribute this program!'
+send_keys x
+wait_for_text 'Complete List'
+screen_colours | grep -q $'\e\[38;5;' || fail "a local drop file did not run on the terminal's colours"
+send_keys Left Enter
+wait_for_text 'Press a key'
+send_keys x
+expect_equal "$(wait_for_status 20)" 0 "exit status with a local drop file"
+screen_text | grep -q 'Thanks!' || fail "a local drop file did not leave the closing line"
+echo "door: fatal data error and a local drop file"
 
 # --stdio: the connection is standard input and output (here luit's terminal).
 run_in_pane "cd $work && XDG_STATE_HOME=$state KESTRIAD=/Q luit -encoding CP437 -- $kestriad --stdio --node 9"

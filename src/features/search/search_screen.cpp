@@ -24,7 +24,12 @@ using Texts = std::vector<std::string>;
 
 // A value as the screen shows it after its label.
 std::string value_text(std::string_view text) {
-  return " " + std::string(text) + "\n\r";
+  // Built in place: GCC 12 at -O3 takes "literal" + string&& for an overlapping copy
+  // (-Wrestrict), which fails the Release build.
+  std::string value = " ";
+  value += text;
+  value += "\n\r";
+  return value;
 }
 constexpr std::string_view no_preference_text = "No Prefrence";
 
