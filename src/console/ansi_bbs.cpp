@@ -15,16 +15,6 @@ constexpr int longest_refill = 5;
 // What the caller's screen holds after the clear that opens the first frame.
 constexpr Cell cleared{' ', make_attribute(7, 0)};
 
-// A blank shows only its background: its foreground need not match, nor be sent.
-bool is_blank(const Cell& cell) {
-  return cell.glyph == ' ' || cell.glyph == 0x00 || cell.glyph == 0xFF;
-}
-
-bool looks_same(const Cell& a, const Cell& b) {
-  if (is_blank(a) && is_blank(b)) return background_of(a.attribute) == background_of(b.attribute);
-  return a == b;
-}
-
 std::size_t index_of(int column, int row) {
   return static_cast<std::size_t>((row - 1) * screen_columns + column - 1);
 }
