@@ -5,6 +5,7 @@
 
 #include "console/ansi_driver.h"
 #include "console/backend.h"
+#include "console/file_system.h"
 #include "console/keys.h"
 #include "console/printer.h"
 
@@ -65,6 +66,10 @@ void pause_ms(int ms) {
   installed->sleep_ms(ms);
 }
 
+void heed_signals() {
+  if (installed != nullptr) installed->heed_signals();
+}
+
 void tone_on(int) {
   installed->bell();
 }
@@ -95,6 +100,7 @@ void reset_console() {
   reset_screen();
   reset_ansi_driver();
   set_printer_only_when_set(false);
+  set_data_folder({});
   break_check = true;
   polled_since_pause = false;
 }

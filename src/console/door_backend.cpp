@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "console/file_system.h"
 #include "console/host.h"
 #include "console/screen_text.h"
 
@@ -77,8 +78,12 @@ void DoorBackend::present(const Screen& screen) {
   send(renderer_.frame(screen));
 }
 
-void DoorBackend::check_limits() {
+void DoorBackend::heed_signals() {
   if (const int signal = host::leaving_signal()) leave_for_signal(signal);
+}
+
+void DoorBackend::check_limits() {
+  heed_signals();
   const std::uint64_t now = host::clock_ms();
   if (limits_.time_ms && now - started_ms_ >= *limits_.time_ms) {
     refuse("Your time on the BBS is up, so Kestriad closes now. Back to the BBS...", 0);
@@ -142,6 +147,7 @@ void DoorBackend::refuse(std::string_view line, int status) {
 void DoorBackend::leave_for_signal(int signal) {
   // A hang-up leaves no one to clear the screen for.
   if (signal == SIGHUP) gone_ = true;
+  remove_unfinished_files();
   send(renderer_.closing());
   finish_sending();
   host::end_by_signal(signal);

@@ -41,6 +41,7 @@ class DoorBackend : public PolledBackend {
   DoorBackend& operator=(const DoorBackend&) = delete;
 
   void present(const Screen& screen) override;
+  void heed_signals() override;
   void bell() override;
   std::time_t now() override;
   // A status other than 0 (a fatal data-file error) leaves the last screen's text on

@@ -49,6 +49,8 @@ bool write_all(int fd, std::string_view text) {
 void catch_leaving_signals() {
   std::signal(SIGPIPE, SIG_IGN);
   for (int signal : leaving_signals) {
+    // No SA_RESTART: a leaving signal must break a blocked write or wait, so the run
+    // can act on it.
     struct sigaction action {};
     action.sa_handler = on_leaving_signal;
     sigemptyset(&action.sa_mask);

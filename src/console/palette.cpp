@@ -42,7 +42,7 @@ TerminalColour foreground(int vga, ColourDepth depth) {
 
 TerminalColour background(int vga, ColourDepth depth) {
   if (depth == ColourDepth::xterm256) return {xterm256_of_vga[vga & 0x07], false};
-  if (depth == ColourDepth::none) return {};
+  if (depth == ColourDepth::none) return {.reverse = (vga & 0x07) != 0};
   return {ansi_of_vga(vga & 0x07), false};
 }
 
@@ -64,6 +64,7 @@ std::string sgr_for(std::uint8_t attribute, ColourDepth depth) {
   if (fore.index >= 0) text += colour_parameter(fore.index, 30);
   const int back_vga = background_of(attribute);
   const TerminalColour back = background(back_vga, depth);
+  if (back.reverse) text += ";7";
   if (back_vga != 0 && back.index >= 0) text += colour_parameter(back.index, 40);
   return text + "m";
 }

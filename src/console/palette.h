@@ -25,9 +25,12 @@ constexpr int ansi_of_vga(int vga) {
   return (vga & 0x08) | ((vga & 0x01) << 2) | (vga & 0x02) | ((vga & 0x04) >> 2);
 }
 
+// Without colours at all, a bright foreground is bold and a background other than black
+// is reverse video, so that what the colours set apart still stands out.
 struct TerminalColour {
   int index = -1;  // the terminal's colour number; -1: none (the terminal's default)
   bool bold = false;
+  bool reverse = false;
 };
 
 TerminalColour foreground(int vga, ColourDepth depth);

@@ -7,6 +7,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termcap.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <exception>
 
+#include "console/file_system.h"
 #include "console/format.h"
 #include "console/glyphs.h"
 #include "console/host.h"
@@ -57,6 +59,18 @@ void release_active_terminal() {
   std::exit(1);
 }
 
+constexpr const char* unknown_terminal = "kestriad: this terminal type (TERM) is not known here\n";
+
+// Why this terminal cannot show the screen, or nullptr when it can. Asked of terminfo
+// alone, before anything is sent, so a terminal refused is left as it was: one that
+// cannot place the cursor (TERM=dumb, a printing terminal) would run blind.
+const char* refusal_of_terminal() {
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || tgetent(nullptr, type) != 1) return unknown_terminal;
+  const bool places_cursor = tgetstr("cm", nullptr) != nullptr;
+  return places_cursor ? nullptr : "kestriad: this terminal type (TERM) cannot place the cursor\n";
+}
+
 GlyphSet locale_glyph_set() {
   return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? GlyphSet::unicode : GlyphSet::ascii;
 }
@@ -84,8 +98,9 @@ void TerminalBackend::start() {
   tcgetattr(tty_, &saved_modes_);
   tty_file_ = fdopen(tty_, "r+");
   use_tioctl(TRUE);
+  if (const char* refusal = refusal_of_terminal()) fail(refusal);
   if (tty_file_ == nullptr || newterm(nullptr, tty_file_, tty_file_) == nullptr) {
-    fail("kestriad: this terminal type (TERM) is not known here\n");
+    fail(unknown_terminal);
   }
   started_ = true;
   raw();  // Ctrl-C, Ctrl-Z and Ctrl-S are keys like any other
@@ -94,8 +109,10 @@ void TerminalBackend::start() {
   typeahead(-1);  // the keyboard is ours to read; ncurses must not peek at it
   init_colours();
   host::catch_leaving_signals();
+  // A resize must not cut a printout short, so the calls it breaks start again.
   struct sigaction action {};
   action.sa_handler = on_window_change;
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   sigaction(SIGWINCH, &action, nullptr);
   erase();
@@ -166,10 +183,12 @@ void TerminalBackend::draw(const Screen& screen) {
                                     ? static_cast<wchar_t>(glyphs::unicode_of(cell.glyph))
                                     : static_cast<wchar_t>(glyphs::ascii_of(cell.glyph)),
                                 L'\0'};
-      const attr_t bold =
-          palette::foreground(foreground_of(cell.attribute), depth_).bold ? A_BOLD : A_NORMAL;
+      const attr_t look =
+          (palette::foreground(foreground_of(cell.attribute), depth_).bold ? A_BOLD : A_NORMAL) |
+          (palette::background(background_of(cell.attribute), depth_).reverse ? A_REVERSE
+                                                                              : A_NORMAL);
       cchar_t shape;
-      setcchar(&shape, glyph, bold, pair_of(cell.attribute), nullptr);
+      setcchar(&shape, glyph, look, pair_of(cell.attribute), nullptr);
       mvadd_wch(row - 1, col - 1, &shape);
     }
   }
@@ -210,8 +229,12 @@ void TerminalBackend::resize() {
   if (last_screen_ != nullptr) draw(*last_screen_);
 }
 
-void TerminalBackend::handle_events() {
+void TerminalBackend::heed_signals() {
   if (const int signal = host::leaving_signal()) leave_for_signal(signal);
+}
+
+void TerminalBackend::handle_events() {
+  heed_signals();
   if (window_resized != 0) {
     window_resized = 0;
     resize();
@@ -267,6 +290,7 @@ void TerminalBackend::leave(int status, const Screen& screen) {
 
 void TerminalBackend::leave_for_signal(int signal) {
   release_terminal();
+  remove_unfinished_files();
   if (last_screen_ != nullptr) write_last_screen(*last_screen_);
   // End as the signal itself would have ended the run, so a calling shell sees it.
   host::end_by_signal(signal);

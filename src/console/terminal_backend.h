@@ -26,6 +26,7 @@ class TerminalBackend : public PolledBackend {
   TerminalBackend& operator=(const TerminalBackend&) = delete;
 
   void present(const Screen& screen) override;
+  void heed_signals() override;
   void bell() override;
   std::time_t now() override;
   [[noreturn]] void leave(int status, const Screen& screen) override;

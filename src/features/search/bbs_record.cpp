@@ -16,6 +16,10 @@ void reset_record_buffer() {
   record_buffer = BbsRecord{};
 }
 
+std::string record_file_path() {
+  return console::data_path(record_file);
+}
+
 int read_bbs_record(int n) {
   if (n < 0) return 1;
   // Reading straight into the buffer is what leaves a trailing part-record over its
@@ -23,7 +27,7 @@ int read_bbs_record(int n) {
   const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(&record_buffer),
                                       sizeof record_buffer);
   const std::size_t count = console::read_binary_at(
-      console::data_path(record_file).c_str(), static_cast<std::uint64_t>(n) * record_size, bytes);
+      record_file_path().c_str(), static_cast<std::uint64_t>(n) * record_size, bytes);
   return count < record_size ? 1 : 0;
 }
 

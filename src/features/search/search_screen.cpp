@@ -24,12 +24,10 @@ using Texts = std::vector<std::string>;
 
 // A value as the screen shows it after its label.
 std::string value_text(std::string_view text) {
-  // Built in place: GCC 12 at -O3 takes "literal" + string&& for an overlapping copy
-  // (-Wrestrict), which fails the Release build.
-  std::string value = " ";
-  value += text;
-  value += "\n\r";
-  return value;
+  std::string shown = " ";
+  shown.append(text);
+  shown.append("\n\r");
+  return shown;
 }
 constexpr std::string_view no_preference_text = "No Prefrence";
 

@@ -11,6 +11,7 @@
 
 #include "console/door_backend.h"
 #include "console/keys.h"
+
 namespace {
 
 using console::KeyDecoder;
@@ -118,7 +119,21 @@ const Case cases[] = {
     {"unknown number swallowed", "\x1B[99~", {}},
     {"unknown SS3 swallowed", "\x1BOz", {}},
     {"unknown Linux console key swallowed", "\x1B[[Z", {}},
-    {"Alt-letter swallowed", "\x1Bx", {}},
+    {"Escape then a letter typed ahead", "\x1Bx", {0x011B, 0x2D78}},
+    {"Escape then a space typed ahead", "\x1B ", {0x011B, 0x3920}},
+    {"Escape then a digit and a letter",
+     "\x1B"
+     "5q",
+     {0x011B, 0x0635, 0x1071}},
+    {"Escape, Escape, letter", "\x1B\x1Bk", {0x011B, 0x011B, 0x256B}},
+    {"Escape then a control byte", "\x1B\x01", {0x011B, 0x1E01}},
+    {"old-style mouse report swallowed whole", "\x1B[M !!", {}},
+    {"old-style mouse report of any bytes", "\x1B[M\x1B[A", {}},
+    {"key after an old-style mouse report",
+     "\x1B[M#\xff\x80"
+     "b",
+     {0x3062}},
+    {"ESC [ M with a parameter is no mouse report", "\x1B[2Mab", {0x1E61, 0x3062}},
     {"too many parameters swallowed", "\x1B[1;2;3;4;5A", {}},
     {"intermediate byte swallowed", "\x1B[1 q", {}},
     {"sub-parameters swallowed", "\x1B[1:2A", {}},
@@ -249,6 +264,37 @@ TEST(KeyDecoderTiming, ADoorWaitsLongerForTheRestOfASequence) {
   ASSERT_TRUE(decoder.has_key());
   EXPECT_EQ(decoder.take_key(), console::keys::up);
   EXPECT_FALSE(decoder.has_key());
+}
+
+}  // namespace
+
+namespace {
+
+// Fifteen keys wait at most; those typed into the full buffer are lost, later ones after
+// a key was taken find room again, and an Escape settled by its delay counts as well.
+TEST(KeyDecoderBuffer, HoldsFifteenKeysAndDropsWhatIsTypedIntoAFullOne) {
+  KeyDecoder decoder;
+  decoder.feed("abcdefghijklmnopqrst", 0);
+  Keys expected;
+  for (char c : std::string("abcdefghijklmno")) expected.push_back(console::keys::for_character(c));
+  EXPECT_EQ(drain(decoder), expected);
+
+  decoder.feed("abcdefghijklmn", 0);  // fourteen
+  decoder.feed("\x1b", 1);
+  decoder.expire(long_after);  // the Escape is the fifteenth
+  decoder.feed("z", long_after);
+  const Keys full = drain(decoder);
+  ASSERT_EQ(full.size(), console::key_buffer_size);
+  EXPECT_EQ(full.back(), console::keys::escape);
+
+  // Taking one key makes room for one.
+  decoder.feed("abcdefghijklmno", long_after + 1);
+  decoder.take_key();
+  decoder.feed("12", long_after + 2);
+  const Keys after = drain(decoder);
+  ASSERT_EQ(after.size(), console::key_buffer_size);
+  EXPECT_EQ(after[13], console::keys::for_character('o'));
+  EXPECT_EQ(after[14], console::keys::for_character('1'));
 }
 
 }  // namespace

@@ -122,7 +122,9 @@ TEST(Palette, SgrKeepsTheTerminalsOwnBackgroundForBlack) {
       {7, 4, ColourDepth::sixteen, "\x1b[0;37;41m"},
       {0, 7, ColourDepth::sixteen, "\x1b[0;30;47m"},
       {9, 0, ColourDepth::eight, "\x1b[0;1;34m"},
-      {15, 7, ColourDepth::none, "\x1b[0;1m"},
+      {15, 7, ColourDepth::none, "\x1b[0;1;7m"},
+      {7, 0, ColourDepth::none, "\x1b[0m"},
+      {4, 1, ColourDepth::none, "\x1b[0;7m"},
   };
   for (const SgrCase& c : cases) {
     EXPECT_EQ(palette::sgr_for(make_attribute(c.foreground, c.background), c.depth), c.sgr)
