@@ -35,6 +35,18 @@ start_bbs() {
 bbs_pids=()
 trap 'kill "${bbs_pids[@]}" 2>/dev/null || true; e2e_cleanup' EXIT
 
+# Runs a door with no caller (standard input empty) in the folder: sets drawn (what it
+# sent the caller), status and complaint (its standard error).
+run_unattended() {
+  local folder=$1
+  shift
+  set +e
+  drawn=$(cd "$folder" && XDG_STATE_HOME="$state" "$kestriad" "$@" </dev/null 2>"$E2E_DIR/complaint")
+  status=$?
+  set -e
+  complaint=$(cat "$E2E_DIR/complaint")
+}
+
 # A caller: telnet through luit in a pane of its own. Telnet's farewell on standard
 # error would land over the door's last line, and luit, when its command ends, may
 # leave the last bytes unshown, so a pause stays behind telnet.
@@ -177,12 +189,10 @@ cmp -s "$nodes/$first/results.txt" "$nodes/$second/results.txt" &&
 [ -e "$work/results.txt" ] && fail "a report went into the data folder"
 
 # A second door on a node that is in use refuses, with a line for the sysop.
-set +e
-refusal=$(XDG_STATE_HOME="$state" "$kestriad" --stdio --node "$first" </dev/null 2>&1 >/dev/null)
-status=$?
-set -e
+run_unattended "$work" --stdio --node "$first"
 expect_equal "$status" 2 "status of a door on a busy node"
-grep -q "node $first is in use by another door" <<<"$refusal" || fail "no clear refusal: $refusal"
+grep -q "node $first is in use by another door" <<<"$complaint" || fail "no clear refusal: $complaint"
+grep -q 'Kestriad cannot open on this node just now' <<<"$drawn" || fail "the caller was not told: $drawn"
 
 # A caller who hangs up mid-search: the door ends within a second, nothing left running.
 pid_two=$(cat "$bbs/node-$second/pid")
@@ -224,28 +234,21 @@ echo "door: time up and plain text"
 
 # A drop file that cannot be used: one line on standard error, status 2, nothing drawn.
 printf '2\r\n' >"$E2E_DIR/short.sys"
-set +e
-drawn=$("$kestriad" --door "$E2E_DIR/short.sys" 2>"$E2E_DIR/short.err" </dev/null)
-status=$?
-set -e
+run_unattended "$work" --door "$E2E_DIR/short.sys"
 expect_equal "$status" 2 "status of a door with a short drop file"
 expect_equal "$drawn" "" "what a door with a short drop file drew"
-grep -q 'short.sys: has 1 lines; a DOOR32.SYS drop file has 11' "$E2E_DIR/short.err" ||
-  fail "no clear line for a short drop file: $(cat "$E2E_DIR/short.err")"
+grep -q 'short.sys: has 1 lines; a DOOR32.SYS drop file has 11' <<<"$complaint" ||
+  fail "no clear line for a short drop file: $complaint"
 
 # A fatal data-file error in a door ends with the local program's status; the message
 # goes to the sysop on standard error, and nothing to the caller.
 mkdir -p "$E2E_DIR/corrupt"
 printf '12345\nnot the sum\n' >"$E2E_DIR/corrupt/KESTRIAD.DAT"
-set +e
-drawn=$(cd "$E2E_DIR/corrupt" && XDG_STATE_HOME="$state" "$kestriad" --stdio --node 11 \
-  </dev/null 2>"$E2E_DIR/fatal.err")
-status=$?
-set -e
+run_unattended "$E2E_DIR/corrupt" --stdio --node 11
 expect_equal "$status" 255 "status of a door with a corrupted KESTRIAD.DAT"
 expect_equal "$drawn" "" "what a door with a corrupted KESTRIAD.DAT sent its caller"
-grep -q 'The KESTRIAD.DAT you have has become corrupted!' "$E2E_DIR/fatal.err" ||
-  fail "the sysop was not told: $(cat "$E2E_DIR/fatal.err")"
+grep -q 'The KESTRIAD.DAT you have has become corrupted!' <<<"$complaint" ||
+  fail "the sysop was not told: $complaint"
 
 # A drop file of a local connection runs the program at the console, as without one.
 printf '0\r\n0\r\n0\r\nBBS\r\n1\r\nSysop\r\nsysop\r\n100\r\n60\r\n1\r\n1\r\n' >"$E2E_DIR/local.sys"
