@@ -75,7 +75,6 @@ class KeyDecoder {
 
  private:
   void next_byte(std::uint8_t byte);
-  void character(std::uint8_t byte);
   void utf8_continue(std::uint8_t byte);
   void finish_csi(std::uint8_t final_byte);
   void finish_ss3(std::uint8_t final_byte);

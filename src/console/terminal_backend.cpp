@@ -75,6 +75,17 @@ GlyphSet locale_glyph_set() {
   return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? GlyphSet::unicode : GlyphSet::ascii;
 }
 
+// Bold is the bright half of the colours on an eight-colour terminal; without colours the
+// look alone carries what the colours told apart.
+attr_t attributes_of(std::uint8_t attribute, palette::ColourDepth depth) {
+  if (depth == palette::ColourDepth::none) {
+    const palette::MonoLook look =
+        palette::mono_look(foreground_of(attribute), background_of(attribute));
+    return (look.bold ? A_BOLD : A_NORMAL) | (look.reverse ? A_REVERSE : A_NORMAL);
+  }
+  return palette::foreground(foreground_of(attribute), depth).bold ? A_BOLD : A_NORMAL;
+}
+
 }  // namespace
 
 TerminalBackend::TerminalBackend()
@@ -183,12 +194,9 @@ void TerminalBackend::draw(const Screen& screen) {
                                     ? static_cast<wchar_t>(glyphs::unicode_of(cell.glyph))
                                     : static_cast<wchar_t>(glyphs::ascii_of(cell.glyph)),
                                 L'\0'};
-      const attr_t look =
-          (palette::foreground(foreground_of(cell.attribute), depth_).bold ? A_BOLD : A_NORMAL) |
-          (palette::background(background_of(cell.attribute), depth_).reverse ? A_REVERSE
-                                                                              : A_NORMAL);
       cchar_t shape;
-      setcchar(&shape, glyph, look, pair_of(cell.attribute), nullptr);
+      setcchar(&shape, glyph, attributes_of(cell.attribute, depth_), pair_of(cell.attribute),
+               nullptr);
       mvadd_wch(row - 1, col - 1, &shape);
     }
   }
