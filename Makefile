@@ -4,14 +4,14 @@ BUILD         := build
 ASAN_BUILD    := build-asan
 PACKAGE_BUILD := build-package
 PACKAGES      := cmake ninja-build g++ libncurses-dev libgtest-dev libbenchmark-dev tmux clang clang-format \
-                 mandoc dpkg-dev file
+                 mandoc dpkg-dev file telnet luit
 # The sanitizer and fuzzer runtime must be the installed clang's own, whatever its version.
 clang_runtime  = libclang-rt-$$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)-dev
 JOBS          := $(shell nproc 2>/dev/null || echo 2)
 PREFIX        ?= /usr/local
 VERSION       := $(shell grep -o 'kestriad VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)
 
-.PHONY: all deps run test bench fuzz clean install uninstall package lintian screenshots
+.PHONY: all deps run test fuzz bench clean install uninstall package lintian screenshots
 
 all: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
@@ -68,12 +68,6 @@ lintian:
 	  lintian --fail-on error $(PACKAGE_BUILD)/kestriad_$(VERSION)_*.deb; \
 	else echo "lintian is not installable here; the package was not checked by it"; fi
 
-# Every benchmark at full size, each printing its ratios against a reference measured in
-# the same run (see README, Performance).
-BENCHES := file_scans_bench search_bench terminal_bytes_bench
-bench: all
-	@set -e; for b in $(BENCHES); do echo "== $$b"; $(BUILD)/bench/$$b; done
-
 # Each fuzz target runs for FUZZ_SECONDS on its seed corpus (tests/fuzz/corpus/NAME). The
 # corpus path is absolute: the targets work in a scratch directory of their own.
 FUZZ_BUILD   := build-fuzz
@@ -100,5 +94,15 @@ screenshots: deps
 	mkdir -p $(SCREENS)
 	for f in $(BUILD)/screens/*.ans; do ansilove -q -f 80x25 -o $(SCREENS)/$$(basename $$f .ans).png $$f; done
 
+# The benchmarks at full size, in a Release build of their own (see README, Performance).
+BENCH_BUILD := build-bench
+bench: deps
+	@dpkg -s libbenchmark-dev >/dev/null 2>&1 || { \
+	  if [ "$$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi; \
+	  DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -q libbenchmark-dev; }
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRIAD_BENCH=ON -DBUILD_TESTING=OFF
+	cmake --build $(BENCH_BUILD)
+	@set -e; for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$(basename $$b)"; $$b; done
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(PACKAGE_BUILD)

@@ -32,16 +32,15 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
-// Space, 0x00 and 0xFF show nothing but their background.
-constexpr bool is_blank_glyph(std::uint8_t glyph) {
-  return glyph == ' ' || glyph == 0x00 || glyph == 0xFF;
+// A cell that shows only its background: a space, NUL or the no-break space 0xFF.
+constexpr bool is_blank(const Cell& cell) {
+  return cell.glyph == ' ' || cell.glyph == 0x00 || cell.glyph == 0xFF;
 }
-
-// A cell as the user sees it: a blank in one foreground (light grey) whatever it was
-// written in, so that cells that look the same compare the same and are not sent again.
-constexpr Cell look_of(Cell cell) {
-  if (is_blank_glyph(cell.glyph)) cell.attribute = make_attribute(7, background_of(cell.attribute));
-  return cell;
+// Two cells a user cannot tell apart: blanks on one background look the same whatever
+// their foreground, so a display need not send one for the other.
+constexpr bool looks_same(const Cell& a, const Cell& b) {
+  if (is_blank(a) && is_blank(b)) return background_of(a.attribute) == background_of(b.attribute);
+  return a == b;
 }
 
 enum class CursorShape { hidden, normal };

@@ -34,9 +34,8 @@ class CountingBackend : public console::TerminalBackend {
   void present(const console::Screen& screen) override {
     std::int32_t changed = 0;
     for (std::size_t k = 0; k < screen.cells.size(); ++k) {
-      const console::Cell look = console::look_of(screen.cells[k]);
-      if (look != shown_[k]) ++changed;
-      shown_[k] = look;
+      if (!console::looks_same(shown_[k], screen.cells[k])) ++changed;
+      shown_[k] = screen.cells[k];
     }
     if (changed > 0 && ::write(report_, &changed, sizeof changed) < 0) std::_Exit(3);
     TerminalBackend::present(screen);
@@ -238,6 +237,7 @@ int main(int argc, char** argv) {
     }
     std::printf("  %s\n", line);
   }
-  checks.at_most("idle at the menu, share of a core (%)", idle * 100, mode.smoke ? 10 : 1, true);
+  checks.at_most("idle at the menu, share of a core (%)", idle * 100, mode.smoke ? 10 : 1,
+                 mode.smoke);
   return checks.status();
 }

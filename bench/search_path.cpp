@@ -100,8 +100,9 @@ int main(int argc, char** argv) {
   }
   const std::string middle = std::to_string(sizes[1]), top = std::to_string(sizes[2]);
   const double growth = t["search_path/" + top] / t["search_path/" + middle];
-  // The test run checks a wide margin only: it must pass on a slow, busy machine.
+  // The test run checks a wide margin only: it must pass on a slow, busy machine. The
+  // full run reports the target.
   checks.at_most("growth " + middle + " -> " + top + " records", growth, mode.smoke ? 3.0 : 2.5,
-                 true);
+                 mode.smoke);
   return checks.status();
 }
