@@ -117,7 +117,8 @@ bool TextReader::pass_piece_holding(std::string_view text, std::size_t limit) {
          ++cr) {
       --length;
     }
-    column = (column + length) % limit;
+    column += length;
+    if (column >= limit) column %= limit;
     begin_ += count;
   };
   while (fill()) {
