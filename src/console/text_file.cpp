@@ -1,7 +1,6 @@
 // DOS-style text and binary streams over stdio.
 #include "console/text_file.h"
 
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
