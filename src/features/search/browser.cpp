@@ -78,8 +78,8 @@ void show_card(int position) {
 
   console::set_cursor_shape(console::CursorShape::hidden);
   console::set_text_colour(9);
-  const std::string rule(77, '\xc4');
-  const std::string blank(77, ' ');
+  const std::string rule(card_frame_width - 2, '\xc4');
+  const std::string blank(card_frame_width - 2, ' ');
   console::move_cursor(1, 9);
   console::put_text("\xda" + rule + "\xbf");
   for (int row = 10; row <= 14; ++row) {
@@ -93,13 +93,13 @@ void show_card(int position) {
   read_bbs_record(result_list[static_cast<std::size_t>(position) + 1]);
   const BbsRecord& r = record_buffer;
 
-  console::move_cursor(3, 10);
+  console::move_cursor(card_text_column, 10);
   console::print_text("%-30s (", r.name);
   console::put_text(area_code_text(r.area_code));
   console::print_text(")%s  Max Baud: ", r.phone);
   console::put_text(baud_text(r.max_baud));
 
-  console::move_cursor(3, 11);
+  console::move_cursor(card_text_column, 11);
   console::set_text_colour(11);
   console::put_text("Flags: ");
   console::set_text_colour(10);
@@ -112,17 +112,17 @@ void show_card(int position) {
   console::set_text_colour(10);
   console::put_text(software_name(r.software));
 
-  console::move_cursor(3, 12);
+  console::move_cursor(card_text_column, 12);
   console::set_text_colour(12);
   console::put_text("You ");
   console::put_text(pay_phrase(r.pay));
   console::print_text("for access on %s.", r.name);
 
-  console::move_cursor(3, 13);
+  console::move_cursor(card_text_column, 13);
   if (r.full_inet) console::put_text("This BBS has full internet online.  ");
   if (r.inet_email) console::put_text("This BBS has internet email online.");
 
-  console::move_cursor(3, 14);
+  console::move_cursor(card_text_column, 14);
   console::set_text_colour(10);
   console::put_text(console::field_text(r.comment));
 

@@ -45,6 +45,12 @@ void reset_results() {
   result_count = 0;
 }
 
+std::string name_without_case(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = upper_case(c);
+  return folded;
+}
+
 bool same_name_ignoring_case(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](char x, char y) { return upper_case(x) == upper_case(y); });

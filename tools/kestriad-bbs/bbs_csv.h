@@ -8,7 +8,11 @@
 
 #include "features/search/bbs_record.h"
 
-namespace search {
+namespace kestriad_bbs {
+
+using search::BbsRecord;
+using search::record_size;
+using search::software_count;
 
 constexpr std::string_view csv_header =
     "name,area_code,phone,software,adult,pay,inet_email,full_inet,rip,max_baud,doom_games,"
@@ -26,7 +30,13 @@ struct CsvRecords {
 };
 CsvRecords parse_bbs_csv(std::string_view text);
 
+// A byte that a terminal or a text file would take as a control (CR, LF, ESC ...), not
+// as a character: 1 to 31 and 127. A record's text holds none of them.
+constexpr bool is_control_byte(unsigned char c) {
+  return (c >= 1 && c < 0x20) || c == 0x7F;
+}
+
 // Code page 437 text as UTF-8, each byte by its glyph.
 std::string cp437_to_utf8(std::string_view text);
 
-}  // namespace search
+}  // namespace kestriad_bbs

@@ -1,0 +1,32 @@
+// How the maintenance tools read their inputs and write their outputs: only regular
+// files are read, and an output is written to a new file beside its target and renamed
+// into place once complete, so that a failed write leaves the old file as it was and a
+// planted link is replaced, never followed.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tools {
+
+// The bytes of the regular file at path; on failure nothing, with why saying why ("is a
+// directory", "is not a regular file", or the system's reason).
+std::optional<std::string> read_regular_file(const std::string& path, std::string& why);
+
+// Writes path through fill, which is given the name of a fresh empty file beside path
+// and returns false (with why set) when it could not fill it. Only then, and only when
+// path is not a directory or a device, is the new file renamed to path. Empty on
+// success, else the reason. The new file is removed on failure; nothing else ever is.
+std::string replace_file_with(
+    const std::string& path,
+    const std::function<bool(const std::string& temporary, std::string& why)>& fill);
+
+// The same for bytes known in full.
+std::string replace_file(const std::string& path, std::string_view bytes);
+
+// Flushes standard output; false (and errno set) when some of it could not be written.
+bool standard_output_written();
+
+}  // namespace tools
