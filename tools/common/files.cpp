@@ -70,6 +70,14 @@ std::optional<std::string> read_regular_file(const std::string& path, std::strin
   return bytes;
 }
 
+std::string regular_file_problem(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return system_reason();
+  if (S_ISDIR(status.st_mode)) return "is a directory";
+  if (!S_ISREG(status.st_mode)) return "is not a regular file";
+  return {};
+}
+
 std::string replace_file_with(const std::string& path,
                               const std::function<bool(const std::string&, std::string&)>& fill) {
   struct stat old {};

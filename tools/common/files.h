@@ -15,6 +15,9 @@ namespace tools {
 // directory", "is not a regular file", or the system's reason).
 std::optional<std::string> read_regular_file(const std::string& path, std::string& why);
 
+// Why path cannot be read as a regular file, or empty when it can: the same reasons.
+std::string regular_file_problem(const std::string& path);
+
 // Writes path through fill, which is given the name of a fresh empty file beside path
 // and returns false (with why set) when it could not fill it. Only then, and only when
 // path is not a directory or a device, is the new file renamed to path. Empty on
