@@ -25,9 +25,13 @@ std::string read_bytes(const BbsRecord& r) {
 }
 
 TEST(BbsCsv, RoundTripKeepsEveryByteTheProgramReads) {
-  // Every byte value 1..255 appears in some text field.
+  // Every byte value a record's text may hold (1..255 but the control bytes) appears in
+  // some text field.
   std::string all;
-  for (int c = 1; c <= 255; ++c) all += static_cast<char>(c);
+  for (int c = 1; c <= 255; ++c) {
+    if (!kestriad_bbs::is_control_byte(static_cast<unsigned char>(c))) all += static_cast<char>(c);
+  }
+  all += all;
   const std::vector<BbsRecord> records = {
       make_record({.name = all.substr(0, 59),
                    .area_code = 0,
@@ -47,7 +51,7 @@ TEST(BbsCsv, RoundTripKeepsEveryByteTheProgramReads) {
                    .rip = 1,
                    .max_baud = 6,
                    .doom_games = 1,
-                   .comment = all.substr(235)}),
+                   .comment = all.substr(235, 79)}),
       make_record({.name = " leading, \"quoted\" ", .phone = "", .software = 22, .comment = ""}),
   };
   std::string csv = header;
@@ -126,6 +130,60 @@ TEST(BbsCsv, RefusesWhatWouldNotFitWithItsLine) {
   }
 }
 
+TEST(BbsCsv, RefusesControlBytesAndAHeaderWithAnEmptyColumn) {
+  struct Case {
+    std::string csv;
+    int line;
+    std::string error;
+  };
+  const Case cases[] = {
+      {header + "Ring \u263a,1,5,0,0,0,0,0,0,4,0,c\n", 2,
+       "name holds \"\u263a\", the picture of control byte 1, which would act as a control on the "
+       "screen and in results.txt"},
+      {header + "N,1,555\u25d9,0,0,0,0,0,0,4,0,c\n", 2,
+       "phone holds \"\u25d9\", the picture of control byte 10, which would act as a control on "
+       "the screen and in results.txt"},
+      {header + "N,1,5,0,0,0,0,0,0,4,0,home \u2302\n", 2,
+       "comment holds \"\u2302\", the picture of control byte 127, which would act as a control "
+       "on the screen and in results.txt"},
+      {header + "N,1,5,0,0,0,0,0,0,4,0,\"a\rb\"\n", 2,
+       "comment holds control character 13, which code page 437 text lacks"},
+      {"," + header + ",N,1,5,0,0,0,0,0,0,4,0,c\n", 1,
+       "the first row must be the header " + std::string(kestriad_bbs::csv_header)},
+      {std::string(kestriad_bbs::csv_header) + ",\nN,1,5,0,0,0,0,0,0,4,0,c\n", 1,
+       "the first row must be the header " + std::string(kestriad_bbs::csv_header)},
+  };
+  for (const Case& c : cases) {
+    const kestriad_bbs::CsvRecords parsed = kestriad_bbs::parse_bbs_csv(c.csv);
+    EXPECT_EQ(parsed.error_line, c.line) << c.csv;
+    EXPECT_EQ(parsed.error, c.error) << c.csv;
+    EXPECT_TRUE(parsed.records.empty());
+  }
+}
+
+TEST(BbsCheck, ReportsControlBytesAndWhatTheScreensCannotHold) {
+  const std::string file = search_fixtures::file_bytes({
+      {.name = "Line\r\nBreak", .phone = "555\x1b[2J"},
+      {.name = "Wide", .comment = std::string(76, 'c')},
+      {.name = "Wider", .comment = std::string(77, 'c') + "\x7f"},
+      {.name = "Twenty-Six Characters Long"},
+      {.name = "Twenty-Seven Characters Lon"},
+  });
+  const std::vector<std::string> expected = {
+      "record 0 \"Line\u266a\u25d9Break\": name holds 2 control bytes, the first 13 at character "
+      "5: shown as its picture on the screen, a space in results.txt",
+      "record 0 \"Line\u266a\u25d9Break\": phone holds 1 control byte, the first 27 at character "
+      "4: "
+      "shown as its picture on the screen, a space in results.txt",
+      "record 2 \"Wider\": comment holds 1 control byte, the first 127 at character 78: shown as "
+      "its picture on the screen, a space in results.txt",
+      "record 2 \"Wider\": comment has 78 characters: the detail card's frame holds 76",
+      "record 4 \"Twenty-Seven Characters Lon\": list row is 81 columns wide: a screen row holds "
+      "80",
+  };
+  EXPECT_EQ(kestriad_bbs::check_bbs_file(file), expected);
+}
+
 TEST(BbsCsv, SampleListRoundTripsToTheSameText) {
   const std::string csv = testing_support::read_file(KESTRIAD_SOURCE_DIR "/data/bbs.csv");
   const kestriad_bbs::CsvRecords parsed = kestriad_bbs::parse_bbs_csv(csv);
@@ -161,20 +219,28 @@ TEST(BbsCheck, ListsWhatTheProgramWouldHideOrMisread) {
       "record 4 \"Odd Flags\": doom_games 9 is not 0 or 1: shown as set, never matches a yes or no",
       "record 5 \"A Name Far Longer Than Twenty-Nine\": name has 34 characters: sorted by its "
       "first 29",
+      "record 5 \"A Name Far Longer Than Twenty-Nine\": list row is 88 columns wide: a screen row "
+      "holds 80",
       "record 6 \"" + std::string(60, 'N') + "\": name has no ending 0 byte",
       "record 6 \"" + std::string(60, 'N') + "\": phone has no ending 0 byte",
       "record 6 \"" + std::string(60, 'N') + "\": comment has no ending 0 byte",
       "record 6 \"" + std::string(60, 'N') + "\": name has 60 characters: sorted by its first 29",
+      "record 6 \"" + std::string(60, 'N') +
+          "\": comment has 80 characters: the detail card's frame holds 76",
+      "record 6 \"" + std::string(60, 'N') +
+          "\": list row is 126 columns wide: a screen row holds 80",
       "10 bytes after the last whole record: not a record",
   };
   EXPECT_EQ(kestriad_bbs::check_bbs_file(file), expected);
 }
 
 TEST(BbsCheck, CountsRecordsAndPassesACleanFile) {
-  EXPECT_EQ(kestriad_bbs::check_bbs_file(search_fixtures::file_bytes(search_fixtures::numbered(128))),
-            std::vector<std::string>{});
-  EXPECT_EQ(kestriad_bbs::check_bbs_file(search_fixtures::file_bytes(search_fixtures::numbered(129))),
-            std::vector<std::string>{"129 records: a record file is meant to hold at most 128"});
+  EXPECT_EQ(
+      kestriad_bbs::check_bbs_file(search_fixtures::file_bytes(search_fixtures::numbered(128))),
+      std::vector<std::string>{});
+  EXPECT_EQ(
+      kestriad_bbs::check_bbs_file(search_fixtures::file_bytes(search_fixtures::numbered(129))),
+      std::vector<std::string>{"129 records: a record file is meant to hold at most 128"});
   EXPECT_EQ(kestriad_bbs::check_bbs_file(""), std::vector<std::string>{});
 }
 
