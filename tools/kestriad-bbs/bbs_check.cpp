@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "console/ascii_case.h"
 #include "console/format.h"
 #include "features/search/bbs_record.h"
 #include "features/search/browser.h"
 #include "features/search/list_row.h"
-#include "features/search/match.h"
 #include "kestriad-bbs/bbs_csv.h"
 
 namespace kestriad_bbs {
@@ -18,7 +18,6 @@ using search::card_text_width;
 using search::list_row;
 using search::record_buffer;
 using search::RowEnd;
-using search::same_name_ignoring_case;
 
 // The sort keys hold this much of a name.
 constexpr std::size_t sorted_name_length = 29;
@@ -93,7 +92,8 @@ void check_record(const BbsRecord& r, std::size_t n, const BbsRecord* before,
     say(console::format("name has %d characters: sorted by its first %d",
                         static_cast<int>(raw_name.size()), static_cast<int>(sorted_name_length)));
   }
-  if (before != nullptr && same_name_ignoring_case(raw_name, console::field_text(before->name))) {
+  if (before != nullptr &&
+      console::same_ignoring_ascii_case(raw_name, console::field_text(before->name))) {
     say("name equals the record before it but for letter case: never listed");
   }
   const struct {

@@ -6,9 +6,9 @@
 #include <optional>
 #include <utility>
 
+#include "console/ascii_case.h"
 #include "console/format.h"
 #include "features/search/list_row.h"
-#include "features/search/match.h"
 #include "kestriad-bbs/bbs_csv.h"
 #include "kestriad-bbs/bbs_export.h"
 #include "kestriad-bbs/board_text.h"
@@ -62,8 +62,11 @@ std::vector<FieldChange> field_changes(const BbsRecord& a, const BbsRecord& b) {
   return changes;
 }
 
+// Two names the match rule takes for one but for case give the same key.
 std::string name_key(const BbsRecord& r) {
-  return search::name_without_case(console::field_text(r.name));
+  std::string key(console::field_text(r.name));
+  for (char& c : key) c = console::ascii_upper(c);
+  return key;
 }
 
 std::string name_and_phone_key(const BbsRecord& r) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <functional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,11 +16,6 @@ struct PreviousName {
   bool present = false;
   char name[sizeof BbsRecord::name] = {};
 };
-
-// True when the letters a-z and A-Z aside, every byte of the two names is the same.
-bool same_name_ignoring_case(std::string_view a, std::string_view b);
-// The name with a-z as A-Z: two names are the same but for case when these are equal.
-std::string name_without_case(std::string_view name);
 
 // The nine tests, applied to record_buffer. Whether or not it matched, the record's
 // name then becomes previous.

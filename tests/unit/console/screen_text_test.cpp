@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/terminal_backend.h"
+#include "console/screen_text.h"
 
 namespace {
 
