@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::string again = std::string(kestriad_bbs::csv_header) + "\n";
-  for (const search::BbsRecord& record : first.records) again += kestriad_bbs::csv_row(record) + "\n";
+  for (const search::BbsRecord& record : first.records)
+    again += kestriad_bbs::csv_row(record) + "\n";
   const kestriad_bbs::CsvRecords second = kestriad_bbs::parse_bbs_csv(again);
   if (second.error_line != 0 || second.records.size() != first.records.size()) std::abort();
   for (std::size_t i = 0; i < first.records.size(); ++i) {

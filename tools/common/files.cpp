@@ -131,6 +131,18 @@ std::string replace_file(const std::string& path, std::string_view bytes) {
   });
 }
 
+std::string write_new_file(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return system_reason();
+  std::string why;
+  bool done = write_all(fd, bytes, why);
+  if (::close(fd) != 0 && done) {
+    why = system_reason();
+    done = false;
+  }
+  return done ? std::string() : why;
+}
+
 bool standard_output_written() {
   return std::fflush(stdout) == 0 && !std::ferror(stdout);
 }

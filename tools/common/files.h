@@ -29,6 +29,10 @@ std::string replace_file_with(
 // The same for bytes known in full.
 std::string replace_file(const std::string& path, std::string_view bytes);
 
+// Writes a file that must not exist yet (a scratch file in a folder of the tool's own):
+// no temporary name, no flush to the disk. Empty on success, else the reason.
+std::string write_new_file(const std::string& path, std::string_view bytes);
+
 // Flushes standard output; false (and errno set) when some of it could not be written.
 bool standard_output_written();
 

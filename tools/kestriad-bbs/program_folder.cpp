@@ -30,7 +30,7 @@ ProgramFolder::ProgramFolder(std::string_view record_bytes) {
     why_ = std::string("cannot work in ") + path_ + ": " + std::strerror(errno);
     return;
   }
-  if (std::string failed = tools::replace_file(search::record_file, record_bytes);
+  if (std::string failed = tools::write_new_file(search::record_file, record_bytes);
       !failed.empty()) {
     why_ = "cannot copy the records to " + path_ + ": " + failed;
     return;
