@@ -3,8 +3,10 @@
 BUILD         := build
 ASAN_BUILD    := build-asan
 PACKAGE_BUILD := build-package
-PACKAGES      := cmake ninja-build g++ libncurses-dev libgtest-dev tmux clang libclang-rt-14-dev \
+PACKAGES      := cmake ninja-build g++ libncurses-dev libgtest-dev tmux clang clang-format \
                  mandoc dpkg-dev file
+# The sanitizer and fuzzer runtime must be the installed clang's own, whatever its version.
+clang_runtime  = libclang-rt-$$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)-dev
 JOBS          := $(shell nproc 2>/dev/null || echo 2)
 PREFIX        ?= /usr/local
 VERSION       := $(shell grep -o 'kestriad VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)
@@ -15,13 +17,17 @@ all: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
 	cmake --build $(BUILD)
 
-deps:
-	@missing=""; for p in $(PACKAGES) $(EXTRA_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+# Installs what is missing; the clang runtime is known only once clang is there.
+install_missing = missing=""; for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
 	  if [ "$$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi; \
 	  $$sudo apt-get update -q && DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -q $$missing; \
 	fi
+
+deps:
+	@$(call install_missing,$(PACKAGES) $(EXTRA_PACKAGES))
+	@$(call install_missing,$(clang_runtime))
 
 run: all
 	cd $(BUILD)/sample && ../kestriad

@@ -9,15 +9,20 @@
 #include "features/search/bbs_record.h"
 #include "features/search/browser.h"
 #include "features/search/list_row.h"
+#include "features/search/record_codes.h"
 #include "kestriad-bbs/bbs_csv.h"
 
 namespace kestriad_bbs {
 namespace {
 
+using search::area_codes;
 using search::card_text_width;
 using search::list_row;
+using search::pay_codes;
 using search::record_buffer;
+using search::RecordCode;
 using search::RowEnd;
+using search::speed_codes;
 
 // The sort keys hold this much of a name.
 constexpr std::size_t sorted_name_length = 29;
@@ -66,10 +71,19 @@ void check_record(const BbsRecord& r, std::size_t n, const BbsRecord* before,
     code("software", static_cast<std::uint8_t>(r.software),
          "is no known software: shown as Unknown");
   }
-  if (r.area_code > 2) code("area_code", r.area_code, "is not 0..2: shown without an area code");
-  if (r.pay > 2) code("pay", r.pay, "is not 0..2: shown without a pay letter");
-  if (r.max_baud < 1 || r.max_baud > 6) {
-    code("max_baud", static_cast<std::uint8_t>(r.max_baud), "is not 1..6: shown without a speed");
+  const struct {
+    const RecordCode& codes;
+    int value;
+    std::string_view effect;
+  } coded[] = {{area_codes, r.area_code, "shown without an area code"},
+               {pay_codes, r.pay, "shown without a pay letter"},
+               {speed_codes, r.max_baud, "shown without a speed"}};
+  for (const auto& c : coded) {
+    if (!c.codes.holds(c.value)) {
+      say(console::format("%s %d is not %d..%d: %s", c.codes.field,
+                          static_cast<std::uint8_t>(c.value), c.codes.first, c.codes.last(),
+                          c.effect));
+    }
   }
   const struct {
     const char* field;

@@ -45,8 +45,8 @@ std::vector<FieldChange> field_changes(const BbsRecord& a, const BbsRecord& b) {
     if (old_text != new_text) changes.push_back({field, std::move(old_text), std::move(new_text)});
   };
   compare("name", quoted(a.name), quoted(b.name));
-  compare("area_code", shown_or_code(search::area_code_text(a.area_code), a.area_code),
-          shown_or_code(search::area_code_text(b.area_code), b.area_code));
+  compare("area_code", shown_or_code(area_text(a.area_code), a.area_code),
+          shown_or_code(area_text(b.area_code), b.area_code));
   compare("phone", quoted(a.phone), quoted(b.phone));
   compare("software", software_text(a.software), software_text(b.software));
   compare("adult", flag_text(a.adult), flag_text(b.adult));
@@ -54,9 +54,8 @@ std::vector<FieldChange> field_changes(const BbsRecord& a, const BbsRecord& b) {
   compare("inet_email", flag_text(a.inet_email), flag_text(b.inet_email));
   compare("full_inet", flag_text(a.full_inet), flag_text(b.full_inet));
   compare("rip", flag_text(a.rip), flag_text(b.rip));
-  compare("max_baud",
-          shown_or_code(search::baud_text(a.max_baud), static_cast<std::uint8_t>(a.max_baud)),
-          shown_or_code(search::baud_text(b.max_baud), static_cast<std::uint8_t>(b.max_baud)));
+  compare("max_baud", shown_or_code(speed_text(a.max_baud), static_cast<std::uint8_t>(a.max_baud)),
+          shown_or_code(speed_text(b.max_baud), static_cast<std::uint8_t>(b.max_baud)));
   compare("doom_games", flag_text(a.doom_games), flag_text(b.doom_games));
   compare("comment", quoted(a.comment), quoted(b.comment));
   return changes;

@@ -34,7 +34,7 @@ std::string lst_text(const char (&field)[N]) {
 }
 
 std::string lst_number(const BbsRecord& r) {
-  const std::string_view area = search::area_code_text(r.area_code);
+  const std::string_view area = area_text(r.area_code);
   const std::string phone = lst_text(r.phone);
   return area.empty() ? phone : std::string(area) + "-" + phone;
 }
@@ -62,10 +62,10 @@ std::string lst_section(const BbsRecord& r, std::set<std::string>& used) {
 
 std::string lst_entry(const BbsRecord& r, std::set<std::string>& used) {
   std::string comment(search::software_name(r.software));
-  if (const std::string_view speed = search::baud_text(r.max_baud); !speed.empty()) {
+  if (const std::string_view speed = speed_text(r.max_baud); !speed.empty()) {
     comment += ", ";
     comment += speed;
-    if (speed_in_bits(r.max_baud) && speed != "ISDN") comment += " bit/s";
+    if (speed.front() >= '0' && speed.front() <= '9') comment += " bit/s";
   }
   return "[" + lst_section(r, used) + "]\n\tConnectionType=Modem\n\tAddress=" + lst_number(r) +
          "\n\tComment=" + comment + "\n";
@@ -92,14 +92,14 @@ std::string json_board(const BbsRecord& r, std::size_t n, bool listed) {
   board += ", \"phone\": " + json_string(utf8_field(r.phone));
   board += ", \"number\": " + json_string(full_number(r));
   board += ", \"area_code\": " + code(r.area_code);
-  board += ", \"area\": " + json_or_null(search::area_code_text(r.area_code));
+  board += ", \"area\": " + json_or_null(area_text(r.area_code));
   board += ", \"software\": " + code(r.software);
   board += ", \"software_name\": " +
            (known_software ? json_string(search::software_name(r.software)) : "null");
   board += ", \"pay\": " + code(r.pay);
   board += ", \"pay_text\": " + json_or_null(pay_word(r.pay));
   board += ", \"max_baud\": " + code(r.max_baud);
-  board += ", \"speed\": " + json_or_null(search::baud_text(r.max_baud));
+  board += ", \"speed\": " + json_or_null(speed_text(r.max_baud));
   board += ", \"speed_bps\": " + (bits ? std::to_string(*bits) : "null");
   board += std::string(", \"adult\": ") + flag(r.adult);
   board += std::string(", \"inet_email\": ") + flag(r.inet_email);
