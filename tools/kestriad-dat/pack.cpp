@@ -3,6 +3,7 @@
 // checksum line is the one the program's check accepts.
 #include "pack.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -21,7 +22,9 @@ namespace {
 constexpr std::size_t key_limit = 17;
 constexpr char ctrl_z = 0x1A;
 
-std::string check_key(const std::string& key) {
+}  // namespace
+
+std::string key_problem(const std::string& key) {
   if (key.empty()) return "the file name gives no key (the key is the name up to its first dot)";
   if (key.size() > key_limit) {
     return "the key \"" + tools::escaped(key) + "\" is longer than 17 characters";
@@ -34,6 +37,8 @@ std::string check_key(const std::string& key) {
   }
   return {};
 }
+
+namespace {
 
 bool read_source(const std::string& path, std::string& bytes, std::string& why) {
   std::optional<std::string> read = tools::read_regular_file(path, why);
@@ -68,8 +73,9 @@ PackList read_order_list(const std::string& folder, std::string& error) {
     if (line.empty() || line.starts_with('#')) continue;
     const bool is_tail = line.starts_with(tail_word);
     const std::string name = is_tail ? line.substr(tail_word.size()) : line;
-    if (name.empty() || std::filesystem::path(name).is_absolute() ||
-        name.find("..") != std::string::npos) {
+    const std::filesystem::path relative(name);
+    if (name.empty() || relative.is_absolute() ||
+        std::find(relative.begin(), relative.end(), "..") != relative.end()) {
       error = console::format("%s:%d: \"%s\" is no file name inside the folder", path,
                               static_cast<long long>(number), tools::escaped(line));
       return list;
@@ -95,7 +101,7 @@ PackResult pack_sources(const PackList& list, const std::string& output) {
   std::size_t line = 2;  // line 1 is the checksum line
   for (const std::string& path : sources) {
     const std::string key = key_of_source(path);
-    if (std::string problem = check_key(key); !problem.empty()) {
+    if (std::string problem = key_problem(key); !problem.empty()) {
       result.error = path + ": " + problem;
       return result;
     }

@@ -22,6 +22,10 @@ struct PackResult {
   std::vector<PackedSource> sources;
 };
 
+// Why pack refuses a key (too long, a blank, a control byte, a byte over 126, "@"), or
+// empty when it takes it.
+std::string key_problem(const std::string& key);
+
 // The key a source's file name gives: the name up to its first dot.
 std::string key_of_source(const std::string& path);
 

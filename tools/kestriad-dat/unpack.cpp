@@ -27,15 +27,11 @@ std::string at_line(std::size_t line, std::string_view why) {
   return console::format("%d: %s", static_cast<long long>(line), why);
 }
 
-// A key that a source's file name gives back: what pack accepts, and no "/" or "."
-// (a file name's key ends at its first dot).
+// A key that a source's file name gives back: what pack takes, and no "/" or "." (a
+// file name's key ends at its first dot).
 bool key_has_a_file_name(std::string_view key) {
-  if (key.empty() || key.size() > 17) return false;
-  for (char c : key) {
-    const auto value = static_cast<unsigned char>(c);
-    if (value <= ' ' || value >= 0x7F || c == '@' || c == '/' || c == '.') return false;
-  }
-  return true;
+  return !key.empty() && key_problem(std::string(key)).empty() &&
+         key.find_first_of("/.") == std::string_view::npos;
 }
 
 std::string system_reason() {

@@ -193,6 +193,8 @@ TEST_F(KestriadDat, ErrorsAndBadArguments) {
              "after\n");
   write_file(".txt", "no key\n");
   write_file("KESTRIAD.DAT", "536\r\n@!A\r\nB\r\n@END\r\n");
+  std::filesystem::create_directories("outside/empty");
+  write_file("outside/order.list", "# a comment\n\n../A.txt\n");
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -215,6 +217,16 @@ TEST_F(KestriadDat, ErrorsAndBadArguments) {
        2,
        "kestriad-dat: .txt: the file name gives no key (the key is the name up to its first "
        "dot); nothing written"},
+      {{"pack", "outside", "-o", "OUT.DAT"},
+       2,
+       "kestriad-dat: outside/order.list:3: \"../A.txt\" is no file name inside the folder; "
+       "nothing written"},
+      {{"pack", "outside/empty", "-o", "OUT.DAT"},
+       2,
+       "kestriad-dat: cannot read outside/empty/order.list: No such file or directory; nothing "
+       "written"},
+      {{"unpack", "KESTRIAD.DAT"}, 2, "kestriad-dat: unpack needs -o FOLDER"},
+      {{"list", "KESTRIAD.DAT", "--force"}, 2, "kestriad-dat: --force does not apply to list"},
       {{"verify"}, 2, "kestriad-dat: verify takes one file"},
       {{"verify", "missing.dat"},
        2,
