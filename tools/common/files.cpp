@@ -78,6 +78,17 @@ std::string regular_file_problem(const std::string& path) {
   return {};
 }
 
+std::string temporary_beside(const std::string& path) {
+  std::filesystem::path target(path);
+  // "out/" names the folder out, as "out" does.
+  if (!target.has_filename()) target = target.parent_path();
+  std::string name = ".";
+  name += target.filename().string();
+  name += ".XXXXXX";
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  return (folder / name).string();
+}
+
 std::string replace_file_with(const std::string& path,
                               const std::function<bool(const std::string&, std::string&)>& fill) {
   struct stat old {};
@@ -87,9 +98,7 @@ std::string replace_file_with(const std::string& path,
   if (exists && S_ISDIR(old.st_mode)) return "is a directory";
   if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) return "is not a regular file";
 
-  const std::filesystem::path target(path);
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string temporary = temporary_beside(path);
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return system_reason();
   ::fchmod(fd, mode_for(exists && S_ISREG(old.st_mode) ? &old : nullptr));

@@ -18,6 +18,10 @@ std::optional<std::string> read_regular_file(const std::string& path, std::strin
 // Why path cannot be read as a regular file, or empty when it can: the same reasons.
 std::string regular_file_problem(const std::string& path);
 
+// A mkstemp/mkdtemp pattern for a new name beside path: ".NAME.XXXXXX" in its folder,
+// hidden and on the same file system, so that a rename puts it in place.
+std::string temporary_beside(const std::string& path);
+
 // Writes path through fill, which is given the name of a fresh empty file beside path
 // and returns false (with why set) when it could not fill it. Only then, and only when
 // path is not a directory or a device, is the new file renamed to path. Empty on

@@ -20,7 +20,10 @@ using search::BbsRecord;
 
 template <std::size_t N>
 std::string quoted(const char (&field)[N]) {
-  return "\"" + cp437_to_utf8(console::field_text(field)) + "\"";
+  std::string text = "\"";
+  text += cp437_to_utf8(console::field_text(field));
+  text += '"';
+  return text;
 }
 
 std::string software_text(std::int8_t software) {

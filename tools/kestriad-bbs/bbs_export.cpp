@@ -67,8 +67,14 @@ std::string lst_entry(const BbsRecord& r, std::set<std::string>& used) {
     comment += speed;
     if (speed.front() >= '0' && speed.front() <= '9') comment += " bit/s";
   }
-  return "[" + lst_section(r, used) + "]\n\tConnectionType=Modem\n\tAddress=" + lst_number(r) +
-         "\n\tComment=" + comment + "\n";
+  std::string entry = "[";
+  entry += lst_section(r, used);
+  entry += "]\n\tConnectionType=Modem\n\tAddress=";
+  entry += lst_number(r);
+  entry += "\n\tComment=";
+  entry += comment;
+  entry += '\n';
+  return entry;
 }
 
 }  // namespace
@@ -134,24 +140,33 @@ std::string export_boards(const std::vector<BbsRecord>& records, const std::vect
   std::string out;
   std::set<std::string> used;
   bool first = true;
-  if (format == ExportFormat::csv) out = std::string(csv_header) + "\n";
-  if (format == ExportFormat::json) out = "[";
+  if (format == ExportFormat::csv) {
+    out += csv_header;
+    out += '\n';
+  }
+  if (format == ExportFormat::json) out += '[';
   for (std::size_t n = 0; n < records.size(); ++n) {
     const bool shown = n < listed.size() && listed[n];
     if (!shown && !all) continue;
     const BbsRecord& r = records[n];
     switch (format) {
       case ExportFormat::json:
-        out += (first ? "\n  " : ",\n  ") + json_board(r, n, shown);
+        out += first ? "\n  " : ",\n  ";
+        out += json_board(r, n, shown);
         break;
       case ExportFormat::csv:
-        out += csv_row(r) + "\n";
+        out += csv_row(r);
+        out += '\n';
         break;
       case ExportFormat::lst:
-        out += (first ? "" : "\n") + lst_entry(r, used);
+        if (!first) out += '\n';
+        out += lst_entry(r, used);
         break;
       case ExportFormat::phones:
-        out += utf8_field(r.name) + "\t" + full_number(r) + "\n";
+        out += utf8_field(r.name);
+        out += '\t';
+        out += full_number(r);
+        out += '\n';
         break;
     }
     first = false;

@@ -117,10 +117,7 @@ std::string write_unpacked(const Unpacked& unpacked, const std::string& folder, 
   if (!empty && !force) return folder + " is not empty (--force writes into it)";
 
   // Everything is written and checked in a new folder beside the target first.
-  const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  fs::path name = target.filename();
-  if (name.empty()) name = target.parent_path().filename();
-  std::string staging = (parent / ("." + name.string() + ".XXXXXX")).string();
+  std::string staging = tools::temporary_beside(folder);
   if (::mkdtemp(staging.data()) == nullptr) {
     return "cannot make a folder beside " + folder + ": " + system_reason();
   }
