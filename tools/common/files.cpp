@@ -1,4 +1,5 @@
-// Reading regular files and replacing files whole.
+// Reading regular files and replacing files whole, through the console's own file
+// operations: the regular-file open and the new file beside its target.
 #include "common/files.h"
 
 #include <fcntl.h>
@@ -8,7 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+
+#include "console/file_system.h"
 
 namespace tools {
 namespace {
@@ -17,58 +19,18 @@ std::string system_reason() {
   return std::strerror(errno);
 }
 
-bool write_all(int fd, std::string_view bytes, std::string& why) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      why = written < 0 ? system_reason() : "nothing could be written";
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+bool write_all(std::FILE* file, std::string_view bytes, std::string& why) {
+  const bool written =
+      bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int error = errno;
+  if (std::fclose(file) != 0 || !written) {
+    why = written ? system_reason() : std::strerror(error);
+    return false;
   }
   return true;
 }
 
-// The mode a file newly made at path would get, or that of the file it replaces.
-mode_t mode_for(const struct stat* old) {
-  if (old != nullptr) return old->st_mode & 07777;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
 }  // namespace
-
-std::optional<std::string> read_regular_file(const std::string& path, std::string& why) {
-  // O_NONBLOCK: opening a FIFO must not wait for a writer before it can be refused.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    why = system_reason();
-    return std::nullopt;
-  }
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    why = S_ISDIR(status.st_mode) ? "is a directory" : "is not a regular file";
-    ::close(fd);
-    return std::nullopt;
-  }
-  std::string bytes;
-  char block[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      why = system_reason();
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    bytes.append(block, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return bytes;
-}
 
 std::string regular_file_problem(const std::string& path) {
   struct stat status {};
@@ -76,6 +38,73 @@ std::string regular_file_problem(const std::string& path) {
   if (S_ISDIR(status.st_mode)) return "is a directory";
   if (!S_ISREG(status.st_mode)) return "is not a regular file";
   return {};
+}
+
+std::optional<std::string> read_regular_file(const std::string& path, std::string& why) {
+  std::FILE* file = console::open_regular_file(path.c_str());
+  if (file == nullptr) {
+    why = regular_file_problem(path);
+    if (why.empty()) why = "cannot be opened";
+    return std::nullopt;
+  }
+  std::string bytes;
+  char block[65536];
+  for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) {
+    bytes.append(block, got);
+  }
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) {
+    why = system_reason();
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::string replace_file_with(const std::string& path,
+                              const std::function<bool(const std::string&, std::string&)>& fill) {
+  struct stat old {};
+  // A link is replaced by the new file; a directory, a device or a FIFO never is
+  // (renaming over it would take it away).
+  if (::lstat(path.c_str(), &old) == 0 && !S_ISLNK(old.st_mode)) {
+    if (S_ISDIR(old.st_mode)) return "is a directory";
+    if (!S_ISREG(old.st_mode)) return "is not a regular file";
+  }
+  std::string made;
+  errno = 0;
+  std::FILE* file = console::create_beside(path.c_str(), made);
+  if (file == nullptr) return errno != 0 ? system_reason() : "is write-protected";
+  std::fclose(file);
+  std::string why;
+  const bool whole = fill(made, why);
+  if (!console::put_in_place(made, path.c_str(), whole)) {
+    if (whole) why = system_reason();
+    return why.empty() ? "the write failed" : why;
+  }
+  return {};
+}
+
+std::string replace_file(const std::string& path, std::string_view bytes) {
+  return replace_file_with(path, [&](const std::string& made, std::string& why) {
+    std::FILE* file = std::fopen(made.c_str(), "wb");
+    if (file == nullptr) {
+      why = system_reason();
+      return false;
+    }
+    return write_all(file, bytes, why);
+  });
+}
+
+std::string write_new_file(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return system_reason();
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    ::close(fd);
+    return system_reason();
+  }
+  std::string why;
+  return write_all(file, bytes, why) ? std::string() : why;
 }
 
 std::string temporary_beside(const std::string& path) {
@@ -87,69 +116,6 @@ std::string temporary_beside(const std::string& path) {
   name += ".XXXXXX";
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
   return (folder / name).string();
-}
-
-std::string replace_file_with(const std::string& path,
-                              const std::function<bool(const std::string&, std::string&)>& fill) {
-  struct stat old {};
-  const bool exists = ::lstat(path.c_str(), &old) == 0;
-  // A link is replaced by the new file; a directory, a device or a FIFO is never
-  // replaced (renaming over it would take it away).
-  if (exists && S_ISDIR(old.st_mode)) return "is a directory";
-  if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) return "is not a regular file";
-
-  std::string temporary = temporary_beside(path);
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return system_reason();
-  ::fchmod(fd, mode_for(exists && S_ISREG(old.st_mode) ? &old : nullptr));
-  ::close(fd);
-
-  std::string why;
-  bool done = fill(temporary, why);
-  if (done) {
-    // Flushed to the disk before the rename, so that a crash leaves the old or the new.
-    const int again = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
-    done = again >= 0 && ::fsync(again) == 0;
-    if (!done) why = system_reason();
-    if (again >= 0) ::close(again);
-  }
-  if (done && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    why = system_reason();
-    done = false;
-  }
-  if (!done) {
-    ::unlink(temporary.c_str());
-    return why.empty() ? "the write failed" : why;
-  }
-  return {};
-}
-
-std::string replace_file(const std::string& path, std::string_view bytes) {
-  return replace_file_with(path, [&](const std::string& temporary, std::string& why) {
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) {
-      why = system_reason();
-      return false;
-    }
-    bool done = write_all(fd, bytes, why);
-    if (::close(fd) != 0 && done) {
-      why = system_reason();
-      done = false;
-    }
-    return done;
-  });
-}
-
-std::string write_new_file(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return system_reason();
-  std::string why;
-  bool done = write_all(fd, bytes, why);
-  if (::close(fd) != 0 && done) {
-    why = system_reason();
-    done = false;
-  }
-  return done ? std::string() : why;
 }
 
 bool standard_output_written() {

@@ -4,6 +4,7 @@
 // planted link is replaced, never followed.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,14 +19,15 @@ std::optional<std::string> read_regular_file(const std::string& path, std::strin
 // Why path cannot be read as a regular file, or empty when it can: the same reasons.
 std::string regular_file_problem(const std::string& path);
 
-// A mkstemp/mkdtemp pattern for a new name beside path: ".NAME.XXXXXX" in its folder,
-// hidden and on the same file system, so that a rename puts it in place.
+// A mkdtemp pattern for a new folder beside path: ".NAME.XXXXXX" in its folder, hidden
+// and on the same file system, so that a rename puts it in place.
 std::string temporary_beside(const std::string& path);
 
 // Writes path through fill, which is given the name of a fresh empty file beside path
-// and returns false (with why set) when it could not fill it. Only then, and only when
-// path is not a directory or a device, is the new file renamed to path. Empty on
-// success, else the reason. The new file is removed on failure; nothing else ever is.
+// (the console's create_beside) and returns false (with why set) when it could not fill
+// it. Only when it could, and only when path is not a directory or a device, is the new
+// file renamed to path. Empty on success, else the reason. The new file is removed on
+// failure; nothing else ever is.
 std::string replace_file_with(
     const std::string& path,
     const std::function<bool(const std::string& temporary, std::string& why)>& fill);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/glyphs.h"
 #include "features/search/bbs_record.h"
 
 namespace kestriad_bbs {
@@ -30,11 +31,7 @@ struct CsvRecords {
 };
 CsvRecords parse_bbs_csv(std::string_view text);
 
-// A byte that a terminal or a text file would take as a control (CR, LF, ESC ...), not
-// as a character: 1 to 31 and 127. A record's text holds none of them.
-constexpr bool is_control_byte(unsigned char c) {
-  return (c >= 1 && c < 0x20) || c == 0x7F;
-}
+using console::glyphs::is_control_byte;
 
 // Code page 437 text as UTF-8, each byte by its glyph.
 std::string cp437_to_utf8(std::string_view text);

@@ -163,6 +163,7 @@ PackResult pack_sources(const PackList& list, const std::string& output) {
           if (!out.is_open()) return false;
           out.print("%d\n", articles::checksum_for(articles::content_sum(content)));
           out.write(content);
+          if (!out.close()) return false;
         }
         if (list.tail) {
           // Bytes the readers never reach go in as they are, without line-end changes.
