@@ -89,8 +89,6 @@ class TextWriter {
   // in place; a replacing writer that fell short (or goes while an exception unwinds)
   // leaves the old file as it was. A signal that broke a wait is acted on here.
   bool close();
-  // Drops what was written: close() then leaves the old file as it was.
-  void abandon() { failed_ = true; }
 
  private:
   void give_up();
