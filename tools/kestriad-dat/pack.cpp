@@ -72,14 +72,17 @@ bool read_source_lines(const std::string& path, std::string& error,
     const std::string_view bytes(block.data(), count);
     for (std::size_t from = 0; from < bytes.size();) {
       const std::size_t to = std::min(bytes.find('\n', from), bytes.size());
-      for (char c : bytes.substr(from, to - from)) {
-        if (c == '\r') continue;
-        if (c == ctrl_z) {
-          error = console::format("%s:%d: a Ctrl-Z byte, where the program stops reading", path,
-                                  static_cast<long long>(number));
-          return false;
-        }
-        line += c;
+      const std::string_view part = bytes.substr(from, to - from);
+      if (part.find(ctrl_z) != std::string_view::npos) {
+        error = console::format("%s:%d: a Ctrl-Z byte, where the program stops reading", path,
+                                static_cast<long long>(number));
+        return false;
+      }
+      // The runs between CR bytes.
+      for (std::size_t at = 0; at <= part.size();) {
+        const std::size_t cr = std::min(part.find('\r', at), part.size());
+        line.append(part.substr(at, cr - at));
+        at = cr + 1;
       }
       if (to < bytes.size()) {
         on_line(line);
