@@ -27,14 +27,7 @@ std::string read_yes_no(const tools::CommandLine& line, const char* option, std:
 }  // namespace
 
 std::string read_search_options(const tools::CommandLine& line, search::SearchOptions& options) {
-  options = {0,
-             search::no_preference,
-             search::pay_no_preference,
-             search::no_preference,
-             search::no_preference,
-             0,
-             search::no_preference,
-             search::no_preference};
+  options = search::any_board;
   if (const std::optional<std::string> speed = line.value("--min-speed")) {
     const std::optional<std::int8_t> code = speed_code(*speed);
     if (!code) {

@@ -65,14 +65,7 @@ std::vector<search::BbsRecord> read_all_records() {
 std::vector<bool> listed_records() {
   std::vector<bool> listed;
   const search::SearchOptions asked = search::search_options;
-  search::search_options = {0,
-                            search::no_preference,
-                            search::pay_no_preference,
-                            search::no_preference,
-                            search::no_preference,
-                            0,
-                            search::no_preference,
-                            search::no_preference};
+  search::search_options = search::any_board;
   search::scan_matches([&](int n) {
     listed.resize(static_cast<std::size_t>(n) + 1);
     listed[static_cast<std::size_t>(n)] = true;

@@ -21,6 +21,11 @@ static_assert(sizeof(SearchOptions) == 8);
 constexpr std::uint8_t no_preference = 2;
 constexpr std::uint8_t pay_no_preference = 3;
 
+// A search that asks for nothing: no wish on any option, the report on the screen.
+constexpr SearchOptions any_board = {
+    0, no_preference, pay_no_preference, no_preference, no_preference,
+    0, no_preference, no_preference};
+
 extern SearchOptions search_options;
 // All zero, as at the start of a run.
 void reset_search_options();
