@@ -9,7 +9,7 @@ JOBS       := $(shell nproc 2>/dev/null || echo 2)
 
 all: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
-	cmake --build $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS)
 
 deps:
 	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -26,25 +26,31 @@ run: all
 test: deps
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5
 	cmake -S . -B $(BUILD) -G Ninja -DKESTRIAD_WERROR=ON
-	cmake --build $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DKESTRIAD_WERROR=ON -DKESTRIAD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-	cmake --build $(ASAN_BUILD)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Each fuzz target runs for FUZZ_SECONDS on its seed corpus (tests/fuzz/corpus/NAME). The
-# corpus path is absolute: the targets work in a scratch directory of their own.
+# Each fuzz target runs for FUZZ_SECONDS on a copy of its seed corpus
+# (tests/fuzz/corpus/NAME) in a scratch folder of build-fuzz/scratch, which is also its
+# TMPDIR and goes when the target ends, however it ends. Crash inputs stay in
+# build-fuzz/crashes. The paths are absolute: the targets work in folders of their own.
 FUZZ_BUILD   := build-fuzz
 FUZZ_SECONDS ?= 20
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKESTRIAD_FUZZ=ON \
 	  -DKESTRIAD_SANITIZE=ON -DKESTRIAD_WERROR=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Debug
-	cmake --build $(FUZZ_BUILD)
-	@set -e; for f in $(FUZZ_BUILD)/tests/fuzz/fuzz_*; do \
-	  name=$$(basename $$f); corpus=tests/fuzz/corpus/$$name; work=$(CURDIR)/$(FUZZ_BUILD)/corpus/$$name; \
-	  mkdir -p $$work; [ -d $$corpus ] && cp -r $$corpus/. $$work/ ; \
-	  echo "== $$name"; $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$work; \
-	done
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@set -e; mkdir -p $(FUZZ_BUILD)/crashes; for f in $(FUZZ_BUILD)/tests/fuzz/fuzz_*; do \
+	  name=$$(basename $$f); scratch=$(CURDIR)/$(FUZZ_BUILD)/scratch/$$name; \
+	  rm -rf $$scratch; mkdir -p $$scratch/corpus $$scratch/tmp; \
+	  if [ -d tests/fuzz/corpus/$$name ]; then cp -r tests/fuzz/corpus/$$name/. $$scratch/corpus/; fi; \
+	  echo "== $$name"; status=0; \
+	  TMPDIR=$$scratch/tmp $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/crashes/$$name- $$scratch/corpus || status=$$?; \
+	  rm -rf $$scratch; [ $$status -eq 0 ] || exit $$status; \
+	done; rmdir $(FUZZ_BUILD)/scratch
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
