@@ -5,7 +5,7 @@ ASAN_BUILD := build-asan
 PACKAGES   := cmake ninja-build g++ libncurses-dev libgtest-dev tmux clang libclang-rt-14-dev
 JOBS       := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps run test fuzz clean
+.PHONY: all deps run test fuzz asan soak clean
 
 all: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
@@ -22,15 +22,25 @@ deps:
 run: all
 	cd $(BUILD)/sample && ../kestriad
 
-# The fuzz targets run briefly first, so that the test summaries close the output.
+# The fuzz targets and the soak run briefly first, so that the test summaries close the
+# output.
 test: deps
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5
+	$(MAKE) --no-print-directory soak SOAK_SECONDS=20
 	cmake -S . -B $(BUILD) -G Ninja -DKESTRIAD_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DKESTRIAD_WERROR=ON -DKESTRIAD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The sanitizer build in tmux on the sample data, with random keys through every screen
+# for SOAK_SECONDS (tests/soak/soak.sh says what it checks; SOAK_SEED replays a run).
+SOAK_SECONDS ?= 120
+soak: asan
+	KESTRIAD_BUILD=$(CURDIR)/$(ASAN_BUILD) SOAK_SECONDS=$(SOAK_SECONDS) bash tests/soak/soak.sh
 
 # Each fuzz target runs for FUZZ_SECONDS on a copy of its seed corpus
 # (tests/fuzz/corpus/NAME) in a scratch folder of build-fuzz/scratch, which is also its
