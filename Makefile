@@ -1,23 +1,33 @@
 # The two commands of the README: `make run` and `make test`. Both install what is
 # missing (Debian packages), configure with CMake and Ninja, and build.
-BUILD      := build
-ASAN_BUILD := build-asan
-PACKAGES   := cmake ninja-build g++ libncurses-dev libgtest-dev tmux clang libclang-rt-14-dev
-JOBS       := $(shell nproc 2>/dev/null || echo 2)
+BUILD         := build
+ASAN_BUILD    := build-asan
+PACKAGE_BUILD := build-package
+PACKAGES      := cmake ninja-build g++ libncurses-dev libgtest-dev tmux clang clang-format \
+                 mandoc dpkg-dev file
+# The sanitizer and fuzzer runtime must be the installed clang's own, whatever its version.
+clang_runtime  = libclang-rt-$$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)-dev
+JOBS          := $(shell nproc 2>/dev/null || echo 2)
+PREFIX        ?= /usr/local
+VERSION       := $(shell grep -o 'kestriad VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)
 
-.PHONY: all deps run test fuzz asan soak clean
+.PHONY: all deps run test fuzz asan soak clean install uninstall package lintian screenshots
 
 all: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-deps:
-	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+# Installs what is missing; the clang runtime is known only once clang is there.
+install_missing = missing=""; for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
 	  if [ "$$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi; \
 	  $$sudo apt-get update -q && DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -q $$missing; \
 	fi
+
+deps:
+	@$(call install_missing,$(PACKAGES) $(EXTRA_PACKAGES))
+	@$(call install_missing,$(clang_runtime))
 
 run: all
 	cd $(BUILD)/sample && ../kestriad
@@ -31,6 +41,32 @@ test: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory package
+	KESTRIAD_EXPECTED_VERSION=$(VERSION) bash tests/install/check_package.sh $(CURDIR) $(PACKAGE_BUILD)
+	$(MAKE) --no-print-directory lintian
+
+# Installs under PREFIX (DESTDIR honoured); uninstall removes what the last install wrote.
+install: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+
+uninstall:
+	DESTDIR=$(DESTDIR) cmake --build $(BUILD) --target uninstall
+
+# The Debian package, built for /usr in a build of its own.
+package: deps
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DBUILD_TESTING=OFF -DKESTRIAD_WERROR=ON
+	cmake --build $(PACKAGE_BUILD) --parallel $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+
+# Debian's own checks of the package, where lintian can be installed; errors fail.
+lintian:
+	@$(MAKE) --no-print-directory deps EXTRA_PACKAGES=lintian || true
+	@if command -v lintian >/dev/null; then \
+	  lintian --fail-on error $(PACKAGE_BUILD)/kestriad_$(VERSION)_*.deb; \
+	else echo "lintian is not installable here; the package was not checked by it"; fi
 
 asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DKESTRIAD_WERROR=ON -DKESTRIAD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
@@ -62,5 +98,17 @@ fuzz: deps
 	  rm -rf $$scratch; [ $$status -eq 0 ] || exit $$status; \
 	done; rmdir $(FUZZ_BUILD)/scratch
 
+# The README's pictures: the program on the headless backend through scripted keys, each
+# screen an ANSI file drawn to PNG by Debian's ansilove in the VGA 80 x 25 font.
+SCREENS := docs/screens
+screenshots: deps
+	@$(MAKE) --no-print-directory deps EXTRA_PACKAGES=ansilove
+	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
+	cmake --build $(BUILD) --target take_screens sample_articles sample_bbs
+	rm -rf $(BUILD)/screens
+	$(BUILD)/tests/take_screens $(BUILD)/sample $(BUILD)/screens
+	mkdir -p $(SCREENS)
+	for f in $(BUILD)/screens/*.ans; do ansilove -q -f 80x25 -o $(SCREENS)/$$(basename $$f .ans).png $$f; done
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/ansi_driver.h"
+#include "console/ascii_case.h"
 #include "console/console.h"
 #include "console/text_file.h"
 
@@ -18,16 +19,6 @@ std::string_view trim(std::string_view text) {
   const auto first = text.find_first_not_of(blanks);
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-// Command words and switches are compared as DOS did: letter case does not count.
-bool same_word(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    const auto lower = [](char c) {
-      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    return lower(x) == lower(y);
-  });
 }
 
 void type_file(std::string_view name) {
@@ -53,11 +44,11 @@ void run_command(std::string_view line) {
   const std::string_view word = line.substr(0, word_end);
   const std::string_view rest = trim(line.substr(word_end));
 
-  if (same_word(word, "ansi") && rest.empty()) {
+  if (same_ignoring_ascii_case(word, "ansi") && rest.empty()) {
     load_ansi_driver();
-  } else if (same_word(word, "ansi") && same_word(rest, "/u")) {
+  } else if (same_ignoring_ascii_case(word, "ansi") && same_ignoring_ascii_case(rest, "/u")) {
     unload_ansi_driver();
-  } else if (same_word(word, "type") && !rest.empty()) {
+  } else if (same_ignoring_ascii_case(word, "type") && !rest.empty()) {
     type_file(rest);
   } else {
     write_stdout("Bad command or file name\n");

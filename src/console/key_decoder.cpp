@@ -33,35 +33,26 @@ struct KeyWords {
   }
 };
 
-constexpr KeyWords grey_key(std::uint8_t scan, std::uint8_t ctrl_scan, std::uint8_t alt_scan) {
-  return {keys::extended(scan), keys::extended(scan), keys::extended(ctrl_scan),
-          keys::extended(alt_scan)};
+// A named key's words, from the one table of their scan codes.
+constexpr KeyWords words_of(keys::Named key) {
+  const keys::Scans& scans = keys::scans_of(key);
+  return {keys::extended(scans.plain), keys::extended(scans.shift), keys::extended(scans.ctrl),
+          keys::extended(scans.alt)};
 }
 constexpr KeyWords function_key(int n) {
-  if (n <= 10) {
-    const auto i = static_cast<std::uint8_t>(n - 1);
-    return {keys::extended(static_cast<std::uint8_t>(0x3B + i)),
-            keys::extended(static_cast<std::uint8_t>(0x54 + i)),
-            keys::extended(static_cast<std::uint8_t>(0x5E + i)),
-            keys::extended(static_cast<std::uint8_t>(0x68 + i))};
-  }
-  const auto i = static_cast<std::uint8_t>(n - 11);  // F11, F12
-  return {keys::extended(static_cast<std::uint8_t>(0x85 + i)),
-          keys::extended(static_cast<std::uint8_t>(0x87 + i)),
-          keys::extended(static_cast<std::uint8_t>(0x89 + i)),
-          keys::extended(static_cast<std::uint8_t>(0x8B + i))};
+  return words_of(static_cast<keys::Named>(static_cast<int>(keys::Named::f1) + n - 1));
 }
 
-constexpr KeyWords home = grey_key(0x47, 0x77, 0x97);
-constexpr KeyWords up = grey_key(0x48, 0x8D, 0x98);
-constexpr KeyWords page_up = grey_key(0x49, 0x84, 0x99);
-constexpr KeyWords left = grey_key(0x4B, 0x73, 0x9B);
-constexpr KeyWords right = grey_key(0x4D, 0x74, 0x9D);
-constexpr KeyWords end = grey_key(0x4F, 0x75, 0x9F);
-constexpr KeyWords down = grey_key(0x50, 0x91, 0xA0);
-constexpr KeyWords page_down = grey_key(0x51, 0x76, 0xA1);
-constexpr KeyWords insert = grey_key(0x52, 0x92, 0xA2);
-constexpr KeyWords del = grey_key(0x53, 0x93, 0xA3);
+constexpr KeyWords home = words_of(keys::Named::home);
+constexpr KeyWords up = words_of(keys::Named::up);
+constexpr KeyWords page_up = words_of(keys::Named::page_up);
+constexpr KeyWords left = words_of(keys::Named::left);
+constexpr KeyWords right = words_of(keys::Named::right);
+constexpr KeyWords end = words_of(keys::Named::end);
+constexpr KeyWords down = words_of(keys::Named::down);
+constexpr KeyWords page_down = words_of(keys::Named::page_down);
+constexpr KeyWords insert = words_of(keys::Named::insert);
+constexpr KeyWords del = words_of(keys::Named::del);
 
 // Final bytes that name a key after CSI and after SS3 alike (ESC [ A, ESC O A, ESC [ 1;5 A).
 struct FinalKey {
@@ -113,7 +104,6 @@ constexpr NumberKey tilde_numbers[] = {
 
 // The keypad in application mode sends ESC O j..y for these characters.
 constexpr std::string_view keypad_characters = "*+,-./0123456789";
-constexpr std::uint16_t back_tab = keys::extended(0x0F);
 
 // Control bytes that are no Ctrl-letter: Ctrl-@ (also Ctrl-Space), Ctrl-\ ] ^ _.
 struct ControlKey {
@@ -299,7 +289,7 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte) {
                                                   : Modifier::ctrl;
     keys_.push_back(key->key.with(modifier));
   } else if (final_byte == 'Z') {
-    keys_.push_back(back_tab);
+    keys_.push_back(keys::back_tab);
   } else if (const FinalKey* key = find_final(cursor_finals, final_byte)) {
     keys_.push_back(key->key.with(xterm_modifier(second)));
   } else if (const FinalKey* shifted = find_final(rxvt_arrow_finals, final_byte)) {

@@ -83,11 +83,6 @@ GlyphSet locale_glyph_set() {
   return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? GlyphSet::unicode : GlyphSet::ascii;
 }
 
-bool blank(const Cell& cell) {
-  return (cell.glyph == ' ' || cell.glyph == 0x00 || cell.glyph == 0xFF) &&
-         background_of(cell.attribute) == 0;
-}
-
 void write_all(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t written = ::write(fd, text.data(), text.size());
@@ -98,37 +93,6 @@ void write_all(int fd, std::string_view text) {
 }
 
 }  // namespace
-
-std::string screen_as_text(const Screen& screen, GlyphSet glyphs,
-                           std::optional<palette::ColourDepth> colours) {
-  int last_row = 0;
-  for (int row = 1; row <= screen_rows; ++row) {
-    for (int col = 1; col <= screen_columns; ++col) {
-      if (!blank(screen.at(col, row))) last_row = row;
-    }
-  }
-  std::string text;
-  for (int row = 1; row <= last_row; ++row) {
-    int end = screen_columns;
-    while (end > 0 && blank(screen.at(end, row))) --end;
-    int attribute = -1;
-    for (int col = 1; col <= end; ++col) {
-      const Cell& cell = screen.at(col, row);
-      if (colours && cell.attribute != attribute) {
-        attribute = cell.attribute;
-        text += palette::sgr_for(cell.attribute, *colours);
-      }
-      if (glyphs == GlyphSet::unicode) {
-        glyphs::append_utf8(text, glyphs::unicode_of(cell.glyph));
-      } else {
-        text += glyphs::ascii_of(cell.glyph);
-      }
-    }
-    if (attribute >= 0) text += "\x1b[0m";
-    text += '\n';
-  }
-  return text;
-}
 
 TerminalBackend::TerminalBackend()
     : glyph_set_((std::setlocale(LC_ALL, ""), locale_glyph_set())),

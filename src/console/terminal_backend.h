@@ -15,16 +15,9 @@
 #include "console/backend.h"
 #include "console/key_decoder.h"
 #include "console/palette.h"
+#include "console/screen_text.h"
 
 namespace console {
-
-enum class GlyphSet { unicode, ascii };
-
-// The last screen as text for the user's terminal: rows 1 to the last one that is not
-// blank, trailing blanks trimmed, each glyph in UTF-8 (or its ASCII stand-in) and, when
-// colours are wanted, an SGR at each colour change and a reset at each row's end.
-std::string screen_as_text(const Screen& screen, GlyphSet glyphs,
-                           std::optional<palette::ColourDepth> colours);
 
 class TerminalBackend : public Backend {
  public:

@@ -68,7 +68,7 @@ void show_intro() {
 void show_closing() {
   console::clear_screen();
   articles::extract_section("QUILLFEN");
-  console::run_command("type temp.002");
+  console::run_command(std::string("type ") + articles::scratch_file_name);
   services::wait_key_prompt();
   if (services::unload_driver != 0) console::run_command("ansi /u");
   console::clear_screen();

@@ -2,6 +2,8 @@
 // share (frame, items, Up and Down with wrap, Left and Right to the neighbours).
 #include "program/pulldown_menus.h"
 
+#include <string>
+
 #include "console/commands.h"
 #include "console/console.h"
 #include "features/articles/article_list.h"
@@ -54,7 +56,7 @@ void run_item_action(const PulldownItem& item) {
     case ItemAction::typed_section:
       // Typed, so that the ANSI driver renders the section's escape sequences.
       articles::extract_section(item.key);
-      console::run_command("type temp.002");
+      console::run_command(std::string("type ") + articles::scratch_file_name);
       services::wait_key_prompt();
       break;
     case ItemAction::article_list:

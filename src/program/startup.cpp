@@ -5,12 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/ascii_case.h"
 #include "console/console.h"
 #include "console/file_system.h"
+#include "console/shell_text.h"
 #include "features/articles/sections.h"
 #include "features/search/bbs_record.h"
 #include "program/intro.h"
 #include "program/menu_loop.h"
+#include "program/options.h"
+#include "program/sample_folder.h"
 #include "services/colour_codes.h"
 #include "services/header_notice.h"
 #include "services/run_flags.h"
@@ -23,16 +27,9 @@ using services::unload_driver;
 
 namespace {
 
-// Whole-argument comparison where only A-Z and a-z count as equal.
+// The whole argument is the switch, letter case aside.
 bool is_switch(const char* argument, const char* name) {
-  for (; *argument && *name; ++argument, ++name) {
-    char a = *argument;
-    char b = *name;
-    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-    if (a != b) return false;
-  }
-  return *argument == '\0' && *name == '\0';
+  return console::same_ignoring_ascii_case(argument, name);
 }
 
 void apply_environment() {
@@ -46,22 +43,51 @@ void apply_environment() {
 [[noreturn]] void show_help() {
   console::clear_screen();
   services::show_colour_text("|11Valid Command-Line parameters for Kestriad\n\r\n\r");
-  services::show_colour_text("|13/?         -  |14Show this help screen.\n\r");
-  services::show_colour_text("|13/Q         -  |14Quiet mode - turn off all sound.\n\r");
-  services::show_colour_text("|13/S         -  |14Don't unload the ansi driver on exit.\n\r");
+  for (const SwitchHelp& entry : switch_help) {
+    services::show_colour_text(console::format("|13%-11s-  |14%s\n\r", entry.name, entry.text));
+  }
   console::exit_program(0);
+}
+
+[[noreturn]] void refuse(const std::string& message) {
+  console::complain_to_shell("kestriad: " + message + "\nTry 'kestriad --help'.\n");
+  console::exit_program(2);
+}
+
+// What the shell user's options ask for before the run itself: a text to show and the
+// end, or the folder to work in. Nothing of the run starts when they cannot be followed.
+void follow_shell_options(const ShellOptions& options) {
+  if (!options.error.empty()) refuse(options.error);
+  if (options.help) {
+    console::print_for_shell(usage_text());
+    console::exit_program(0);
+  }
+  if (options.version) {
+    console::print_for_shell(version_text());
+    console::exit_program(0);
+  }
+  for (const std::string& folder : options.directories) {
+    const std::string why = console::enter_folder(folder);
+    if (!why.empty()) refuse("cannot work in '" + folder + "': " + why);
+  }
+  if (options.sample) {
+    const std::string why = enter_sample_folder();
+    if (!why.empty()) refuse("cannot start the sample run: " + why);
+  }
 }
 
 }  // namespace
 
 void program_main(int argc, char** argv) {
+  const ShellOptions options = read_shell_options(argc, argv);
+  follow_shell_options(options);
   apply_environment();
   console::set_break_check(false);
-  for (int i = 1; i < argc; ++i) {
-    if (is_switch(argv[i], "/?")) show_help();
-    if (is_switch(argv[i], "/S")) unload_driver = 0;
+  for (const char* argument : options.switch_arguments) {
+    if (is_switch(argument, "/?")) show_help();
+    if (is_switch(argument, "/S")) unload_driver = 0;
     // The help screen offers /Q, so the switch does what it promises there too.
-    if (is_switch(argv[i], "/Q")) sound_on = 0;
+    if (is_switch(argument, "/Q")) sound_on = 0;
   }
   services::fill_header_notice();
   search::fill_software_names();
@@ -74,7 +100,7 @@ void program_main(int argc, char** argv) {
 void end_program() {
   console::set_cursor_shape(console::CursorShape::normal);
   if (debug_mode == 0) show_closing();
-  console::remove_file("temp.002");
+  console::remove_file(articles::scratch_file_name);
   console::exit_program(0);
 }
 

@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "console/ascii_case.h"
 #include "console/format.h"
 #include "features/search/bbs_record.h"
-#include "features/search/match.h"
+#include "features/search/record_codes.h"
 #include "search/bbs_csv.h"
 
 namespace search {
@@ -38,10 +39,19 @@ void check_record(const BbsRecord& r, std::size_t n, const BbsRecord* before,
     code("software", static_cast<std::uint8_t>(r.software),
          "is no known software: shown as Unknown");
   }
-  if (r.area_code > 2) code("area_code", r.area_code, "is not 0..2: shown without an area code");
-  if (r.pay > 2) code("pay", r.pay, "is not 0..2: shown without a pay letter");
-  if (r.max_baud < 1 || r.max_baud > 6) {
-    code("max_baud", static_cast<std::uint8_t>(r.max_baud), "is not 1..6: shown without a speed");
+  const struct {
+    const RecordCode& codes;
+    int value;
+    std::string_view effect;
+  } coded[] = {{area_codes, r.area_code, "shown without an area code"},
+               {pay_codes, r.pay, "shown without a pay letter"},
+               {speed_codes, r.max_baud, "shown without a speed"}};
+  for (const auto& c : coded) {
+    if (!c.codes.holds(c.value)) {
+      say(console::format("%s %d is not %d..%d: %s", c.codes.field,
+                          static_cast<std::uint8_t>(c.value), c.codes.first, c.codes.last(),
+                          c.effect));
+    }
   }
   const struct {
     const char* field;
@@ -64,7 +74,8 @@ void check_record(const BbsRecord& r, std::size_t n, const BbsRecord* before,
     say(console::format("name has %d characters: sorted by its first %d",
                         static_cast<int>(raw_name.size()), static_cast<int>(sorted_name_length)));
   }
-  if (before != nullptr && same_name_ignoring_case(raw_name, console::field_text(before->name))) {
+  if (before != nullptr &&
+      console::same_ignoring_ascii_case(raw_name, console::field_text(before->name))) {
     say("name equals the record before it but for letter case: never listed");
   }
 }

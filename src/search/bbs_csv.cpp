@@ -8,6 +8,7 @@
 
 #include "console/format.h"
 #include "console/glyphs.h"
+#include "features/search/record_codes.h"
 
 namespace search {
 namespace {
@@ -164,7 +165,7 @@ std::string put_text(char (&field)[N], const char* what, std::string_view utf8) 
 }
 
 struct CodeRule {
-  const char* what;
+  std::string_view what;
   int low;
   int high;
   int also;  // one more value allowed outside low..high, or -1
@@ -194,21 +195,24 @@ std::string put_code(T& field, const CodeRule& rule, std::string_view text) {
 
 std::string fill_record(BbsRecord& r, const std::vector<std::string>& f) {
   const auto flag_rule = [](const char* what) { return CodeRule{what, 0, 1, -1}; };
+  const auto code_rule = [](const RecordCode& codes) {
+    return CodeRule{codes.field, codes.first, codes.last(), -1};
+  };
   std::string error;
   // The first refusal of the row is the one reported.
   const auto check = [&](std::string message) {
     if (error.empty()) error = std::move(message);
   };
   check(put_text(r.name, "name", f[0]));
-  check(put_code(r.area_code, {"area_code", 0, 2, -1}, f[1]));
+  check(put_code(r.area_code, code_rule(area_codes), f[1]));
   check(put_text(r.phone, "phone", f[2]));
   check(put_code(r.software, {"software", 0, software_count - 1, 255}, f[3]));
   check(put_code(r.adult, flag_rule("adult"), f[4]));
-  check(put_code(r.pay, {"pay", 0, 2, -1}, f[5]));
+  check(put_code(r.pay, code_rule(pay_codes), f[5]));
   check(put_code(r.inet_email, flag_rule("inet_email"), f[6]));
   check(put_code(r.full_inet, flag_rule("full_inet"), f[7]));
   check(put_code(r.rip, flag_rule("rip"), f[8]));
-  check(put_code(r.max_baud, {"max_baud", 1, 6, -1}, f[9]));
+  check(put_code(r.max_baud, code_rule(speed_codes), f[9]));
   check(put_code(r.doom_games, flag_rule("doom_games"), f[10]));
   check(put_text(r.comment, "comment", f[11]));
   return error;

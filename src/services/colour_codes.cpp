@@ -3,6 +3,8 @@
 // not bars stay off the output.
 #include "services/colour_codes.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "console/screen.h"
@@ -10,6 +12,10 @@
 namespace services {
 
 char scratch_line[scratch_line_size] = {};
+
+void reset_scratch_line() {
+  std::fill(std::begin(scratch_line), std::end(scratch_line), '\0');
+}
 
 namespace {
 constexpr std::size_t work_buffer_limit = 511;

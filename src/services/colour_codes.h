@@ -12,6 +12,7 @@ namespace services {
 // Working space of 80 bytes; the pager's printing passes each line through it.
 constexpr std::size_t scratch_line_size = 80;
 extern char scratch_line[scratch_line_size];
+void reset_scratch_line();
 
 // Writes an already formatted text, turning the codes into colour changes and leaving
 // them off the screen. At most 511 characters are taken, as the work buffer holds.

@@ -2,6 +2,9 @@
 // it stands in no constant string of the program.
 #include "services/header_notice.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace services {
 
 char header_notice[header_notice_length + 1] = {};
@@ -17,6 +20,10 @@ void fill_header_notice() {
   int i = 0;
   for (char c : letters) header_notice[i++] = c;
   header_notice[i] = '\0';
+}
+
+void reset_header_notice() {
+  std::fill(std::begin(header_notice), std::end(header_notice), '\0');
 }
 
 }  // namespace services

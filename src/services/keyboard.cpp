@@ -13,10 +13,7 @@ KeyCode read_key() {
   console::set_back_colour(0);
   while (!console::bios_key_ready()) {
   }
-  const std::uint16_t key = console::bios_read_key();
-  const int character = key & 0xFF;
-  const KeyCode result =
-      character != 0 ? static_cast<KeyCode>(character) : static_cast<KeyCode>(256 + (key >> 8));
+  const KeyCode result = code_of(console::bios_read_key());
   console::set_cursor_shape(console::CursorShape::normal);
   return result;
 }

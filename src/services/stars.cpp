@@ -53,6 +53,7 @@ void draw_stars() {
 
 void reset_star_table() {
   for (Star& star : star_table) star = Star{};
+  random_state = 1;
 }
 
 }  // namespace services

@@ -18,7 +18,7 @@ extern Star star_table[star_count];
 void make_star_table();
 void draw_stars();
 
-// The table back to all zero.
+// The table back to all zero and the generator to its first seed.
 void reset_star_table();
 
 }  // namespace services

@@ -36,6 +36,11 @@ inline std::string text_at(const console::Screen& s, int column, int row, int le
     text += static_cast<char>(s.at(col, row).glyph);
   return text;
 }
+// A row's text with its trailing blanks cut.
+inline std::string trimmed_row(const console::Screen& s, int row) {
+  std::string text = text_at(s, 1, row, console::screen_columns);
+  return text.erase(text.find_last_not_of(' ') + 1);
+}
 inline int fg(const console::Screen& s, int column, int row) {
   return console::foreground_of(s.at(column, row).attribute);
 }

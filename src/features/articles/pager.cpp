@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/printer.h"
 #include "console/text_file.h"
+#include "features/articles/sections.h"
 #include "services/colour_codes.h"
 #include "services/header_notice.h"
 #include "services/keyboard.h"
@@ -70,7 +71,7 @@ std::vector<ArticleLine> load_article_lines(const char* path) {
 }
 
 void page_article() {
-  const std::vector<ArticleLine> lines = load_article_lines("temp.002");
+  const std::vector<ArticleLine> lines = load_article_lines(scratch_file_name);
   std::size_t top = 0;
   for (;;) {
     draw_page(lines, top);

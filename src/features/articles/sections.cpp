@@ -20,7 +20,6 @@ std::int16_t article_count = 0;
 namespace {
 
 constexpr const char* data_file_name = "KESTRIAD.DAT";
-constexpr const char* scratch_file_name = "temp.002";
 
 struct Piece {
   char text[data_piece_limit + 1];

@@ -16,6 +16,10 @@ constexpr int article_title_slot = 30;  // a title, its line end and the zero by
 extern char article_titles[max_article_titles][article_title_slot];
 extern std::int16_t article_count;
 
+// The scratch file that extraction fills and the pager, the typed sections and the
+// closing screen read; the end of the run removes it.
+constexpr char scratch_file_name[] = "temp.002";
+
 // Copies the body of the first section whose start line holds "@!" + key into
 // temp.002 (empty when no section matches). Ends the run if the data file is missing.
 void extract_section(const char* key);

@@ -9,6 +9,7 @@
 #include "features/search/bbs_record.h"
 #include "features/search/list_row.h"
 #include "features/search/match.h"
+#include "features/search/record_codes.h"
 #include "services/keyboard.h"
 
 namespace search {
@@ -66,11 +67,6 @@ void redraw_highlight(const Page& page) {
   redraw_row(page.selected_pos, page.selected_row, 12);
 }
 
-std::string_view pay_phrase(std::uint8_t pay) {
-  static constexpr std::string_view phrases[] = {"don't have to pay ", "must pay ", "may donate "};
-  return pay < std::size(phrases) ? phrases[pay] : std::string_view();
-}
-
 void show_card(int position) {
   constexpr int left = 1, top = 9, right = 80, bottom = 16;
   std::array<std::uint8_t, (right - left + 1) * (bottom - top + 1) * 2> saved{};
@@ -95,9 +91,9 @@ void show_card(int position) {
 
   console::move_cursor(3, 10);
   console::print_text("%-30s (", r.name);
-  console::put_text(area_code_text(r.area_code));
+  console::put_text(area_codes.of(r.area_code).card);
   console::print_text(")%s  Max Baud: ", r.phone);
-  console::put_text(baud_text(r.max_baud));
+  console::put_text(speed_codes.of(r.max_baud).card);
 
   console::move_cursor(3, 11);
   console::set_text_colour(11);
@@ -115,7 +111,7 @@ void show_card(int position) {
   console::move_cursor(3, 12);
   console::set_text_colour(12);
   console::put_text("You ");
-  console::put_text(pay_phrase(r.pay));
+  console::put_text(pay_codes.of(r.pay).card);
   console::print_text("for access on %s.", r.name);
 
   console::move_cursor(3, 13);

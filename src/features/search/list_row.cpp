@@ -1,36 +1,24 @@
 // The list row.
 #include "features/search/list_row.h"
 
-#include <iterator>
-
 #include "console/format.h"
 #include "features/search/bbs_record.h"
+#include "features/search/record_codes.h"
 
 namespace search {
-
-std::string_view area_code_text(std::uint8_t area_code) {
-  static constexpr std::string_view texts[] = {"330", "216", "440"};
-  return area_code < std::size(texts) ? texts[area_code] : std::string_view();
-}
-
-std::string_view baud_text(std::int8_t max_baud) {
-  static constexpr std::string_view texts[] = {"2400", "9600", "14400", "28800", "33600", "ISDN"};
-  return max_baud >= 1 && max_baud <= 6 ? texts[max_baud - 1] : std::string_view();
-}
 
 std::string list_row(int number, RowEnd end) {
   const BbsRecord& r = record_buffer;
   std::string row = console::format("%3d. %-22s  %-8s %-s %-15s", number, r.name, r.phone,
-                                    area_code_text(r.area_code), software_name(r.software));
+                                    area_codes.of(r.area_code).row, software_name(r.software));
   row += "    [";
   row += r.adult ? "A" : "-";
   row += r.inet_email ? "E" : "-";
   row += r.full_inet ? "I" : "-";
   row += r.rip ? "R" : "-";
   row += r.doom_games ? "G] " : "-] ";
-  static constexpr std::string_view pay_letters[] = {"N", "Y", "D"};
-  if (r.pay < std::size(pay_letters)) row += pay_letters[r.pay];
-  const std::string_view baud = baud_text(r.max_baud);
+  row += pay_codes.of(r.pay).row;
+  const std::string_view baud = speed_codes.of(r.max_baud).row;
   if (!baud.empty()) {
     row += ' ';
     row += baud;

@@ -4,16 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/ascii_case.h"
 #include "console/format.h"
 #include "console/text_file.h"
 #include "features/search/search_options.h"
 
 namespace search {
 namespace {
-
-char upper_case(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // A sort key holds the first 29 characters of a name, so a longer name sorts by those.
 struct SortKey {
@@ -45,25 +42,20 @@ void reset_results() {
   result_count = 0;
 }
 
-bool same_name_ignoring_case(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return upper_case(x) == upper_case(y); });
-}
-
 bool match_rule(PreviousName& previous) {
   const SearchOptions& o = search_options;
   const BbsRecord& r = record_buffer;
   const std::string_view name = console::field_text(r.name);
-  const bool passes =
-      (o.min_baud == 0 || r.max_baud >= static_cast<std::int8_t>(o.min_baud)) &&
-      (o.adult == no_preference || r.adult == o.adult) &&
-      (o.rip == no_preference || r.rip == o.rip) &&
-      (o.pay == pay_no_preference || r.pay == o.pay) &&
-      (o.inet_email == no_preference || r.inet_email == o.inet_email) &&
-      (o.full_inet == no_preference || r.full_inet == o.full_inet) &&
-      (o.doom_games == no_preference || r.doom_games == o.doom_games) &&
-      static_cast<std::uint8_t>(r.software) != 255 &&
-      !(previous.present && same_name_ignoring_case(name, console::field_text(previous.name)));
+  const bool passes = (o.min_baud == 0 || r.max_baud >= static_cast<std::int8_t>(o.min_baud)) &&
+                      (o.adult == no_preference || r.adult == o.adult) &&
+                      (o.rip == no_preference || r.rip == o.rip) &&
+                      (o.pay == pay_no_preference || r.pay == o.pay) &&
+                      (o.inet_email == no_preference || r.inet_email == o.inet_email) &&
+                      (o.full_inet == no_preference || r.full_inet == o.full_inet) &&
+                      (o.doom_games == no_preference || r.doom_games == o.doom_games) &&
+                      static_cast<std::uint8_t>(r.software) != 255 &&
+                      !(previous.present && console::same_ignoring_ascii_case(
+                                                name, console::field_text(previous.name)));
   std::memcpy(previous.name, r.name, sizeof previous.name);
   previous.present = true;
   return passes;

@@ -17,9 +17,6 @@ struct PreviousName {
   char name[sizeof BbsRecord::name] = {};
 };
 
-// True when the letters a-z and A-Z aside, every byte of the two names is the same.
-bool same_name_ignoring_case(std::string_view a, std::string_view b);
-
 // The nine tests, applied to record_buffer. Whether or not it matched, the record's
 // name then becomes previous.
 bool match_rule(PreviousName& previous);

@@ -1,15 +1,18 @@
 // The BBS Searcher screen.
 #include "features/search/search_screen.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <ctime>
-#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "features/search/browser.h"
 #include "features/search/match.h"
+#include "features/search/record_codes.h"
 #include "features/search/report.h"
 #include "features/search/search_options.h"
 #include "services/keyboard.h"
@@ -17,20 +20,35 @@
 namespace search {
 namespace {
 
-using Texts = std::span<const std::string_view>;
+using Texts = std::vector<std::string>;
 
-constexpr std::string_view baud_texts[] = {" No Prefrence\n\r", " 2400\n\r",  " 9600\n\r",
-                                           " 14400\n\r",        " 28800\n\r", " 33600\n\r",
-                                           " ISDN\n\r"};
-constexpr std::string_view yes_no_texts[] = {" No\n\r", " Yes\n\r", " No Prefrence\n\r"};
-constexpr std::string_view pay_texts[] = {" No\n\r", " Yes\n\r", " Donation\n\r",
-                                          " No Prefrence\n\r"};
-constexpr std::string_view report_texts[] = {" Screen\n\r", " Printer\n\r", " RESULTS.TXT\n\r"};
+// A value as the screen shows it after its label.
+std::string value_text(std::string_view text) {
+  return " " + std::string(text) + "\n\r";
+}
+constexpr std::string_view no_preference_text = "No Prefrence";
+
+// The option's value is the code it asks for; the value past the codes is no preference.
+Texts code_options(const RecordCode& codes, std::uint8_t no_preference_value) {
+  Texts texts(static_cast<std::size_t>(std::max<int>(codes.last(), no_preference_value)) + 1);
+  for (int code = codes.first; code <= codes.last(); ++code)
+    texts[static_cast<std::size_t>(code)] = value_text(codes.of(code).option);
+  texts[no_preference_value] = value_text(no_preference_text);
+  return texts;
+}
+
+static_assert(speed_codes.first == 1, "a minimum speed of 0 is no preference");
+static_assert(pay_codes.first == 0 && pay_codes.last() + 1 == pay_no_preference);
+
+const Texts baud_texts = code_options(speed_codes, 0);
+const Texts yes_no_texts = {value_text("No"), value_text("Yes"), value_text(no_preference_text)};
+const Texts pay_texts = code_options(pay_codes, pay_no_preference);
+const Texts report_texts = {value_text("Screen"), value_text("Printer"), value_text("RESULTS.TXT")};
 
 struct Item {
   std::string_view label;
   std::uint8_t SearchOptions::*option;  // none for FIND and QUIT
-  Texts values;                         // the last one is the highest value
+  const Texts* values;                  // the last one is the highest value
   std::string_view help;
 };
 
@@ -39,27 +57,25 @@ constexpr int find_item = 9;
 constexpr int quit_item = 10;
 
 const std::array<Item, item_count> items = {{
-    {"Minimum Baud    :", &SearchOptions::min_baud, baud_texts,
+    {"Minimum Baud    :", &SearchOptions::min_baud, &baud_texts,
      "Require your target BBS to support a minimum baud rate."},
-    {"Adult Availible :", &SearchOptions::adult, yes_no_texts,
+    {"Adult Availible :", &SearchOptions::adult, &yes_no_texts,
      "Require your target BBS to have adult access."},
-    {"Pay Board       :", &SearchOptions::pay, pay_texts,
+    {"Pay Board       :", &SearchOptions::pay, &pay_texts,
      "Limit your search to Pay boards, Free boards, or donation."},
-    {"Internet Email  :", &SearchOptions::inet_email, yes_no_texts,
+    {"Internet Email  :", &SearchOptions::inet_email, &yes_no_texts,
      "Require your \"ideal bbs\" to have Internet Email for users."},
-    {"Full Internet   :", &SearchOptions::full_inet, yes_no_texts,
+    {"Full Internet   :", &SearchOptions::full_inet, &yes_no_texts,
      "Require your \"ideal bbs\" to have Internet for users (irc,ftp,etc)."},
-    {"Doom Type Games :", &SearchOptions::doom_games, yes_no_texts,
+    {"Doom Type Games :", &SearchOptions::doom_games, &yes_no_texts,
      "Require your \"ideal bbs\" to allow games like Doom, ROTT between users."},
-    {"Rip Graphics    :", &SearchOptions::rip, yes_no_texts,
+    {"Rip Graphics    :", &SearchOptions::rip, &yes_no_texts,
      "Require your \"ideal bbs\" to have RIP graphics online."},
-    {"Report To       :", &SearchOptions::report_to, report_texts,
+    {"Report To       :", &SearchOptions::report_to, &report_texts,
      "Place the results in a file, to the screen, or to the printer."},
-    {"FIND             \n\r",
-     nullptr,
-     {},
+    {"FIND             \n\r", nullptr, nullptr,
      "Once you set your options, this will look for those bbses."},
-    {"QUIT             \n\r", nullptr, {}, "Go back to the main Kestriad menu."},
+    {"QUIT             \n\r", nullptr, nullptr, "Go back to the main Kestriad menu."},
 }};
 
 void draw_screen(int selected_item) {
@@ -104,7 +120,7 @@ void draw_screen(int selected_item) {
     if (item.option != nullptr) {
       const std::uint8_t value = search_options.*item.option;
       console::set_text_colour(6);
-      if (value < item.values.size()) console::put_text(item.values[value]);
+      if (value < item.values->size()) console::put_text((*item.values)[value]);
     }
   }
 
@@ -119,7 +135,7 @@ void draw_screen(int selected_item) {
 void step_option(const Item& item) {
   std::uint8_t& value = search_options.*item.option;
   ++value;
-  if (value >= item.values.size()) value = 0;
+  if (value >= item.values->size()) value = 0;
 }
 
 }  // namespace

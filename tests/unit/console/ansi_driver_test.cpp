@@ -268,10 +268,18 @@ TEST_F(AnsiDriver, UnloadingForgetsAHalfReadSequenceAndTheModes) {
   EXPECT_EQ(console::screen().at(1, 1).glyph, 'R');
 }
 
+// After a reset (start-up, each test) a sequence is no command until "ansi" runs again:
+// its bytes show as they are, in the program's colours.
 TEST_F(AnsiDriver, ResetConsoleUnloadsTheDriver) {
   console::load_ansi_driver();
+  console::write_stdout("\x1b[1;31m");
   console::reset_console();
-  EXPECT_FALSE(console::ansi_driver_loaded());
+  console::write_stdout("\x1b[2JA");
+  EXPECT_EQ(row_trimmed(1), "\x1b[2JA");
+  for (int col = 1; col <= 5; ++col) {
+    EXPECT_EQ(fg_at(col, 1), 7) << col;
+    EXPECT_EQ(bg_at(col, 1), 0) << col;
+  }
 }
 
 }  // namespace

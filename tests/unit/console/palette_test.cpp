@@ -32,13 +32,47 @@ TEST(Palette, DepthByCapabilityAndSetting) {
   }
 }
 
+struct Rgb {
+  int r, g, b;
+};
+
+// What an xterm shows for a colour index of its 6 x 6 x 6 cube and grey ramp.
+Rgb xterm_colour(int index) {
+  if (index >= 232) {
+    const int grey = 8 + 10 * (index - 232);
+    return {grey, grey, grey};
+  }
+  const int levels[6] = {0, 95, 135, 175, 215, 255};
+  const int i = index - 16;
+  return {levels[i / 36], levels[i / 6 % 6], levels[i % 6]};
+}
+
+int distance(Rgb a, Rgb b) {
+  return (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b);
+}
+
+// On a 256-colour terminal each VGA colour shows as the nearest colour the terminal has
+// outside its user-set first sixteen (so a theme cannot turn blue into pink), and the
+// same for text and background.
 TEST(Palette, Xterm256UsesTheFixedIndices) {
-  const int indices[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+  const Rgb vga_colours[16] = {
+      {0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+      {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+      {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+      {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+  };
   for (int vga = 0; vga < 16; ++vga) {
-    EXPECT_EQ(palette::foreground(vga, ColourDepth::xterm256).index, indices[vga]) << vga;
-    EXPECT_FALSE(palette::foreground(vga, ColourDepth::xterm256).bold) << vga;
+    const palette::TerminalColour shown = palette::foreground(vga, ColourDepth::xterm256);
+    ASSERT_GE(shown.index, 16) << vga;
+    ASSERT_LE(shown.index, 255) << vga;
+    const Rgb wanted = vga_colours[vga];
+    for (int other = 16; other <= 255; ++other) {
+      EXPECT_LE(distance(xterm_colour(shown.index), wanted), distance(xterm_colour(other), wanted))
+          << "VGA " << vga << " shows as " << shown.index << ", but " << other << " is nearer";
+    }
+    EXPECT_FALSE(shown.bold) << vga;
     if (vga < 8) {
-      EXPECT_EQ(palette::background(vga, ColourDepth::xterm256).index, indices[vga]) << vga;
+      EXPECT_EQ(palette::background(vga, ColourDepth::xterm256).index, shown.index) << vga;
     }
   }
 }

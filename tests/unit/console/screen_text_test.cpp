@@ -1,10 +1,10 @@
 // The last screen as the text left in the user's terminal at the end of a run: the
 // rows up to the last one that shows anything, trailing blanks trimmed, colours as SGR.
+#include "console/screen_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "console/terminal_backend.h"
 
 namespace {
 

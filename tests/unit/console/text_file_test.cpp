@@ -105,13 +105,22 @@ TEST_F(Printer, ACommandSettingIsFedThroughAPipe) {
   EXPECT_EQ(read_file(target), "hello\r\n");
 }
 
+// A spooler that takes a little and quits: the printout holds what it took, and the
+// program lives on (no SIGPIPE death) to print again.
 TEST_F(Printer, ACommandThatStopsReadingDoesNotEndTheProgram) {
-  setenv("KESTRIAD_PRINTER", "|true", 1);
+  ScratchDirectory dir;
+  setenv("KESTRIAD_PRINTER", "|head -c 10 > taken.txt", 1);
   console::TextWriter prn = console::open_printer();
   ASSERT_TRUE(prn.is_open());
   for (int i = 0; i < 2000; ++i) prn.write(std::string(100, 'x') + "\n");
-  prn.close();  // reaching this line at all is the point: no SIGPIPE death
-  EXPECT_FALSE(prn.is_open());
+  prn.close();
+  EXPECT_EQ(read_file("taken.txt"), std::string(10, 'x'));
+  setenv("KESTRIAD_PRINTER", "|cat > again.txt", 1);
+  console::TextWriter again = console::open_printer();
+  ASSERT_TRUE(again.is_open());
+  again.write("second\n");
+  again.close();
+  EXPECT_EQ(read_file("again.txt"), "second\r\n");
 }
 
 TEST_F(Printer, NoSpoolerOnThePathMeansNoPrinter) {

@@ -6,6 +6,7 @@
 #include "console/ansi_driver.h"
 #include "console/commands.h"
 #include "console/keys.h"
+#include "program/reset.h"
 #include "services/run_flags.h"
 #include "services/stars.h"
 #include "support/headless.h"
@@ -25,14 +26,9 @@ class Screens : public testing_support::HeadlessTest {
  protected:
   Screens() {
     console::install_backend(&log);
-    services::reset_star_table();
-    services::reset_run_flags();
+    program::reset_program_state();
   }
-  ~Screens() override {
-    console::reset_ansi_driver();
-    services::reset_star_table();
-    services::reset_run_flags();
-  }
+  ~Screens() override { program::reset_program_state(); }
   testing_support::ScratchDirectory scratch;
   testing_support::ScreenLog log;
 };

@@ -5,6 +5,7 @@
 #include "console/keys.h"
 #include "features/articles/sections.h"
 #include "program/menu_loop.h"
+#include "program/reset.h"
 #include "services/menu_bar.h"
 #include "services/stars.h"
 #include "support/headless.h"
@@ -28,17 +29,13 @@ class MenuActions : public testing_support::HeadlessTest {
  protected:
   MenuActions() {
     console::install_backend(&log);
-    services::reset_menu_state();
+    program::reset_program_state();
     services::make_star_table();
     testing_support::write_file("KESTRIAD.DAT", data_file);
     std::snprintf(articles::article_titles[0], articles::article_title_slot, "The first article\n");
     articles::article_count = 1;
   }
-  ~MenuActions() override {
-    articles::reset_article_index();
-    services::reset_menu_state();
-    services::reset_star_table();
-  }
+  ~MenuActions() override { program::reset_program_state(); }
   testing_support::ScratchDirectory scratch;
   testing_support::ScreenLog log;
 };

@@ -6,6 +6,7 @@
 
 #include "console/keys.h"
 #include "program/pulldown_menus.h"
+#include "program/reset.h"
 #include "program/startup.h"
 #include "services/menu_bar.h"
 #include "services/run_flags.h"
@@ -24,15 +25,9 @@ class MenuLoop : public testing_support::HeadlessTest {
  protected:
   MenuLoop() {
     console::install_backend(&log);
-    services::reset_menu_state();
-    services::reset_star_table();
-    services::reset_run_flags();
+    program::reset_program_state();
   }
-  ~MenuLoop() override {
-    services::reset_menu_state();
-    services::reset_star_table();
-    services::reset_run_flags();
-  }
+  ~MenuLoop() override { program::reset_program_state(); }
   void press_all(std::initializer_list<std::uint16_t> script) {
     for (std::uint16_t key : script) log.press(key);
   }

@@ -12,6 +12,7 @@
 #include "console/keys.h"
 #include "features/articles/sections.h"
 #include "program/menu_loop.h"
+#include "program/reset.h"
 #include "services/menu_bar.h"
 #include "services/run_flags.h"
 #include "services/stars.h"
@@ -39,13 +40,13 @@ const std::string sections =
 class Startup : public testing_support::HeadlessTest {
  protected:
   Startup() {
-    services::reset_run_flags();
-    services::reset_menu_state();
-    services::reset_star_table();
-    console::reset_ansi_driver();
+    program::reset_program_state();
     unsetenv("KESTRIAD");
   }
-  ~Startup() override { unsetenv("KESTRIAD"); }
+  ~Startup() override {
+    unsetenv("KESTRIAD");
+    program::reset_program_state();
+  }
 
   // Runs the program with these arguments; returns its exit status.
   int run(std::vector<const char*> arguments) {
@@ -96,8 +97,7 @@ TEST_F(Startup, SwitchesAreWholeArgumentsInEitherCase) {
   setenv("KESTRIAD", "DEBUG", 1);
   write_file("KESTRIAD.DAT", data_file(sections));
   for (const Case& c : cases) {
-    services::reset_run_flags();
-    services::reset_menu_state();
+    program::reset_program_state();
     write_file("temp.002", "left over");
     keys.press(keys::left);   // the Exit menu
     keys.press(keys::enter);  // and out
@@ -121,9 +121,7 @@ TEST_F(Startup, EnvironmentSubstringsAreMatchedWithExactCaseAnywhere) {
   };
   write_file("KESTRIAD.DAT", data_file(sections));
   for (const Case& c : cases) {
-    services::reset_run_flags();
-    services::reset_menu_state();
-    console::reset_ansi_driver();
+    program::reset_program_state();
     setenv("KESTRIAD", c.value, 1);
     if (c.debug_mode == 0) keys.press(keys::for_character('x'));  // ends the intro
     keys.press(keys::left);
@@ -140,9 +138,7 @@ TEST_F(Startup, EnvironmentSubstringsAreMatchedWithExactCaseAnywhere) {
 TEST_F(Startup, AFullRunShowsIntroMenusAndClosingAndLeavesTheDriverAsAsked) {
   write_file("KESTRIAD.DAT", data_file(sections));
   for (bool keep_driver : {false, true}) {
-    services::reset_run_flags();
-    services::reset_menu_state();
-    console::reset_ansi_driver();
+    program::reset_program_state();
     keys.press(keys::for_character('x'));
     keys.press(keys::left);
     keys.press(keys::enter);
@@ -171,8 +167,7 @@ TEST_F(Startup, DataFileFaultsEndTheRunWithTheirStatusAndMessage) {
       // Debug mode skips the check, so a damaged file is only read.
   };
   for (const Case& c : cases) {
-    console::reset_screen();
-    services::reset_run_flags();
+    program::reset_program_state();
     std::filesystem::remove("KESTRIAD.DAT");
     if (c.file) write_file("KESTRIAD.DAT", c.file);
     setenv("KESTRIAD", c.environment, 1);

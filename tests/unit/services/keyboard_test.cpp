@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "console/keys.h"
 #include "services/run_flags.h"
 #include "support/headless.h"
@@ -32,6 +34,17 @@ TEST_F(Keyboard, ReadKeyGivesCharactersOrTwoHundredFiftySixPlusScanCode) {
   console::set_break_check(false);
   for (const Case& c : cases) keys.press(c.word);
   for (const Case& c : cases) EXPECT_EQ(services::read_key(), c.code) << std::hex << c.word;
+}
+
+// The codes the screens compare against are the ones the key reader gives for the keys.
+TEST(KeyCodes, TheNamedCodesAreTheFixedOnes) {
+  const std::pair<services::KeyCode, int> named[] = {
+      {services::key_enter, 13},    {services::key_escape, 27},     {services::key_space, 32},
+      {services::key_f2, 316},      {services::key_home, 327},      {services::key_up, 328},
+      {services::key_page_up, 329}, {services::key_left, 331},      {services::key_right, 333},
+      {services::key_down, 336},    {services::key_page_down, 337},
+  };
+  for (const auto& [code, fixed] : named) EXPECT_EQ(code, fixed);
 }
 
 TEST_F(Keyboard, ReadKeyLeavesLightBlueOnBlackAndANormalCursor) {

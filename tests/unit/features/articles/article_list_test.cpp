@@ -8,8 +8,10 @@
 #include <filesystem>
 
 #include "console/keys.h"
+#include "features/articles/reset.h"
 #include "features/articles/sections.h"
 #include "services/menu_bar.h"
+#include "services/reset.h"
 #include "services/stars.h"
 #include "support/headless.h"
 #include "support/screen_log.h"
@@ -28,12 +30,12 @@ class ArticleList : public testing_support::HeadlessTest {
  protected:
   ArticleList() {
     console::install_backend(&log);
-    services::reset_menu_state();
-    services::reset_star_table();
+    services::reset_services();
+    articles::reset_articles();
   }
   ~ArticleList() override {
-    articles::reset_article_index();
-    services::reset_menu_state();
+    services::reset_services();
+    articles::reset_articles();
   }
   // Titles as the index holds them, each with its line end.
   static void set_titles(int count) {

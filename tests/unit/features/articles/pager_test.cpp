@@ -12,44 +12,24 @@
 #include "console/headless_backend.h"
 #include "console/keys.h"
 #include "services/header_notice.h"
+#include "services/reset.h"
 #include "services/run_flags.h"
 #include "support/headless.h"
+#include "support/screen_log.h"
 
 namespace {
 
 namespace keys = console::keys;
+using testing_support::bg;
+using testing_support::fg;
 using testing_support::read_file;
 using testing_support::ScratchDirectory;
+using testing_support::text_at;
+using testing_support::trimmed_row;
 using testing_support::write_file;
 
 const std::string key_line =
     " UP/DOWN - move page   ESC - exit viewer   F2 - print article                 ";
-
-// Keeps the screen as it stood each time the pager took a key.
-struct PagerScreens : console::HeadlessBackend {
-  std::vector<console::Screen> at_key;
-  std::uint16_t take_key() override {
-    at_key.push_back(console::screen());
-    return HeadlessBackend::take_key();
-  }
-};
-
-std::string text_at(const console::Screen& s, int column, int row, int length) {
-  std::string text;
-  for (int col = column; col < column + length; ++col)
-    text += static_cast<char>(s.at(col, row).glyph);
-  return text;
-}
-std::string trimmed_row(const console::Screen& s, int row) {
-  std::string text = text_at(s, 1, row, 80);
-  return text.erase(text.find_last_not_of(' ') + 1);
-}
-int fg(const console::Screen& s, int col, int row) {
-  return console::foreground_of(s.at(col, row).attribute);
-}
-int bg(const console::Screen& s, int col, int row) {
-  return console::background_of(s.at(col, row).attribute);
-}
 
 // An article of numbered lines as extraction leaves it in temp.002.
 std::string numbered_article(int count) {
@@ -62,7 +42,7 @@ class Pager : public testing_support::HeadlessTest {
  protected:
   Pager() {
     console::install_backend(&screens);
-    services::reset_run_flags();
+    services::reset_services();
     services::fill_header_notice();
     unsetenv("KESTRIAD_PRINTER");
   }
@@ -75,7 +55,7 @@ class Pager : public testing_support::HeadlessTest {
   void print_to_file() { setenv("KESTRIAD_PRINTER", printer_path().c_str(), 1); }
 
   ScratchDirectory dir;
-  PagerScreens screens;
+  testing_support::ScreenLog screens;
 };
 
 TEST_F(Pager, APageOnBlueWithTheTwoStatusLines) {
@@ -162,7 +142,7 @@ TEST_F(Pager, PagingCases) {
   };
   for (const PagingCase& c : cases) {
     SCOPED_TRACE(c.name);
-    PagerScreens run_screens;
+    testing_support::ScreenLog run_screens;
     console::install_backend(&run_screens);
     console::reset_console();
     write_file("temp.002", numbered_article(c.lines));
@@ -275,7 +255,7 @@ TEST_F(Pager, ThePrintoutsBytes) {
     SCOPED_TRACE(c.name);
     std::remove(printer_path().c_str());
     write_file("temp.002", c.article);
-    PagerScreens run_screens;
+    testing_support::ScreenLog run_screens;
     console::install_backend(&run_screens);
     for (std::uint16_t key : {keys::f2, keys::escape}) run_screens.press(key);
     articles::page_article();

@@ -5,7 +5,9 @@
 
 #include "console/keys.h"
 #include "features/search/match.h"
+#include "features/search/reset.h"
 #include "features/search/search_options.h"
+#include "services/reset.h"
 #include "services/run_flags.h"
 #include "support/headless.h"
 #include "support/records.h"
@@ -22,9 +24,9 @@ using testing_support::row_trimmed;
 class Browser : public testing_support::HeadlessTest {
  protected:
   Browser() {
-    services::reset_run_flags();
+    services::reset_services();
+    search::reset_search();
     search::fill_software_names();
-    search::reset_results();
     search::search_options = {0, 2, 3, 2, 2, 0, 2, 2};
   }
   void search_over(const std::vector<Fields>& records) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "features/search/reset.h"
 #include "features/search/search_options.h"
 #include "support/headless.h"
 #include "support/records.h"
@@ -24,8 +25,7 @@ constexpr SearchOptions open_options{0, 2, 3, 2, 2, 0, 2, 2};
 class Match : public ::testing::Test {
  protected:
   Match() {
-    search::reset_record_buffer();
-    search::reset_results();
+    search::reset_search();
     search::search_options = open_options;
   }
   ScratchDirectory scratch;

@@ -9,8 +9,10 @@
 
 #include "features/search/list_row.h"
 #include "features/search/match.h"
+#include "features/search/reset.h"
 #include "features/search/search_options.h"
 #include "services/header_notice.h"
+#include "services/reset.h"
 #include "support/headless.h"
 #include "support/records.h"
 
@@ -30,9 +32,10 @@ const std::string flags_key =
 class Report : public ::testing::Test {
  protected:
   Report() {
+    services::reset_services();
+    search::reset_search();
     services::fill_header_notice();
     search::fill_software_names();
-    search::reset_results();
     search::search_options = {0, 2, 3, 2, 2, 2, 2, 2};
     unsetenv("KESTRIAD_PRINTER");
   }

@@ -11,8 +11,10 @@
 #include "console/keys.h"
 #include "features/search/match.h"
 #include "features/search/report.h"
+#include "features/search/reset.h"
 #include "features/search/search_options.h"
 #include "services/header_notice.h"
+#include "services/reset.h"
 #include "services/run_flags.h"
 #include "support/headless.h"
 #include "support/records.h"
@@ -62,11 +64,10 @@ class SearchScreen : public testing_support::HeadlessTest {
   SearchScreen() {
     setenv("TZ", "UTC", 1);
     tzset();
-    services::reset_run_flags();
+    services::reset_services();
+    search::reset_search();
     services::fill_header_notice();
     search::fill_software_names();
-    search::reset_search_options();
-    search::reset_results();
   }
   // Runs the screen with these keys, looking at it each time it waits, and ends on QUIT
   // (Up from item 1, then Enter) unless the keys already leave it.

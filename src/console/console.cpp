@@ -1,9 +1,10 @@
 // Keyboard, timer, speaker, clock and the way out, over the installed backend.
+#include "console/console.h"
+
 #include <cstdlib>
 
 #include "console/ansi_driver.h"
 #include "console/backend.h"
-#include "console/console.h"
 #include "console/keys.h"
 
 namespace console {

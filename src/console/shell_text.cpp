@@ -1,0 +1,24 @@
+// The shell's own streams, written whole and flushed before the program goes on.
+#include "console/shell_text.h"
+
+#include <cstdio>
+
+namespace console {
+namespace {
+
+void write_whole(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
+void print_for_shell(std::string_view text) {
+  write_whole(stdout, text);
+}
+
+void complain_to_shell(std::string_view text) {
+  write_whole(stderr, text);
+}
+
+}  // namespace console

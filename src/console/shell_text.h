@@ -1,0 +1,12 @@
+// Plain text for the shell that started the program, straight to its standard output
+// or standard error and outside the screen model: --help, --version, option errors.
+#pragma once
+
+#include <string_view>
+
+namespace console {
+
+void print_for_shell(std::string_view text);
+void complain_to_shell(std::string_view text);
+
+}  // namespace console

@@ -1,0 +1,163 @@
+// The table of the shell user's options, their reading, and the --help text made from it.
+#include "program/options.h"
+
+#include <optional>
+#include <string_view>
+
+namespace program {
+
+const std::vector<SwitchHelp> switch_help = {
+    {"/?", "Show this help screen."},
+    {"/Q", "Quiet mode - turn off all sound."},
+    {"/S", "Don't unload the ansi driver on exit."},
+};
+
+namespace {
+
+struct Option {
+  char short_name;         // 0 for a long name only
+  const char* long_name;   // without its "--"
+  const char* value_name;  // nullptr for an option that takes no value
+  const char* text;        // for --help; "\n" starts a further line
+  // Returns why the value cannot be used, or "" when it can.
+  std::string (*apply)(ShellOptions& options, const std::string& value);
+};
+
+// One row per option: --help, the reading and the man page's check all follow this.
+const Option options_table[] = {
+    {'C', "directory", "DIR",
+     "work in DIR: read the data files there and write\n"
+     "results.txt, debug.dat and temp.002 there",
+     [](ShellOptions& o, const std::string& value) {
+       o.directories.push_back(value);
+       return std::string();
+     }},
+    {0, "sample", nullptr,
+     "run on the installed sample data, copied afresh\n"
+     "into $XDG_STATE_HOME/kestriad/sample (else into\n"
+     "~/.local/state/kestriad/sample), which also gets\n"
+     "its results.txt",
+     [](ShellOptions& o, const std::string&) {
+       o.sample = true;
+       return std::string();
+     }},
+    {0, "help", nullptr, "show this text and end",
+     [](ShellOptions& o, const std::string&) {
+       o.help = true;
+       return std::string();
+     }},
+    {0, "version", nullptr, "show the name and version and end",
+     [](ShellOptions& o, const std::string&) {
+       o.version = true;
+       return std::string();
+     }},
+};
+
+constexpr const char* settings_help[][2] = {
+    {"KESTRIAD", "DEBUG: no intro or closing screens; /S and /Q as\nthe switches"},
+    {"KESTRIAD_PRINTER", "where printouts go: unset for lp, a file to append\nto, or |COMMAND"},
+    {"KESTRIAD_COLOURS", "terminal: the terminal's own 16 colours"},
+    {"ESCDELAY", "milliseconds that tell Escape from a key's\nsequence (25 unless set)"},
+};
+
+constexpr const char* files_help[][2] = {
+    {"KESTRIAD.DAT", "the articles (read)"},
+    {"bbs.dat", "the BBS list (read)"},
+    {"results.txt", "the report of a search (written)"},
+    {"debug.dat", "the trace of the last search's sort (written)"},
+    {"temp.002", "the section being shown (removed at the end)"},
+};
+
+constexpr std::size_t text_column = 24;
+
+// "  NAME" padded to the text column, then the text, its further lines indented.
+void add_row(std::string& out, const std::string& name, std::string_view text) {
+  out += "  " + name;
+  out.append(name.size() + 2 < text_column ? text_column - name.size() - 2 : 1, ' ');
+  for (char c : text) {
+    out += c;
+    if (c == '\n') out.append(text_column, ' ');
+  }
+  out += '\n';
+}
+
+std::string option_name(const Option& option) {
+  std::string name = option.short_name ? std::string("-") + option.short_name + ", " : "    ";
+  name += std::string("--") + option.long_name;
+  if (option.value_name) name += std::string("=") + option.value_name;
+  return name;
+}
+
+// The option an argument names and the value it carries within itself ("--name=VALUE",
+// "-CVALUE"), or nullptr when the argument is no option of the table.
+const Option* find_option(std::string_view argument, std::optional<std::string>& value) {
+  for (const Option& option : options_table) {
+    const std::string long_form = std::string("--") + option.long_name;
+    if (argument == long_form) return &option;
+    if (option.value_name && argument.starts_with(long_form + "=")) {
+      value = std::string(argument.substr(long_form.size() + 1));
+      return &option;
+    }
+    if (option.short_name && argument.size() >= 2 && argument[0] == '-' &&
+        argument[1] == option.short_name) {
+      if (argument.size() == 2) return &option;
+      if (option.value_name) {
+        value = std::string(argument.substr(2));
+        return &option;
+      }
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ShellOptions read_shell_options(int argc, char** argv) {
+  ShellOptions options;
+  for (int i = 1; i < argc && options.error.empty(); ++i) {
+    std::optional<std::string> value;
+    const Option* option = find_option(argv[i], value);
+    if (option == nullptr) {
+      options.switch_arguments.push_back(argv[i]);
+      continue;
+    }
+    if (option->value_name && !value) {
+      if (i + 1 >= argc) {
+        options.error = std::string("option '") + argv[i] + "' needs " + option->value_name;
+        break;
+      }
+      value = argv[++i];
+    }
+    options.error = option->apply(options, value.value_or(""));
+  }
+  if (options.error.empty() && options.sample && !options.directories.empty()) {
+    options.error = "--sample and -C both choose the folder to work in; give one";
+  }
+  return options;
+}
+
+std::string usage_text() {
+  std::string out =
+      "Usage: kestriad [OPTION]... [/?] [/Q] [/S]\n"
+      "A full-screen guide to dial-up BBSes: articles to read, and a list of boards to\n"
+      "search, print and report on. It needs a terminal of at least 80 x 25.\n"
+      "\nOptions:\n";
+  for (const Option& option : options_table) add_row(out, option_name(option), option.text);
+  out += "\nSwitches (letter case does not matter):\n";
+  for (const SwitchHelp& entry : switch_help) add_row(out, entry.name, entry.text);
+  out += "\nSettings (environment):\n";
+  for (const auto& [name, text] : settings_help) add_row(out, name, text);
+  out += "\nFiles, in the folder it works in:\n";
+  for (const auto& [name, text] : files_help) add_row(out, name, text);
+  out +=
+      "\nAny other argument is ignored. Exit status: 0 at the end of a run, 1 when\n"
+      "KESTRIAD.DAT cannot be opened, 255 when it fails its checksum, 2 when the\n"
+      "options cannot be followed.\n";
+  return out;
+}
+
+std::string version_text() {
+  return "kestriad " KESTRIAD_VERSION "\n";
+}
+
+}  // namespace program

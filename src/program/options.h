@@ -1,0 +1,33 @@
+// The shell user's options (--help, --version, -C DIR, --sample ...), read beside the
+// program's own switches. The switches (/?, /S, /Q) are left to start-up's scan; every
+// argument that is neither an option nor the value of one goes there untouched.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace program {
+
+struct ShellOptions {
+  bool help = false;
+  bool version = false;
+  bool sample = false;
+  std::vector<std::string> directories;       // -C, in the order given, each from the last
+  std::vector<const char*> switch_arguments;  // what start-up's switch scan looks at
+  std::string error;  // why the arguments cannot be followed, when they cannot
+};
+
+ShellOptions read_shell_options(int argc, char** argv);
+
+// The --help text, built from the tables of options and switches.
+std::string usage_text();
+std::string version_text();
+
+// The program's own switches and what the help screen says of each.
+struct SwitchHelp {
+  const char* name;
+  const char* text;
+};
+extern const std::vector<SwitchHelp> switch_help;
+
+}  // namespace program

@@ -1,0 +1,50 @@
+// Where the sample data is found and where a sample run works.
+#include "program/sample_folder.h"
+
+#include "console/file_system.h"
+
+namespace program {
+namespace {
+
+constexpr const char* sample_files[] = {"KESTRIAD.DAT", "bbs.dat"};
+
+// The sample as the build leaves it beside the program, then as an installation holds
+// it relative to the program (so an unpacked package works wherever it is), then at
+// the place it was installed to.
+std::string find_sample_data() {
+  const std::string program_folder = console::running_program_folder();
+  std::string candidates[] = {program_folder + "/sample",
+                              program_folder + "/" KESTRIAD_SAMPLE_FROM_BINARY,
+                              KESTRIAD_SAMPLE_INSTALLED};
+  for (const std::string& folder : candidates) {
+    if (console::is_regular_file(folder + "/" + sample_files[0])) return folder;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string sample_work_folder() {
+  // A relative XDG_STATE_HOME is to be ignored, as the XDG base directory rules say.
+  const char* state = console::setting("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') return std::string(state) + "/kestriad/sample";
+  const char* home = console::setting("HOME");
+  if (home != nullptr && home[0] != '\0')
+    return std::string(home) + "/.local/state/kestriad/sample";
+  return "";
+}
+
+std::string enter_sample_folder() {
+  const std::string data = find_sample_data();
+  if (data.empty()) return "the sample data is not installed beside this program";
+  const std::string work = sample_work_folder();
+  if (work.empty()) return "neither XDG_STATE_HOME nor HOME names a folder for the sample run";
+  std::string why = console::make_folders(work);
+  for (const char* name : sample_files) {
+    if (why.empty()) why = console::copy_file_into_place(data + "/" + name, work + "/" + name);
+  }
+  if (why.empty()) why = console::enter_folder(work);
+  return why.empty() ? "" : work + ": " + why;
+}
+
+}  // namespace program

@@ -1,0 +1,71 @@
+# The shell user's options on the real program: --help and --version with no terminal
+# at all, -C DIR working in that folder, --sample on the sample beside the build in a
+# folder of the user's own; and each one's error: status 2, a message on standard
+# error, nothing of the run started.
+source "$(dirname "$0")/lib.sh"
+kestriad=$KESTRIAD_BUILD/kestriad
+version=$(grep -o 'kestriad VERSION [0-9.]*' "$KESTRIAD_SOURCE/CMakeLists.txt" | cut -d' ' -f3)
+
+# No controlling terminal, input closed: the texts need neither.
+out=$(setsid -w "$kestriad" --help </dev/null) || fail "--help: status $?"
+grep -q '^Usage: kestriad' <<<"$out" || fail "--help lacks its usage line"
+for option in '-C, --directory=DIR' '--sample' '--help' '--version' '/?' '/Q' '/S' \
+  KESTRIAD KESTRIAD_PRINTER KESTRIAD_COLOURS ESCDELAY KESTRIAD.DAT bbs.dat results.txt debug.dat temp.002; do
+  grep -qF -- "$option" <<<"$out" || fail "--help does not mention $option"
+done
+expect_equal "$(setsid -w "$kestriad" --version </dev/null)" "kestriad $version" "--version"
+# Options come before the switches: --help wins over /? behind it, and an unknown
+# --word is ignored as every other argument is.
+expect_equal "$("$kestriad" --whatever --help /?)" "$out" "--help among other arguments"
+
+# Each error: status 2, its message, and nothing else (no screen, no data looked for).
+expect_error() {
+  local expected=$1 status=0
+  shift
+  err=$("$kestriad" "$@" 2>&1 >"$E2E_DIR/stdout") || status=$?
+  expect_equal "$status" 2 "status of $*"
+  grep -qF -- "$expected" <<<"$err" || fail "$*: message '$err' lacks '$expected'"
+  [ ! -s "$E2E_DIR/stdout" ] || fail "$*: wrote to standard output: $(cat "$E2E_DIR/stdout")"
+}
+expect_error "cannot work in '$E2E_DIR/none': No such file or directory" -C "$E2E_DIR/none"
+mkdir -m 0 "$E2E_DIR/closed"
+[ "$(id -u)" = 0 ] || expect_error "cannot work in '$E2E_DIR/closed': Permission denied" --directory="$E2E_DIR/closed"
+expect_error "option '-C' needs DIR" /S -C
+expect_error "--sample and -C both" --sample -C "$E2E_DIR"
+# A program without the sample beside it and none installed cannot run --sample.
+prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$KESTRIAD_BUILD/CMakeCache.txt")
+if [ ! -e "$prefix/share/kestriad/sample" ]; then
+  mkdir "$E2E_DIR/alone" && cp "$kestriad" "$E2E_DIR/alone/"
+  kestriad=$E2E_DIR/alone/kestriad expect_error "the sample data is not installed" --sample
+fi
+
+# -C: the data is read in DIR and the scratch file of DIR is the one removed at the end.
+work="$E2E_DIR/lists"
+mkdir -p "$work" "$E2E_DIR/elsewhere"
+cp "$KESTRIAD_BUILD/sample/KESTRIAD.DAT" "$KESTRIAD_BUILD/sample/bbs.dat" "$work/"
+echo stale >"$work/temp.002"
+echo mine >"$E2E_DIR/elsewhere/temp.002"
+start_terminal
+run_in_pane "cd $E2E_DIR/elsewhere && KESTRIAD=DEBUG $kestriad -C ../lists"
+wait_for_text 'Complete List'
+send_keys Left Enter
+expect_equal "$(wait_for_status)" 0 "status of a run with -C"
+expect_terminal_restored
+[ ! -e "$work/temp.002" ] || fail "temp.002 of the -C folder is still there"
+expect_equal "$(cat "$E2E_DIR/elsewhere/temp.002")" mine "temp.002 of the starting folder"
+
+# --sample: fresh copies of the sample in the state folder (HOME's, then XDG_STATE_HOME's).
+for state in "$E2E_DIR/.local/state" "$E2E_DIR/xdg"; do
+  folder=$state/kestriad/sample
+  setting=""
+  [ "$state" = "$E2E_DIR/xdg" ] && setting="XDG_STATE_HOME=$state"
+  mkdir -p "$folder" && echo "worn out" >"$folder/KESTRIAD.DAT"
+  run_in_pane "cd / && KESTRIAD=DEBUG $setting $kestriad --sample"
+  wait_for_text 'Complete List'
+  send_keys Left Enter
+  expect_equal "$(wait_for_status)" 0 "status of a run with --sample in $state"
+  for file in KESTRIAD.DAT bbs.dat; do
+    cmp -s "$KESTRIAD_BUILD/sample/$file" "$folder/$file" || fail "--sample: $folder/$file is not the sample's"
+  done
+done
+echo "shell options: ok"

@@ -1,0 +1,79 @@
+// The reading of the shell user's options: what each form gives, what is left for the
+// switch scan, and the arguments that cannot be followed.
+#include "program/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+program::ShellOptions read(std::vector<const char*> arguments) {
+  arguments.insert(arguments.begin(), "kestriad");
+  return program::read_shell_options(static_cast<int>(arguments.size()),
+                                     const_cast<char**>(arguments.data()));
+}
+
+std::vector<std::string> switches_of(const program::ShellOptions& options) {
+  return {options.switch_arguments.begin(), options.switch_arguments.end()};
+}
+
+TEST(ShellOptions, EachFormGivesItsOptionAndLeavesTheRestForTheSwitches) {
+  struct Case {
+    std::vector<const char*> arguments;
+    std::vector<std::string> directories;
+    std::vector<std::string> switches;
+    bool help, version, sample;
+  };
+  const Case cases[] = {
+      {{"-C", "lists", "/S"}, {"lists"}, {"/S"}, false, false, false},
+      {{"-Clists"}, {"lists"}, {}, false, false, false},
+      {{"--directory=lists", "--directory", "more"}, {"lists", "more"}, {}, false, false, false},
+      // A value is never a switch, even when it looks like one.
+      {{"-C", "/S", "/q"}, {"/S"}, {"/q"}, false, false, false},
+      {{"--directory=/?"}, {"/?"}, {}, false, false, false},
+      // Unknown words, near misses and an option written with a value it does not take
+      // are ordinary arguments, which the switch scan ignores.
+      {{"--word", "--help=yes", "-c", "x", "--dir=a", "-"},
+       {},
+       {"--word", "--help=yes", "-c", "x", "--dir=a", "-"},
+       false,
+       false,
+       false},
+      {{"/?", "--help", "--version"}, {}, {"/?"}, true, true, false},
+      {{"--sample"}, {}, {}, false, false, true},
+  };
+  for (const Case& c : cases) {
+    const program::ShellOptions options = read(c.arguments);
+    const std::string name = c.arguments.empty() ? "" : c.arguments[0];
+    EXPECT_EQ(options.error, "") << name;
+    EXPECT_EQ(options.directories, c.directories) << name;
+    EXPECT_EQ(switches_of(options), c.switches) << name;
+    EXPECT_EQ(options.help, c.help) << name;
+    EXPECT_EQ(options.version, c.version) << name;
+    EXPECT_EQ(options.sample, c.sample) << name;
+  }
+}
+
+TEST(ShellOptions, ArgumentsThatCannotBeFollowedSayWhy) {
+  EXPECT_EQ(read({"/S", "-C"}).error, "option '-C' needs DIR");
+  EXPECT_EQ(read({"--directory"}).error, "option '--directory' needs DIR");
+  EXPECT_NE(read({"--sample", "-C", "x"}).error.find("--sample and -C"), std::string::npos);
+}
+
+TEST(ShellOptions, UsageNamesEveryOptionSwitchSettingAndFileInLinesThatFit) {
+  const std::string text = program::usage_text();
+  for (const char* word : {"-C, --directory=DIR", "--sample", "--help", "--version", "/?", "/Q",
+                           "/S", "KESTRIAD_PRINTER", "KESTRIAD_COLOURS", "ESCDELAY", "KESTRIAD.DAT",
+                           "bbs.dat", "results.txt", "debug.dat", "temp.002"}) {
+    EXPECT_NE(text.find(word), std::string::npos) << word;
+  }
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 79u) << text.substr(start, end - start);
+  }
+  EXPECT_EQ(program::version_text(), "kestriad " KESTRIAD_VERSION "\n");
+}
+
+}  // namespace
