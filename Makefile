@@ -82,6 +82,8 @@ soak: asan
 # (tests/fuzz/corpus/NAME) in a scratch folder of build-fuzz/scratch, which is also its
 # TMPDIR and goes when the target ends, however it ends. Crash inputs stay in
 # build-fuzz/crashes. The paths are absolute: the targets work in folders of their own.
+# What the program under test prints for a user (help, complaints about options) is
+# closed off; libFuzzer's own lines and the sanitizers' reports still show.
 FUZZ_BUILD   := build-fuzz
 FUZZ_SECONDS ?= 20
 fuzz: deps
@@ -93,7 +95,7 @@ fuzz: deps
 	  rm -rf $$scratch; mkdir -p $$scratch/corpus $$scratch/tmp; \
 	  if [ -d tests/fuzz/corpus/$$name ]; then cp -r tests/fuzz/corpus/$$name/. $$scratch/corpus/; fi; \
 	  echo "== $$name"; status=0; \
-	  TMPDIR=$$scratch/tmp $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  TMPDIR=$$scratch/tmp $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -close_fd_mask=3 \
 	    -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/crashes/$$name- $$scratch/corpus || status=$$?; \
 	  rm -rf $$scratch; [ $$status -eq 0 ] || exit $$status; \
 	done; rmdir $(FUZZ_BUILD)/scratch

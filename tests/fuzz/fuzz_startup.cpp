@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -48,8 +47,6 @@ bool is_flag(int value) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_support::enter_scratch_directory("fuzz-startup");
   scratch = std::filesystem::current_path();
-  // What --help and --version would print does not belong in the fuzzer's log.
-  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
   setenv("HOME", scratch.c_str(), 1);
   setenv("XDG_STATE_HOME", scratch.c_str(), 1);
   setenv("KESTRIAD_PRINTER", "/dev/null", 1);
