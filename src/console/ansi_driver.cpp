@@ -1,7 +1,8 @@
-// The ANSI console driver: a byte parser (a table of states and byte ranges), a sorted
-// table of the final bytes it knows, and the handlers, which change the screen model
-// through the writer. It never answers anything and never remaps a key: a data file can
-// change what is on the screen and nothing else.
+// The ANSI console driver: a byte parser (a table of states and byte ranges over the
+// shared control-sequence collector), a sorted table of the final bytes it knows, and
+// the handlers, which change the screen model through the writer in the driver's own
+// colours. It never answers anything and never remaps a key: a data file can change
+// what is on the screen and nothing else.
 #include "console/ansi_driver.h"
 
 #include <algorithm>
@@ -9,88 +10,82 @@
 #include <cstdint>
 #include <span>
 
+#include "console/byte_states.h"
+#include "console/csi_parser.h"
 #include "console/screen.h"
 
 namespace console {
 namespace {
 
-// Extra parameters are parsed and dropped, and values saturate, so no input can
-// overflow; nothing beyond these limits means anything on an 80 x 25 screen.
-constexpr int max_parameters = 16;
-constexpr int max_value = 9999;
-constexpr int missing = -1;
-
 enum class State : std::uint8_t { ground, escape, parameters, quoted };
-enum class Action : std::uint8_t { none, print, start, digit, separator, dispatch };
-
-struct Transition {
-  std::uint8_t first;
-  std::uint8_t last;
-  Action action;
-  State next;
+enum class Action : std::uint8_t {
+  none,
+  print,
+  start,
+  digit,
+  separator,
+  marker,
+  dispatch,
+  open_quote,
+  quoted_byte,
 };
+using Row = Transition<Action, State>;
 
 // ESC inside a sequence starts a new one, so a broken sequence cannot swallow the good
 // one after it. Inside a quoted string (key reassignment) every byte is part of the
-// string, ';' and letters included, until the closing quote.
-constexpr Transition ground_table[] = {
+// string, ';' and letters included, until the closing quote, an ESC, or the longest
+// string a key could be given: an unclosed quote must not hide all that follows.
+constexpr Row ground_table[] = {
     {0x00, 0x1A, Action::print, State::ground},
     {0x1B, 0x1B, Action::none, State::escape},
     {0x1C, 0xFF, Action::print, State::ground},
 };
 
 // ESC followed by anything but '[' is no sequence: the byte is shown, the ESC is not.
-constexpr Transition escape_table[] = {
+constexpr Row escape_table[] = {
     {0x00, 0x1A, Action::print, State::ground}, {0x1B, 0x1B, Action::none, State::escape},
     {0x1C, 0x5A, Action::print, State::ground}, {0x5B, 0x5B, Action::start, State::parameters},
     {0x5C, 0xFF, Action::print, State::ground},
 };
 
-// '=' and '?' mark the mode sequences; like the DOS driver we skip them wherever they are.
-constexpr Transition parameter_table[] = {
+// '=' and '?' mark the mode sequences; like the DOS driver we skip them wherever they
+// are. Every other byte that is no digit or ';' ends the sequence as its final byte.
+constexpr Row parameter_table[] = {
     {0x00, 0x1A, Action::dispatch, State::ground},
     {0x1B, 0x1B, Action::none, State::escape},
     {0x1C, 0x21, Action::dispatch, State::ground},
-    {0x22, 0x22, Action::none, State::quoted},
+    {0x22, 0x22, Action::open_quote, State::quoted},
     {0x23, 0x2F, Action::dispatch, State::ground},
     {0x30, 0x39, Action::digit, State::parameters},
     {0x3A, 0x3A, Action::dispatch, State::ground},
     {0x3B, 0x3B, Action::separator, State::parameters},
     {0x3C, 0x3C, Action::dispatch, State::ground},
-    {0x3D, 0x3D, Action::none, State::parameters},
+    {0x3D, 0x3D, Action::marker, State::parameters},
     {0x3E, 0x3E, Action::dispatch, State::ground},
-    {0x3F, 0x3F, Action::none, State::parameters},
+    {0x3F, 0x3F, Action::marker, State::parameters},
     {0x40, 0xFF, Action::dispatch, State::ground},
 };
 
-constexpr Transition quoted_table[] = {
-    {0x00, 0x21, Action::none, State::quoted},
-    {0x22, 0x22, Action::none, State::parameters},
-    {0x23, 0xFF, Action::none, State::quoted},
+constexpr Row quoted_table[] = {
+    {0x00, 0x1A, Action::quoted_byte, State::quoted}, {0x1B, 0x1B, Action::none, State::escape},
+    {0x1C, 0x21, Action::quoted_byte, State::quoted}, {0x22, 0x22, Action::none, State::parameters},
+    {0x23, 0xFF, Action::quoted_byte, State::quoted},
 };
+constexpr int max_quoted_bytes = 256;
 
-// Every table must answer for every byte, in order, or a byte could fall through.
-constexpr bool covers_every_byte(std::span<const Transition> table) {
-  int next = 0;
-  for (const Transition& t : table) {
-    if (t.first != next || t.last < t.first) return false;
-    next = t.last + 1;
-  }
-  return next == 0x100;
-}
-static_assert(covers_every_byte(ground_table));
-static_assert(covers_every_byte(escape_table));
-static_assert(covers_every_byte(parameter_table));
-static_assert(covers_every_byte(quoted_table));
+static_assert(covers_every_byte<Row>(ground_table));
+static_assert(covers_every_byte<Row>(escape_table));
+static_assert(covers_every_byte<Row>(parameter_table));
+static_assert(covers_every_byte<Row>(quoted_table));
 
-constexpr std::array<std::span<const Transition>, 4> state_tables = {ground_table, escape_table,
-                                                                     parameter_table, quoted_table};
+constexpr std::array<std::span<const Row>, 4> state_tables = {ground_table, escape_table,
+                                                              parameter_table, quoted_table};
 
 struct Driver {
   bool loaded = false;
   State state = State::ground;
-  std::array<int, max_parameters> values{};
-  int index = 0;  // the parameter being read; max_parameters once they are full
+  CsiParser sequence;
+  int quoted_bytes = 0;  // of the quoted string being read
   bool wrap_at_last_column = true;
   int saved_column = 1;
   int saved_row = 1;
@@ -102,19 +97,13 @@ struct Driver {
 
 Driver driver;
 
-// A parameter as given, or the fallback when it is missing.
-int argument_or(int i, int fallback) {
-  if (i > driver.index || i >= max_parameters || driver.values[i] == missing) return fallback;
-  return driver.values[i];
+std::uint8_t attribute() {
+  return make_attribute(driver.foreground, driver.background);
 }
 
 // Counts and positions: missing and 0 both mean 1.
 int count_argument(int i) {
-  return std::max(1, argument_or(i, 1));
-}
-
-int argument_count() {
-  return std::min(driver.index + 1, max_parameters);
+  return std::max(1, driver.sequence.value_or(i, 1));
 }
 
 int window_width() {
@@ -125,14 +114,12 @@ int window_height() {
 }
 
 void print(char c) {
-  Screen& s = screen();
   // With wrap off, the last column takes every character and the cursor stays on it.
-  if (!driver.wrap_at_last_column && c != '\n' && c != '\r' && s.column == s.window.right) {
-    s.at(s.column, s.row) =
-        Cell{static_cast<std::uint8_t>(c), make_attribute(s.foreground, s.background)};
-    return;
+  if (!driver.wrap_at_last_column && c != '\n' && c != '\r' && cursor_column() == window_width()) {
+    put_char_in_place(c, attribute());
+  } else {
+    put_char(c, attribute());
   }
-  put_char(c);
 }
 
 // CUP / HVP: cursor position. A column is clamped; a row off the screen drops the move,
@@ -163,21 +150,19 @@ void cursor_back() {
 
 // ED: erase display. The DOS driver cleared the whole screen whatever the parameter.
 void erase_display() {
-  clear_screen();
+  clear_screen(attribute());
 }
 
 // EL: erase from the cursor to the end of the line, in the current colours.
 void erase_line() {
-  Screen& s = screen();
-  const Cell blank{' ', make_attribute(s.foreground, s.background)};
-  for (int col = s.column; col <= s.window.right; ++col) s.at(col, s.row) = blank;
+  erase_to_end_of_line(attribute());
 }
 
 // SM / RM: set and reset mode. Only 7, wrap at the last column, means anything here;
 // the video modes are not ours to change.
 void set_modes(bool on) {
-  for (int i = 0; i < argument_count(); ++i) {
-    if (argument_or(i, 0) == 7) driver.wrap_at_last_column = on;
+  for (int i = 0; i < driver.sequence.count(); ++i) {
+    if (driver.sequence.value_or(i, 0) == 7) driver.wrap_at_last_column = on;
   }
 }
 void set_mode() {
@@ -194,24 +179,25 @@ constexpr int bright = 8;
 // SGR: select graphic rendition. Blink (5) is ignored: the model's backgrounds are 0..7,
 // so it has nothing to stand for.
 void select_graphic_rendition() {
-  Screen& s = screen();
-  for (int i = 0; i < argument_count(); ++i) {
-    const int n = argument_or(i, 0);
+  int& foreground = driver.foreground;
+  int& background = driver.background;
+  for (int i = 0; i < driver.sequence.count(); ++i) {
+    const int n = driver.sequence.value_or(i, 0);
     if (n == 0) {
-      set_text_colour(7);
-      set_back_colour(0);
+      foreground = 7;
+      background = 0;
     } else if (n == 1) {
-      set_text_colour(s.foreground | bright);
+      foreground |= bright;
     } else if (n == 7) {
       // Black on light grey, not a swap of the current colours.
-      set_text_colour(s.foreground & bright);
-      set_back_colour(7);
+      foreground &= bright;
+      background = 7;
     } else if (n == 8) {
-      set_text_colour(s.background);
+      foreground = background;
     } else if (n >= 30 && n <= 37) {
-      set_text_colour((s.foreground & bright) | vga_of_ansi[static_cast<std::size_t>(n - 30)]);
+      foreground = (foreground & bright) | vga_of_ansi[static_cast<std::size_t>(n - 30)];
     } else if (n >= 40 && n <= 47) {
-      set_back_colour(vga_of_ansi[static_cast<std::size_t>(n - 40)]);
+      background = vga_of_ansi[static_cast<std::size_t>(n - 40)];
     }
   }
 }
@@ -267,48 +253,38 @@ void dispatch(std::uint8_t byte) {
   }
 }
 
-void start_sequence() {
-  driver.index = 0;
-  driver.values[0] = missing;
-}
-
-void add_digit(std::uint8_t byte) {
-  if (driver.index >= max_parameters) return;
-  int& value = driver.values[static_cast<std::size_t>(driver.index)];
-  value = std::min(max_value, (value == missing ? 0 : value) * 10 + (byte - '0'));
-}
-
-void next_parameter() {
-  if (driver.index >= max_parameters) return;
-  ++driver.index;
-  if (driver.index < max_parameters)
-    driver.values[static_cast<std::size_t>(driver.index)] = missing;
-}
-
 // One byte through the parser and, at a sequence's end, its handler.
 void interpret(char c) {
   const auto byte = static_cast<std::uint8_t>(c);
-  const auto table = state_tables[static_cast<std::size_t>(driver.state)];
-  const Transition& t =
-      *std::ranges::find_if(table, [byte](const Transition& x) { return byte <= x.last; });
-  driver.state = t.next;
-  switch (t.action) {
+  const Row& row = row_for(state_tables[static_cast<std::size_t>(driver.state)], byte);
+  driver.state = row.next;
+  switch (row.action) {
     case Action::none:
       break;
     case Action::print:
       print(c);
       break;
     case Action::start:
-      start_sequence();
+      driver.sequence.start();
       break;
     case Action::digit:
-      add_digit(byte);
+      driver.sequence.digit(byte);
       break;
     case Action::separator:
-      next_parameter();
+      driver.sequence.separator();
+      break;
+    case Action::marker:
+      driver.sequence.marker(byte);
       break;
     case Action::dispatch:
+      driver.sequence.finish(byte);
       dispatch(byte);
+      break;
+    case Action::open_quote:
+      driver.quoted_bytes = 0;
+      break;
+    case Action::quoted_byte:
+      if (++driver.quoted_bytes == max_quoted_bytes) driver.state = State::parameters;
       break;
   }
 }
@@ -328,18 +304,11 @@ bool ansi_driver_loaded() {
 }
 
 void ansi_driver_write(char c) {
-  // The writer works in the current colours: the driver's stand in for this one byte,
-  // so a file's colours never leak into the program's screens, nor theirs into a file.
-  Screen& s = screen();
-  const int program_foreground = s.foreground;
-  const int program_background = s.background;
-  s.foreground = driver.foreground;
-  s.background = driver.background;
   interpret(c);
-  driver.foreground = s.foreground;
-  driver.background = s.background;
-  s.foreground = program_foreground;
-  s.background = program_background;
+}
+
+void end_ansi_input() {
+  driver.state = State::ground;
 }
 
 void reset_ansi_driver() {

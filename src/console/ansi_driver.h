@@ -14,6 +14,10 @@ bool ansi_driver_loaded();
 // One byte of the standard-output path, with the driver loaded.
 void ansi_driver_write(char c);
 
+// The end of a typed file: a sequence it left half read is forgotten, so that what is
+// written next shows. Colours, wrap mode and the saved position stay.
+void end_ansi_input();
+
 // Unloaded, in the state a fresh load starts from (used by reset_console and tests).
 void reset_ansi_driver();
 

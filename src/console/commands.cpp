@@ -32,6 +32,7 @@ void type_file(std::string_view name) {
   for (std::size_t n; (n = reader.read_piece(piece, sizeof piece)) > 0;) {
     write_stdout(std::string_view(piece, n));
   }
+  end_ansi_input();
 }
 
 }  // namespace

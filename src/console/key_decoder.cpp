@@ -1,5 +1,6 @@
-// The key decoder: a small state machine over the bytes, with tables of the final bytes
-// and numbers that name keys, and the BIOS words of each key with its modifiers.
+// The key decoder: a table of states and byte ranges like the ANSI driver's, over the
+// same control-sequence collector, with tables of the final bytes and numbers that
+// name keys, and the BIOS words of each key with its modifiers.
 #include "console/key_decoder.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <span>
 
+#include "console/byte_states.h"
 #include "console/glyphs.h"
 #include "console/keys.h"
 
@@ -132,7 +134,104 @@ Modifier xterm_modifier(int parameter) {
   return Modifier::none;
 }
 
-constexpr int parameter_limit = 9999;
+// A key sequence has at most a number and a modifier; xterm's longest has four parts.
+constexpr int max_key_parameters = 4;
+
+using State = KeyDecoder::State;
+using Action = KeyDecoder::Action;
+using Row = Transition<Action, State>;
+
+constexpr Row ground_table[] = {
+    {0x00, 0x09, Action::character, State::ground},
+    {0x0A, 0x0A, Action::enter, State::ground},
+    {0x0B, 0x0C, Action::character, State::ground},
+    {0x0D, 0x0D, Action::enter, State::ground},
+    {0x0E, 0x1A, Action::character, State::ground},
+    {0x1B, 0x1B, Action::none, State::escape},
+    {0x1C, 0x7E, Action::character, State::ground},
+    {0x7F, 0x7F, Action::backspace, State::ground},
+    // 0x80..0xC1 and 0xF5..0xFF cannot start a UTF-8 character: dropped.
+    {0x80, 0xC1, Action::none, State::ground},
+    {0xC2, 0xF4, Action::utf8_start, State::utf8},
+    {0xF5, 0xFF, Action::none, State::ground},
+};
+
+// The program has no Alt keys: ESC and a byte that starts no sequence, read together
+// (type-ahead), are Escape and then that byte's own key.
+constexpr Row escape_table[] = {
+    {0x00, 0x1A, Action::escape_then_byte, State::ground},
+    {0x1B, 0x1B, Action::escape_key, State::escape},  // the second ESC waits in turn
+    {0x1C, 0x4E, Action::escape_then_byte, State::ground},
+    {0x4F, 0x4F, Action::start, State::ss3},
+    {0x50, 0x5A, Action::escape_then_byte, State::ground},
+    {0x5B, 0x5B, Action::start, State::csi_entry},
+    {0x5C, 0xFF, Action::escape_then_byte, State::ground},
+};
+
+// ESC [ [ is the Linux console's function key; anything else is read as the sequence.
+constexpr Row csi_entry_table[] = {
+    {0x00, 0x5A, Action::again, State::csi},
+    {0x5B, 0x5B, Action::none, State::linux_function},
+    {0x5C, 0xFF, Action::again, State::csi},
+};
+
+// A byte that belongs to no sequence drops what was read so far and stands itself.
+constexpr Row csi_table[] = {
+    {0x00, 0x1F, Action::again, State::ground},
+    {0x20, 0x23, Action::intermediate, State::csi},
+    {0x24, 0x24, Action::finish_csi, State::ground},  // '$' ends rxvt's shifted keys
+    {0x25, 0x2F, Action::intermediate, State::csi},
+    {0x30, 0x39, Action::digit, State::csi},
+    {0x3A, 0x3A, Action::sub_separator, State::csi},
+    {0x3B, 0x3B, Action::separator, State::csi},
+    {0x3C, 0x3F, Action::marker, State::csi},
+    {0x40, 0x7E, Action::finish_csi, State::ground},
+    {0x7F, 0xFF, Action::again, State::ground},
+};
+
+constexpr Row ss3_table[] = {
+    {0x00, 0x2F, Action::again, State::ground},
+    {0x30, 0x39, Action::digit, State::ss3},  // ESC O 5 P: an older xterm's Ctrl+F1
+    {0x3A, 0x3F, Action::again, State::ground},
+    {0x40, 0x7E, Action::finish_ss3, State::ground},
+    {0x7F, 0xFF, Action::again, State::ground},
+};
+
+// ESC [ [ A..E: F1..F5 on the Linux console.
+constexpr Row linux_function_table[] = {
+    {0x00, 0x1F, Action::again, State::ground},     {0x20, 0x40, Action::none, State::ground},
+    {0x41, 0x45, Action::linux_key, State::ground}, {0x46, 0x7E, Action::none, State::ground},
+    {0x7F, 0xFF, Action::again, State::ground},
+};
+
+// A broken character is dropped, and the byte that broke it stands.
+constexpr Row utf8_table[] = {
+    {0x00, 0x7F, Action::again, State::ground},
+    {0x80, 0xBF, Action::utf8_continue, State::utf8},
+    {0xC0, 0xFF, Action::again, State::ground},
+};
+
+// An old-style mouse report, ESC [ M and three bytes of button and position, whatever
+// they are, is swallowed whole.
+constexpr Row mouse_table[] = {
+    {0x00, 0xFF, Action::mouse_byte, State::mouse},
+};
+constexpr int mouse_report_bytes = 3;
+
+static_assert(covers_every_byte<Row>(ground_table));
+static_assert(covers_every_byte<Row>(escape_table));
+static_assert(covers_every_byte<Row>(csi_entry_table));
+static_assert(covers_every_byte<Row>(csi_table));
+static_assert(covers_every_byte<Row>(ss3_table));
+static_assert(covers_every_byte<Row>(linux_function_table));
+static_assert(covers_every_byte<Row>(utf8_table));
+static_assert(covers_every_byte<Row>(mouse_table));
+
+// In the order of KeyDecoder::State.
+constexpr std::span<const Row> state_tables[] = {
+    ground_table, escape_table,         csi_entry_table, csi_table,
+    ss3_table,    linux_function_table, utf8_table,      mouse_table,
+};
 
 }  // namespace
 
@@ -172,113 +271,86 @@ std::uint16_t KeyDecoder::take_key() {
 }
 
 void KeyDecoder::next_byte(std::uint8_t byte) {
-  switch (state_) {
-    case State::ground:
-      ground(byte);
+  const Row& row = row_for(state_tables[static_cast<std::size_t>(state_)], byte);
+  state_ = row.next;
+  switch (row.action) {
+    case Action::none:
       break;
-    case State::escape:
-      escape(byte);
+    case Action::again:
+      next_byte(byte);
       break;
-    case State::csi:
-      csi(byte);
+    case Action::character:
+      character(byte);
       break;
-    case State::ss3:
-      ss3(byte);
+    case Action::enter:
+      keys_.push_back(keys::enter);
       break;
-    case State::linux_function:
-      // ESC [ [ A..E: F1..F5 on the Linux console.
-      state_ = State::ground;
-      if (byte >= 'A' && byte <= 'E') {
-        keys_.push_back(function_key(byte - 'A' + 1).plain);
-      } else if (byte < 0x20 || byte > 0x7E) {
-        ground(byte);
+    case Action::backspace:
+      keys_.push_back(keys::backspace);
+      break;
+    case Action::utf8_start:
+      continuation_left_ = byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
+      code_point_ = byte & (byte < 0xE0 ? 0x1F : byte < 0xF0 ? 0x0F : 0x07);
+      break;
+    case Action::utf8_continue:
+      utf8_continue(byte);
+      break;
+    case Action::escape_key:
+      keys_.push_back(keys::escape);
+      break;
+    case Action::escape_then_byte:
+      keys_.push_back(keys::escape);
+      next_byte(byte);
+      break;
+    case Action::start:
+      sequence_.start();
+      break;
+    case Action::digit:
+      sequence_.digit(byte);
+      break;
+    case Action::separator:
+      sequence_.separator();
+      break;
+    case Action::sub_separator:
+      sequence_.sub_separator();
+      break;
+    case Action::marker:
+      sequence_.marker(byte);
+      break;
+    case Action::intermediate:
+      sequence_.intermediate(byte);
+      break;
+    case Action::finish_csi:
+      sequence_.finish(byte);
+      if (byte == 'M' && sequence_.empty()) {
+        state_ = State::mouse;
+        mouse_bytes_left_ = mouse_report_bytes;
+      } else if (sequence_.plain() && sequence_.count() <= max_key_parameters) {
+        finish_csi(byte);
       }
       break;
-    case State::utf8:
-      utf8(byte);
+    case Action::mouse_byte:
+      if (--mouse_bytes_left_ == 0) state_ = State::ground;
+      break;
+    case Action::finish_ss3:
+      finish_ss3(byte);
+      break;
+    case Action::linux_key:
+      keys_.push_back(function_key(byte - 'A' + 1).plain);
       break;
   }
 }
 
-void KeyDecoder::start_sequence(State state) {
-  state_ = state;
-  parameter_count_ = 0;
-  std::fill(std::begin(parameters_), std::end(parameters_), 0);
-  unusual_ = false;
-}
-
-void KeyDecoder::ground(std::uint8_t byte) {
-  if (byte == 0x1B) {
-    state_ = State::escape;
-  } else if (byte == '\r' || byte == '\n') {
-    keys_.push_back(keys::enter);
-  } else if (byte == 0x7F) {
-    keys_.push_back(keys::backspace);
-  } else if (byte < 0x80) {
-    const auto* other = std::find_if(std::begin(other_controls), std::end(other_controls),
-                                     [&](const ControlKey& k) { return k.byte == byte; });
-    keys_.push_back(other != std::end(other_controls)
-                        ? other->key
-                        : keys::for_character(static_cast<char>(byte)));
-  } else if (byte >= 0xC2 && byte <= 0xF4) {
-    continuation_left_ = byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
-    code_point_ = byte & (byte < 0xE0 ? 0x1F : byte < 0xF0 ? 0x0F : 0x07);
-    state_ = State::utf8;
-  }
-  // Any other byte of 0x80 and above cannot start a UTF-8 character: dropped.
-}
-
-void KeyDecoder::escape(std::uint8_t byte) {
-  if (byte == '[') {
-    start_sequence(State::csi);
-  } else if (byte == 'O') {
-    start_sequence(State::ss3);
-  } else if (byte == 0x1B) {
-    keys_.push_back(keys::escape);  // the second ESC waits in turn
-  } else if (byte >= 0x20 && byte <= 0x7E) {
-    state_ = State::ground;  // ESC and a character (Alt+key): no key of ours
-  } else {
-    keys_.push_back(keys::escape);
-    state_ = State::ground;
-    ground(byte);
-  }
-}
-
-void KeyDecoder::add_parameter_digit(std::uint8_t digit) {
-  if (parameter_count_ == 0) parameter_count_ = 1;
-  int& value = parameters_[parameter_count_ - 1];
-  value = std::min(value * 10 + (digit - '0'), parameter_limit);
-}
-
-void KeyDecoder::csi(std::uint8_t byte) {
-  if (byte == '[' && parameter_count_ == 0 && !unusual_) {
-    state_ = State::linux_function;
-  } else if (byte >= '0' && byte <= '9') {
-    add_parameter_digit(byte);
-  } else if (byte == ';') {
-    if (parameter_count_ == 0) parameter_count_ = 1;
-    if (parameter_count_ == max_parameters) {
-      unusual_ = true;
-    } else {
-      ++parameter_count_;
-    }
-  } else if (byte >= 0x3A && byte <= 0x3F) {
-    unusual_ = true;  // ':' sub-parameters and the private markers < = > ?
-  } else if (byte == '$' || (byte >= 0x40 && byte <= 0x7E)) {
-    state_ = State::ground;  // '$' ends rxvt's shifted keys (ESC [ 2 $)
-    if (!unusual_) finish_csi(byte);
-  } else if (byte >= 0x20 && byte <= 0x2F) {
-    unusual_ = true;
-  } else {
-    // Not part of any sequence: what was read so far is dropped, the byte stands.
-    state_ = State::ground;
-    next_byte(byte);
-  }
+void KeyDecoder::character(std::uint8_t byte) {
+  const auto* other = std::find_if(std::begin(other_controls), std::end(other_controls),
+                                   [&](const ControlKey& k) { return k.byte == byte; });
+  keys_.push_back(other != std::end(other_controls) ? other->key
+                                                    : keys::for_character(static_cast<char>(byte)));
 }
 
 void KeyDecoder::finish_csi(std::uint8_t final_byte) {
-  const int first = parameter_count_ >= 1 ? parameters_[0] : 0;
-  const int second = parameter_count_ >= 2 ? parameters_[1] : 0;
+  const int first = sequence_.value_or(0, 0);
+  const int second = sequence_.value_or(1, 0);
   if (final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@') {
     const auto* key = std::find_if(std::begin(tilde_numbers), std::end(tilde_numbers),
                                    [&](const NumberKey& k) { return k.number == first; });
@@ -297,20 +369,8 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte) {
   }
 }
 
-void KeyDecoder::ss3(std::uint8_t byte) {
-  if (byte >= '0' && byte <= '9') {
-    add_parameter_digit(byte);  // ESC O 5 P: an older xterm's Ctrl+F1
-  } else if (byte >= 0x40 && byte <= 0x7E) {
-    state_ = State::ground;
-    finish_ss3(byte);
-  } else {
-    state_ = State::ground;
-    next_byte(byte);
-  }
-}
-
 void KeyDecoder::finish_ss3(std::uint8_t final_byte) {
-  const int modifier_parameter = parameter_count_ >= 1 ? parameters_[0] : 0;
+  const int modifier_parameter = sequence_.value_or(0, 0);
   if (final_byte == 'M') {
     keys_.push_back(keys::enter);  // keypad Enter
   } else if (final_byte >= 'j' && final_byte <= 'y') {
@@ -322,12 +382,7 @@ void KeyDecoder::finish_ss3(std::uint8_t final_byte) {
   }
 }
 
-void KeyDecoder::utf8(std::uint8_t byte) {
-  if (byte < 0x80 || byte > 0xBF) {
-    state_ = State::ground;  // a broken character: dropped, the byte stands
-    next_byte(byte);
-    return;
-  }
+void KeyDecoder::utf8_continue(std::uint8_t byte) {
   code_point_ = (code_point_ << 6) | (byte & 0x3F);
   if (--continuation_left_ > 0) return;
   state_ = State::ground;

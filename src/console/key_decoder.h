@@ -1,12 +1,15 @@
 // Bytes from a terminal's keyboard to BIOS key words. Pure: the bytes come in with the
 // time they were read, so tests feed it byte strings and a clock of their own. Knows the
 // forms of xterm (CSI and SS3, with modifier parameters), VTE, tmux, GNU screen, rxvt
-// and the Linux console; an escape sequence it does not know is swallowed whole.
+// and the Linux console; an escape sequence it does not know is swallowed whole, and ESC
+// before any other byte is the Escape key and then that byte's key.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <string_view>
+
+#include "console/csi_parser.h"
 
 namespace console {
 
@@ -32,30 +35,53 @@ class KeyDecoder {
   bool has_key() const { return !keys_.empty(); }
   std::uint16_t take_key();  // the oldest decoded key; has_key() must hold
 
- private:
-  enum class State { ground, escape, csi, ss3, linux_function, utf8 };
+  // The decoder's states and what a byte makes it do, for its state tables.
+  enum class State : std::uint8_t {
+    ground,
+    escape,
+    csi_entry,
+    csi,
+    ss3,
+    linux_function,
+    utf8,
+    mouse,
+  };
+  enum class Action : std::uint8_t {
+    none,
+    again,  // the byte is read once more, in the state that follows
+    character,
+    enter,
+    backspace,
+    utf8_start,
+    utf8_continue,
+    escape_key,
+    escape_then_byte,
+    start,
+    digit,
+    separator,
+    sub_separator,
+    marker,
+    intermediate,
+    finish_csi,
+    finish_ss3,
+    linux_key,
+    mouse_byte,
+  };
 
+ private:
   void next_byte(std::uint8_t byte);
-  void ground(std::uint8_t byte);
-  void escape(std::uint8_t byte);
-  void csi(std::uint8_t byte);
-  void ss3(std::uint8_t byte);
-  void utf8(std::uint8_t byte);
-  void add_parameter_digit(std::uint8_t digit);
+  void character(std::uint8_t byte);
+  void utf8_continue(std::uint8_t byte);
   void finish_csi(std::uint8_t final_byte);
   void finish_ss3(std::uint8_t final_byte);
-  void start_sequence(State state);
-
-  static constexpr int max_parameters = 4;
 
   int escape_delay_ms_;
   State state_ = State::ground;
   std::uint64_t last_byte_ms_ = 0;
-  int parameters_[max_parameters] = {};
-  int parameter_count_ = 0;
-  bool unusual_ = false;  // private markers, intermediates, too many parameters
+  CsiParser sequence_;
   char32_t code_point_ = 0;
   int continuation_left_ = 0;
+  int mouse_bytes_left_ = 0;
   std::deque<std::uint16_t> keys_;
 };
 

@@ -12,21 +12,20 @@ std::uint8_t current_attribute() {
   return make_attribute(the_screen.foreground, the_screen.background);
 }
 
-void scroll_window_up() {
+void scroll_window_up(std::uint8_t attribute) {
   Screen& s = the_screen;
   const Window& w = s.window;
   for (int line = w.top; line < w.bottom; ++line) {
     for (int col = w.left; col <= w.right; ++col) s.at(col, line) = s.at(col, line + 1);
   }
-  for (int col = w.left; col <= w.right; ++col)
-    s.at(col, w.bottom) = Cell{' ', current_attribute()};
+  for (int col = w.left; col <= w.right; ++col) s.at(col, w.bottom) = Cell{' ', attribute};
 }
 
-void line_feed() {
+void line_feed(std::uint8_t attribute) {
   if (the_screen.row < the_screen.window.bottom) {
     ++the_screen.row;
   } else {
-    scroll_window_up();
+    scroll_window_up(attribute);
   }
 }
 
@@ -46,11 +45,13 @@ void reset_screen() {
 }
 
 void clear_screen() {
+  clear_screen(current_attribute());
+}
+
+void clear_screen(std::uint8_t attribute) {
   const Window& w = the_screen.window;
   for (int line = w.top; line <= w.bottom; ++line) {
-    for (int col = w.left; col <= w.right; ++col) {
-      the_screen.at(col, line) = Cell{' ', current_attribute()};
-    }
+    for (int col = w.left; col <= w.right; ++col) the_screen.at(col, line) = Cell{' ', attribute};
   }
   the_screen.column = w.left;
   the_screen.row = w.top;
@@ -74,22 +75,35 @@ void set_back_colour(int colour) {
 }
 
 void put_char(char c) {
+  put_char(c, current_attribute());
+}
+
+void put_char(char c, std::uint8_t attribute) {
   Screen& s = the_screen;
   if (c == '\n') {
-    line_feed();
+    line_feed(attribute);
     return;
   }
   if (c == '\r') {
     s.column = s.window.left;
     return;
   }
-  s.at(s.column, s.row) = Cell{static_cast<std::uint8_t>(c), current_attribute()};
+  put_char_in_place(c, attribute);
   if (s.column < s.window.right) {
     ++s.column;
   } else {
     s.column = s.window.left;
-    line_feed();
+    line_feed(attribute);
   }
+}
+
+void put_char_in_place(char c, std::uint8_t attribute) {
+  the_screen.at(the_screen.column, the_screen.row) = Cell{static_cast<std::uint8_t>(c), attribute};
+}
+
+void erase_to_end_of_line(std::uint8_t attribute) {
+  Screen& s = the_screen;
+  for (int col = s.column; col <= s.window.right; ++col) s.at(col, s.row) = Cell{' ', attribute};
 }
 
 void put_text(std::string_view text) {

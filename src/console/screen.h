@@ -71,6 +71,15 @@ int cursor_column();
 void set_cursor_shape(CursorShape shape);
 void set_window(int left, int top, int right, int bottom);
 
+// The same writer in colours given with each call rather than the current ones: the
+// ANSI driver keeps its colours apart from the program's.
+void put_char(char c, std::uint8_t attribute);
+// Writes c at the cursor and leaves the cursor where it is (the ANSI driver's last
+// column with wrap off).
+void put_char_in_place(char c, std::uint8_t attribute);
+void erase_to_end_of_line(std::uint8_t attribute);  // from the cursor to the window's edge
+void clear_screen(std::uint8_t attribute);
+
 // Two bytes a cell (glyph, attribute), row by row; a buffer too small is filled as far
 // as it goes, and restore reads no further than the buffer holds.
 void save_rect(int left, int top, int right, int bottom, std::span<std::uint8_t> buffer);

@@ -24,7 +24,10 @@ using Texts = std::vector<std::string>;
 
 // A value as the screen shows it after its label.
 std::string value_text(std::string_view text) {
-  return " " + std::string(text) + "\n\r";
+  std::string shown = " ";
+  shown.append(text);
+  shown.append("\n\r");
+  return shown;
 }
 constexpr std::string_view no_preference_text = "No Prefrence";
 

@@ -151,6 +151,17 @@ const std::vector<DriverCase> driver_cases = {
      {{1, 1, 'Q', 7, 0}, {2, 1, ' ', 7, 0}},
      2,
      1},
+    {"QuotedStringEndsAtEscape", "\x1b[0;\"ab\x1b[31mR", {{1, 1, 'R', 4, 0}}, 2, 1},
+    {"QuotedStringEndsAfter256Bytes",
+     "\x1b[\"" + repeat("x", 256) + "Q",
+     {{1, 1, 'Q', 7, 0}, {2, 1, ' ', 7, 0}},
+     2,
+     1},
+    {"QuotedStringHolds255Bytes",
+     "\x1b[\"" + repeat("x", 254) + "Q\"pT",
+     {{1, 1, 'T', 7, 0}, {2, 1, ' ', 7, 0}},
+     2,
+     1},
     {"StatusReportNotAnswered", "\x1b[5;5H\x1b[6nT", {{5, 5, 'T', 7, 0}, {6, 5, ' ', 7, 0}}, 6, 5},
 };
 

@@ -72,6 +72,25 @@ TEST_F(Commands, TypedEscapesAreRenderedOnlyWhileTheDriverIsLoaded) {
   EXPECT_EQ(fg_at(3, 2), 7);
 }
 
+// A typed file that ends inside a sequence, even an unclosed quote, leaves the driver
+// reading text again: the next file shows whole, in the colours the first one set.
+TEST_F(Commands, TypeEndsASequenceTheFileLeftOpen) {
+  const std::string ends_open[] = {"\x1b[31mred\x1b[", "\x1b[31mred\x1b[2;",
+                                   "\x1b[31mred\x1b[\"dir", "\x1b[31mred\x1b"};
+  for (const std::string& first : ends_open) {
+    SCOPED_TRACE(first);
+    console::reset_console();
+    write_file("first.ans", first);
+    write_file("second.txt", "shown\r\n");
+    console::run_command("ansi");
+    console::run_command("type first.ans");
+    console::run_command("type second.txt");
+    EXPECT_EQ(row_trimmed(1), "redshown");
+    EXPECT_EQ(fg_at(4, 1), 4);
+    EXPECT_EQ(console::cursor_row(), 2);
+  }
+}
+
 TEST_F(Commands, AMissingFileSaysFileNotFoundAndTheCallerGoesOn) {
   write_file("there.txt", "here");
   console::run_command("type missing.txt");

@@ -123,3 +123,43 @@ TEST_F(ScreenTest, ColoursAreKeptInRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// The writer in given colours leaves the current ones alone, down to the blank row a
+// scroll brings in; in place it writes and keeps the cursor; the erase stops at the
+// window's edge.
+TEST_F(ScreenTest, GivenColoursWriteWithoutChangingTheCurrentOnes) {
+  console::set_text_colour(14);
+  console::set_back_colour(1);
+  const std::uint8_t red_on_green = console::make_attribute(4, 2);
+  console::move_cursor(80, 25);
+  console::put_char('Z', red_on_green);
+  EXPECT_EQ(row_trimmed(24).back(), 'Z');
+  EXPECT_EQ(fg_at(80, 24), 4);
+  EXPECT_EQ(bg_at(1, 25), 2);  // the new bottom row is blank in the given colours
+  EXPECT_EQ(console::screen().foreground, 14);
+  EXPECT_EQ(console::screen().background, 1);
+
+  console::move_cursor(10, 5);
+  console::put_char_in_place('Q', red_on_green);
+  EXPECT_EQ(console::cursor_column(), 10);
+  EXPECT_EQ(row_trimmed(5), std::string(9, ' ') + "Q");
+
+  console::set_window(1, 1, 40, 25);
+  console::print_text("abcdef");
+  console::move_cursor(3, 1);
+  console::erase_to_end_of_line(console::make_attribute(7, 5));
+  EXPECT_EQ(row_trimmed(1), "ab");
+  EXPECT_EQ(bg_at(3, 1), 5);
+  EXPECT_EQ(bg_at(40, 1), 5);
+  EXPECT_EQ(bg_at(41, 1), 0);
+  EXPECT_EQ(console::cursor_column(), 3);
+
+  console::clear_screen(console::make_attribute(7, 3));
+  EXPECT_EQ(bg_at(40, 10), 3);
+  EXPECT_EQ(bg_at(41, 10), 0);
+  EXPECT_EQ(console::screen().background, 1);
+}
+
+}  // namespace
