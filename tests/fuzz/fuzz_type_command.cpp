@@ -1,7 +1,8 @@
 // Arbitrary bytes as a file typed by the `type` command, with the ANSI driver loaded and
-// without it: never a crash, and the screen ends exactly as when the file's DOS text
-// (CR bytes dropped, up to the first Ctrl-Z) is written to standard output in one go,
-// whatever the reader's pieces cut through: a sequence, a NUL, a long line.
+// without it: never a crash; the screen ends exactly as when the file's DOS text (CR
+// bytes dropped, up to the first Ctrl-Z) is written to standard output in one go,
+// whatever the reader's pieces cut through: a sequence, a NUL, a long line; and what is
+// written after the file shows at the cursor, whatever sequence the file left open.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start(driver);
     console::run_command("type typed.txt");
     if (!same_screen(console::screen(), expected)) std::abort();
+
+    const int column = console::screen().column;
+    const int row = console::screen().row;
+    console::write_stdout("Z");
+    if (console::screen().at(column, row).glyph != 'Z') std::abort();
   }
   return 0;
 }
