@@ -245,15 +245,21 @@ done
 
 # The end of the soak: SIGTERM, which the program answers by ending as the signal would.
 read_pane_state
-[ "$dead" = 1 ] && fail "the program ended just before the soak did (status '$status' signal '$signal')"
-kill -TERM "$pid"
-for _ in $(seq 100); do
-  read_pane_state
-  [ "$dead" = 1 ] && break
-  sleep 0.05
-done
-[ "$dead" = 1 ] || fail "the program did not end on SIGTERM"
-[ "$signal" = 15 ] || fail "the program ended on SIGTERM with status '$status' signal '$signal'"
+if [ "$dead" = 1 ]; then
+  # It ended between the last look and now: judged as the loop judges an end.
+  [ -z "$signal" ] && [ "$status" = 0 ] ||
+    fail "the program died: status '$status' signal '$signal' after $sent keys (seed $seed)"
+  normal_ends=$((normal_ends + 1))
+else
+  kill -TERM "$pid"
+  for _ in $(seq 100); do
+    read_pane_state
+    [ "$dead" = 1 ] && break
+    sleep 0.05
+  done
+  [ "$dead" = 1 ] || fail "the program did not end on SIGTERM"
+  [ "$signal" = 15 ] || fail "the program ended on SIGTERM with status '$status' signal '$signal'"
+fi
 no_sanitizer_report
 judge_rss
 screens=""
