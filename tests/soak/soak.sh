@@ -65,37 +65,44 @@ screen_of() {
   echo other
 }
 
-# The program runs as the pane's process, so the pane's pid is the program's and the
-# pane, kept when the program ends, gives its exit status.
+# The program runs under a bash in the pane that writes its exit status (128 + N for
+# signal N) when it ends; the program is that bash's only child.
 e2e_tmux new-session -d -x 80 -y 25 -s "$E2E_PANE" sleep 1000000
 e2e_tmux set-option -g remain-on-exit on
+status_file="$E2E_DIR/status"
 
 runs=0
 normal_ends=0
 start_program() {
-  e2e_tmux respawn-pane -k -t "$E2E_PANE" -c "$work" env -i PATH="$PATH" HOME="$E2E_DIR" \
+  rm -f "$status_file"
+  e2e_tmux respawn-pane -k -t "$E2E_PANE" -c "$work" \
+    bash -c '"$@"; echo $? >"$0.new"; mv "$0.new" "$0"' "$status_file" \
+    env -i PATH="$PATH" HOME="$E2E_DIR" \
     TERM=xterm-256color LANG=C.UTF-8 KESTRIAD=/Q KESTRIAD_PRINTER=/dev/null \
     ASAN_OPTIONS="log_path=$logs/asan:abort_on_error=1:detect_leaks=1:quarantine_size_mb=1" \
     UBSAN_OPTIONS="log_path=$logs/ubsan:print_stacktrace=1:halt_on_error=1" \
     "$KESTRIAD_BUILD/kestriad"
-  pid=$(e2e_tmux display -p -t "$E2E_PANE" '#{pane_pid}')
+  local shell tries=100
+  shell=$(e2e_tmux display -p -t "$E2E_PANE" '#{pane_pid}')
+  pid=""
+  while [ -z "$pid" ] && ((tries-- > 0)); do
+    pid=$(cat "/proc/$shell/task/$shell/children" 2>/dev/null | tr -d ' ') || true
+    [ -n "$pid" ] || sleep 0.05
+  done
+  [ -n "$pid" ] || fail "the program did not start"
   warm_rss=0
   peak_rss=0
   rss_trace=""
   runs=$((runs + 1))
 }
 
-pane_state() { e2e_tmux display -p -t "$E2E_PANE" '#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}'; }
-
-# Sets dead, status and signal; a pane may read as dead a moment before its status is
-# known, so a dead pane is asked again until it is, for up to five seconds.
-read_pane_state() {
-  local tries=100
-  while :; do
-    IFS=: read -r dead status signal <<<"$(pane_state)"
-    [ "$dead" = 1 ] && [ -z "$status$signal" ] && ((tries-- > 0)) || return 0
-    sleep 0.05
-  done
+# Sets ended (1 once the program's status is written) and status.
+read_end() {
+  ended=0
+  status=""
+  [ -f "$status_file" ] || return 0
+  ended=1
+  status=$(cat "$status_file")
 }
 
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0; }
@@ -185,10 +192,9 @@ end=$((SECONDS + seconds))
 start_program
 tour
 while ((SECONDS < end)); do
-  read_pane_state
-  if [ "$dead" = 1 ]; then
-    [ -z "$signal" ] && [ "$status" = 0 ] ||
-      fail "the program died: status '$status' signal '$signal' after $sent keys (seed $seed)"
+  read_end
+  if ((ended)); then
+    [ "$status" = 0 ] || fail "the program died with status $status after $sent keys (seed $seed)"
     no_sanitizer_report
     judge_rss
     normal_ends=$((normal_ends + 1))
@@ -224,11 +230,11 @@ while ((SECONDS < end)); do
   if [ "$screen" != "$before" ]; then
     last_change=$SECONDS
     current=$(screen_of "$(screen_text)")
+    if [ "$current" = menus ] && exit_menu_open; then current=exit; fi
     seen[$current]=$((${seen[$current]:-0} + 1))
   elif ((SECONDS - last_change > still_seconds)); then
     fail "the screen has not changed for ${still_seconds}s (seed $seed, $sent keys)"
   fi
-  if [ "$current" = menus ] && exit_menu_open; then current=exit; fi
 
   if ((SECONDS != last_sample)); then
     last_sample=$SECONDS
@@ -244,21 +250,20 @@ while ((SECONDS < end)); do
 done
 
 # The end of the soak: SIGTERM, which the program answers by ending as the signal would.
-read_pane_state
-if [ "$dead" = 1 ]; then
+read_end
+if ((ended)); then
   # It ended between the last look and now: judged as the loop judges an end.
-  [ -z "$signal" ] && [ "$status" = 0 ] ||
-    fail "the program died: status '$status' signal '$signal' after $sent keys (seed $seed)"
+  [ "$status" = 0 ] || fail "the program died with status $status after $sent keys (seed $seed)"
   normal_ends=$((normal_ends + 1))
 else
   kill -TERM "$pid"
   for _ in $(seq 100); do
-    read_pane_state
-    [ "$dead" = 1 ] && break
+    read_end
+    ((ended)) && break
     sleep 0.05
   done
-  [ "$dead" = 1 ] || fail "the program did not end on SIGTERM"
-  [ "$signal" = 15 ] || fail "the program ended on SIGTERM with status '$status' signal '$signal'"
+  ((ended)) || fail "the program did not end on SIGTERM"
+  [ "$status" = 143 ] || fail "the program ended on SIGTERM with status $status, not 143"
 fi
 no_sanitizer_report
 judge_rss
