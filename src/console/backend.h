@@ -19,6 +19,8 @@ class Backend {
   // Waits for the next key and takes it: a BIOS key word (scan code high, char low).
   virtual std::uint16_t take_key() = 0;
   virtual void sleep_ms(int ms) = 0;
+  // Ends the run at once when a signal from outside asked for that; else does nothing.
+  virtual void heed_signals() {}
   virtual void bell() = 0;
   virtual std::time_t now() = 0;
   // Gives the display back and ends the run with this status. The last screen's

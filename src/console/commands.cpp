@@ -30,6 +30,7 @@ void type_file(std::string_view name) {
   }
   char piece[512];
   for (std::size_t n; (n = reader.read_piece(piece, sizeof piece)) > 0;) {
+    heed_signals();
     write_stdout(std::string_view(piece, n));
   }
   end_ansi_input();

@@ -64,6 +64,10 @@ void pause_ms(int ms) {
   installed->sleep_ms(ms);
 }
 
+void heed_signals() {
+  if (installed != nullptr) installed->heed_signals();
+}
+
 void tone_on(int) {
   installed->bell();
 }

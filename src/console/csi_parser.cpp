@@ -23,12 +23,12 @@ void CsiParser::separator() {
 
 void CsiParser::sub_separator() {
   begun_ = true;
-  unusual_ = true;
+  sub_parameters_ = true;
 }
 
 void CsiParser::marker(std::uint8_t byte) {
   if (begun_) {
-    unusual_ = true;
+    misplaced_marker_ = true;
   } else {
     private_marker_ = byte;
   }
@@ -37,7 +37,7 @@ void CsiParser::marker(std::uint8_t byte) {
 
 void CsiParser::intermediate(std::uint8_t) {
   begun_ = true;
-  unusual_ = true;
+  intermediates_ = true;
 }
 
 void CsiParser::finish(std::uint8_t final_byte) {

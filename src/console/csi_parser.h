@@ -37,7 +37,9 @@ class CsiParser {
   // Nothing between ESC [ and the final byte.
   bool empty() const { return !begun_; }
   // No private marker, no marker later on, no sub-parameters and no intermediates.
-  bool plain() const { return !unusual_ && private_marker_ == 0; }
+  bool plain() const {
+    return private_marker_ == 0 && !misplaced_marker_ && !sub_parameters_ && !intermediates_;
+  }
 
  private:
   static constexpr int missing = -1;
@@ -46,8 +48,10 @@ class CsiParser {
   int count_ = 1;
   bool overflowed_ = false;
   bool begun_ = false;  // a digit, separator or marker has been read
-  bool unusual_ = false;
   std::uint8_t private_marker_ = 0;
+  bool misplaced_marker_ = false;  // a marker after the sequence has begun
+  bool sub_parameters_ = false;    // ':' inside a parameter
+  bool intermediates_ = false;     // bytes 0x20..0x2F before the final byte
   std::uint8_t final_byte_ = 0;
 };
 

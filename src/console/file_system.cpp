@@ -1,18 +1,48 @@
-// The data-file lookup, file removal and settings, on the host's file system and
-// environment.
+// The data-file lookup, regular-file reading, whole-file replacement, file removal,
+// folders and settings, on the host's file system and environment.
 #include "console/file_system.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "console/ascii_case.h"
+#include "console/format.h"
 
 namespace console {
+namespace {
+// Names made by create_beside and not yet put in place.
+std::vector<std::string>& unfinished_files() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+void forget_unfinished(const std::string& name) {
+  auto& names = unfinished_files();
+  names.erase(std::remove(names.begin(), names.end(), name), names.end());
+}
+
+// "dir/.name.PID.N" for the target "dir/name": hidden, in the target's own folder (so the
+// rename never crosses file systems), and never a name another run is using.
+std::string name_beside(std::string_view target, int attempt) {
+  const std::size_t slash = target.rfind('/');
+  const std::string_view folder =
+      slash == std::string_view::npos ? std::string_view() : target.substr(0, slash + 1);
+  const std::string_view name = target.substr(folder.size());
+  return format("%s.%s.%d.%d", folder, name, static_cast<long long>(getpid()),
+                static_cast<long long>(attempt));
+}
+
+}  // namespace
+
 std::string find_file_ignoring_case(std::string_view name) {
   std::string found;
   std::error_code error;
@@ -24,8 +54,75 @@ std::string find_file_ignoring_case(std::string_view name) {
   return found.empty() ? std::string(name) : found;
 }
 
+std::FILE* open_regular_file(const char* path) {
+  // Not blocking, so a FIFO's open does not wait for a writer; the file test is made on
+  // what was opened, so nothing can be swapped in between.
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = fdopen(fd, "rb");
+  if (file == nullptr) ::close(fd);
+  return file;
+}
+
+std::uint64_t regular_file_size(const char* path) {
+  struct stat status;
+  if (stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+std::FILE* create_beside(const char* target, std::string& new_name) {
+  static const bool cleanup_registered = std::atexit(remove_unfinished_files) == 0;
+  (void)cleanup_registered;
+  // A file its owner has write-protected stays as it is, as it did when it was opened
+  // for writing in place; a link is no such file, whatever it points to.
+  struct stat status;
+  if (lstat(target, &status) == 0 && !S_ISLNK(status.st_mode) && ::access(target, W_OK) != 0) {
+    return nullptr;
+  }
+  constexpr int attempts = 100;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    std::string name = name_beside(target, attempt);
+    // O_EXCL never follows a link and never takes over a file that is already there.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) {
+      ::close(fd);
+      ::unlink(name.c_str());
+      return nullptr;
+    }
+    unfinished_files().push_back(name);
+    new_name = std::move(name);
+    return file;
+  }
+  return nullptr;
+}
+
+bool put_in_place(const std::string& new_name, const char* target, bool whole) {
+  const bool placed = whole && std::rename(new_name.c_str(), target) == 0;
+  if (!placed) ::unlink(new_name.c_str());
+  forget_unfinished(new_name);
+  return placed;
+}
+
+void remove_unfinished_files() {
+  for (const std::string& name : unfinished_files()) ::unlink(name.c_str());
+  unfinished_files().clear();
+}
+
 void remove_file(const char* path) {
-  std::remove(path);
+  struct stat status;
+  if (lstat(path, &status) != 0) return;
+  if (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) ::unlink(path);
 }
 
 std::string enter_folder(const std::string& path) {

@@ -1,8 +1,10 @@
 // What the program asks of the file system and the environment: the data-file lookup,
-// removing a file, entering a folder, reading a setting. The layers above console ask only through
-// these.
+// files that are read only when they are files, whole files put in place, removing a
+// file, folders, reading a setting. The layers above console ask only through these.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,26 @@ namespace console {
 // with letter case ignored (of several, the first in byte order), else the name itself.
 std::string find_file_ignoring_case(std::string_view name);
 
+// Opens path for reading only when it is a regular file; anything else (a directory, a
+// FIFO, a device) reads as missing, and opening it never waits. nullptr when missing.
+std::FILE* open_regular_file(const char* path);
+
+// The size of the regular file at path; 0 when there is none.
+std::uint64_t regular_file_size(const char* path);
+
+// A file written whole and then put in place of its target: it is created new beside
+// the target (same folder, a name of its own) and renamed over it, so a link planted at
+// the target is replaced and never followed, and a write that fails leaves the target
+// as it was. A write-protected target is not replaced (nullptr, as for a folder that
+// cannot be written). A file still unfinished when the run ends goes with the run.
+std::FILE* create_beside(const char* target, std::string& new_name);
+// Renames the finished file over target when whole is true and the rename works;
+// otherwise removes it. True when the target now holds it.
+bool put_in_place(const std::string& new_name, const char* target, bool whole);
+// Removes every file create_beside made that was never put in place.
+void remove_unfinished_files();
+
+// Removes path when it is a regular file or a link; anything else is left alone.
 void remove_file(const char* path);
 
 // Each of these returns why it could not do its work, or "" when it did.

@@ -40,6 +40,12 @@ std::uint16_t HeadlessBackend::take_key() {
   return key;
 }
 
+void HeadlessBackend::heed_signals() {
+  ++signal_checks_;
+  if (on_signal_check) on_signal_check();
+  if (pending_signal != 0) throw ProgramExit{128 + pending_signal};
+}
+
 void HeadlessBackend::leave(int status, const Screen&) {
   throw ProgramExit{status};
 }

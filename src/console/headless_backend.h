@@ -40,10 +40,17 @@ class HeadlessBackend : public Backend {
   int presents() const { return presents_; }
   std::size_t keys_left() const { return keys_.size(); }
 
+  // A signal as the terminal would have caught it: the next heed_signals ends the run
+  // with 128 + signal. on_signal_check runs at every heed_signals, before the test.
+  int pending_signal = 0;
+  std::function<void()> on_signal_check;
+  int signal_checks() const { return signal_checks_; }
+
   void present(const Screen& screen) override;
   bool key_ready(int wait_ms) override;
   std::uint16_t take_key() override;
   void sleep_ms(int ms) override { now_ms_ += static_cast<std::uint64_t>(ms); }
+  void heed_signals() override;
   void bell() override { ++bells_; }
   std::time_t now() override { return start_time_ + static_cast<std::time_t>(now_ms_ / 1000); }
   [[noreturn]] void leave(int status, const Screen& screen) override;
@@ -60,6 +67,7 @@ class HeadlessBackend : public Backend {
   std::time_t start_time_ = default_start_time;
   int bells_ = 0;
   int presents_ = 0;
+  int signal_checks_ = 0;
 };
 
 }  // namespace console

@@ -107,17 +107,6 @@ constexpr NumberKey tilde_numbers[] = {
 // The keypad in application mode sends ESC O j..y for these characters.
 constexpr std::string_view keypad_characters = "*+,-./0123456789";
 
-// Control bytes that are no Ctrl-letter: Ctrl-@ (also Ctrl-Space), Ctrl-\ ] ^ _.
-struct ControlKey {
-  std::uint8_t byte;
-  std::uint16_t key;
-};
-constexpr ControlKey other_controls[] = {
-    {0x00, keys::extended(0x03)},       {0x1C, keys::key_word(0x2B, 0x1C)},
-    {0x1D, keys::key_word(0x1B, 0x1D)}, {0x1E, keys::key_word(0x07, 0x1E)},
-    {0x1F, keys::key_word(0x0C, 0x1F)},
-};
-
 const FinalKey* find_final(std::span<const FinalKey> table, std::uint8_t final_byte) {
   const auto it = std::find_if(table.begin(), table.end(),
                                [&](const FinalKey& k) { return k.final_byte == final_byte; });
@@ -250,12 +239,20 @@ void KeyDecoder::feed(std::string_view bytes, std::uint64_t now_ms) {
   expire(now_ms);
   for (char c : bytes) next_byte(static_cast<std::uint8_t>(c));
   last_byte_ms_ = now_ms;
+  drop_keys_beyond_buffer();
 }
 
 void KeyDecoder::expire(std::uint64_t now_ms) {
   if (state_ == State::ground || ms_until_expiry(now_ms) > 0) return;
   if (state_ == State::escape) keys_.push_back(keys::escape);
   state_ = State::ground;
+  drop_keys_beyond_buffer();
+}
+
+void KeyDecoder::drop_keys_beyond_buffer() {
+  // Keys only join at the back, so the newest beyond the buffer are the ones typed into
+  // it while it was full.
+  while (keys_.size() > key_buffer_size) keys_.pop_back();
 }
 
 int KeyDecoder::ms_until_expiry(std::uint64_t now_ms) const {
@@ -280,7 +277,7 @@ void KeyDecoder::next_byte(std::uint8_t byte) {
       next_byte(byte);
       break;
     case Action::character:
-      character(byte);
+      keys_.push_back(keys::for_character(static_cast<char>(byte)));
       break;
     case Action::enter:
       keys_.push_back(keys::enter);
@@ -339,13 +336,6 @@ void KeyDecoder::next_byte(std::uint8_t byte) {
       keys_.push_back(function_key(byte - 'A' + 1).plain);
       break;
   }
-}
-
-void KeyDecoder::character(std::uint8_t byte) {
-  const auto* other = std::find_if(std::begin(other_controls), std::end(other_controls),
-                                   [&](const ControlKey& k) { return k.byte == byte; });
-  keys_.push_back(other != std::end(other_controls) ? other->key
-                                                    : keys::for_character(static_cast<char>(byte)));
 }
 
 void KeyDecoder::finish_csi(std::uint8_t final_byte) {

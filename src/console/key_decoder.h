@@ -18,6 +18,11 @@ namespace console {
 constexpr int default_escape_delay_ms = 25;
 int escape_delay_from(const char* setting);
 
+// At most this many keys wait, as in the PC's keyboard buffer; a key typed into a full
+// buffer is dropped, so a burst of keys during busy work cannot queue up minutes of
+// refusals.
+constexpr std::size_t key_buffer_size = 15;
+
 class KeyDecoder {
  public:
   explicit KeyDecoder(int escape_delay_ms = default_escape_delay_ms)
@@ -70,10 +75,10 @@ class KeyDecoder {
 
  private:
   void next_byte(std::uint8_t byte);
-  void character(std::uint8_t byte);
   void utf8_continue(std::uint8_t byte);
   void finish_csi(std::uint8_t final_byte);
   void finish_ss3(std::uint8_t final_byte);
+  void drop_keys_beyond_buffer();
 
   int escape_delay_ms_;
   State state_ = State::ground;

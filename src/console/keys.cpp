@@ -31,6 +31,16 @@ std::uint8_t scan_of(char c) {
   return 0;
 }
 
+// Control bytes that are no Ctrl-letter: Ctrl-@ (also Ctrl-Space), Ctrl-\ ] ^ _.
+struct ControlKey {
+  std::uint8_t byte;
+  std::uint16_t key;
+};
+constexpr ControlKey other_controls[] = {
+    {0x00, extended(0x03)},       {0x1C, key_word(0x2B, 0x1C)}, {0x1D, key_word(0x1B, 0x1D)},
+    {0x1E, key_word(0x07, 0x1E)}, {0x1F, key_word(0x0C, 0x1F)},
+};
+
 }  // namespace
 
 std::uint16_t for_character(char c) {
@@ -48,6 +58,9 @@ std::uint16_t for_character(char c) {
       return tab;
     default:
       break;
+  }
+  for (const ControlKey& control : other_controls) {
+    if (control.byte == byte) return control.key;
   }
   if (byte >= 1 && byte <= 26) {  // Ctrl-letter: the letter's key
     return key_word(scan_of(static_cast<char>('a' + byte - 1)), byte);

@@ -104,8 +104,9 @@ constexpr std::uint16_t function_key(int n) {
   return word_of(static_cast<Named>(static_cast<int>(Named::f1) + n - 1));
 }
 
-// The key word of a printable ASCII character, with the scan code of its key on a US
-// keyboard, as the BIOS gives it.
+// The key word of a character, with the scan code of its key on a US keyboard, as the
+// BIOS gives it: a printable one, a control byte (Ctrl and a key), or a code page 437
+// character beyond ASCII (no scan code).
 std::uint16_t for_character(char c);
 
 }  // namespace console::keys

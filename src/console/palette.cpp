@@ -37,13 +37,29 @@ TerminalColour foreground(int vga, ColourDepth depth) {
     case ColourDepth::none:
       break;
   }
-  return {-1, (vga & 0x08) != 0};
+  return {};
 }
 
 TerminalColour background(int vga, ColourDepth depth) {
   if (depth == ColourDepth::xterm256) return {xterm256_of_vga[vga & 0x07], false};
   if (depth == ColourDepth::none) return {};
   return {ansi_of_vga(vga & 0x07), false};
+}
+
+namespace {
+
+// The grey a monochrome screen would give each VGA colour (0.299 R + 0.587 G + 0.114 B).
+constexpr int grey_of_vga[16] = {0,  19,  100, 119, 51,  70,  101, 170,
+                                 85, 104, 185, 205, 136, 155, 236, 255};
+constexpr int plain_text_grey = grey_of_vga[7];
+
+}  // namespace
+
+MonoLook mono_look(int foreground_vga, int background_vga) {
+  const int text = grey_of_vga[foreground_vga & 0x0F];
+  const int back = grey_of_vga[background_vga & 0x07];
+  if (back > text) return {.reverse = true};
+  return {.bold = text > plain_text_grey};
 }
 
 namespace {
@@ -59,6 +75,12 @@ std::string colour_parameter(int index, int base) {
 
 std::string sgr_for(std::uint8_t attribute, ColourDepth depth) {
   std::string text = "\x1b[0";
+  if (depth == ColourDepth::none) {
+    const MonoLook look = mono_look(foreground_of(attribute), background_of(attribute));
+    if (look.bold) text += ";1";
+    if (look.reverse) text += ";7";
+    return text + "m";
+  }
   const TerminalColour fore = foreground(foreground_of(attribute), depth);
   if (fore.bold) text += ";1";
   if (fore.index >= 0) text += colour_parameter(fore.index, 30);

@@ -33,6 +33,18 @@ struct TerminalColour {
 TerminalColour foreground(int vga, ColourDepth depth);
 TerminalColour background(int vga, ColourDepth depth);
 
+// Without colours at all, what the colours set apart must still stand out, and the
+// screens set things apart by lightness as much as by hue: the selected search option is
+// dark on light grey among light-on-blue labels, the highlighted result row light red
+// among white rows. So a cell is reverse video where its background is lighter than its
+// text, and bold where its text is lighter than the plain light grey.
+struct MonoLook {
+  bool bold = false;
+  bool reverse = false;
+};
+
+MonoLook mono_look(int foreground_vga, int background_vga);
+
 // The SGR sequence that selects a cell's colours after a full reset, for text left in
 // the user's terminal: background 0 stays the terminal's own background.
 std::string sgr_for(std::uint8_t attribute, ColourDepth depth);

@@ -74,20 +74,11 @@ void set_back_colour(int colour) {
   the_screen.background = colour & 0x07;
 }
 
-void put_char(char c) {
-  put_char(c, current_attribute());
-}
+namespace {
 
-void put_char(char c, std::uint8_t attribute) {
+// The cell at the cursor, then the cursor on, wrapping at the window's edge.
+void put_glyph(char c, std::uint8_t attribute) {
   Screen& s = the_screen;
-  if (c == '\n') {
-    line_feed(attribute);
-    return;
-  }
-  if (c == '\r') {
-    s.column = s.window.left;
-    return;
-  }
   put_char_in_place(c, attribute);
   if (s.column < s.window.right) {
     ++s.column;
@@ -95,6 +86,28 @@ void put_char(char c, std::uint8_t attribute) {
     s.column = s.window.left;
     line_feed(attribute);
   }
+}
+
+}  // namespace
+
+void put_char(char c) {
+  put_char(c, current_attribute());
+}
+
+void put_char(char c, std::uint8_t attribute) {
+  if (c == '\n') {
+    line_feed(attribute);
+    return;
+  }
+  if (c == '\r') {
+    the_screen.column = the_screen.window.left;
+    return;
+  }
+  put_glyph(c, attribute);
+}
+
+void put_glyphs(std::string_view text) {
+  for (char c : text) put_glyph(c, current_attribute());
 }
 
 void put_char_in_place(char c, std::uint8_t attribute) {

@@ -66,7 +66,10 @@ void set_text_colour(int colour);       // 0..15
 void set_back_colour(int colour);       // 0..7
 void put_char(char c);                  // "\n" down one row, same column; "\r" to column 1
 void put_text(std::string_view text);   // put_char for each byte
-int cursor_row();                       // window-relative
+// Each byte as its code page 437 picture, CR and LF included: text read from a data
+// file moves the cursor only by being written, wrapping as put_char does.
+void put_glyphs(std::string_view text);
+int cursor_row();  // window-relative
 int cursor_column();
 void set_cursor_shape(CursorShape shape);
 void set_window(int left, int top, int right, int bottom);

@@ -7,6 +7,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termcap.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <exception>
 
+#include "console/file_system.h"
 #include "console/format.h"
 #include "console/glyphs.h"
 
@@ -43,9 +45,12 @@ extern "C" void on_window_change(int) {
   window_resized = 1;
 }
 
-void set_handler(int signal, void (*handler)(int)) {
+// A leaving signal must break a blocked write or wait (no restart), so the run can act
+// on it; a resize must not cut a printout short, so the calls it breaks start again.
+void set_handler(int signal, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
+  action.sa_flags = flags;
   sigemptyset(&action.sa_mask);
   sigaction(signal, &action, nullptr);
 }
@@ -79,8 +84,31 @@ std::uint64_t clock_ms() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+constexpr const char* unknown_terminal = "kestriad: this terminal type (TERM) is not known here\n";
+
+// Why this terminal cannot show the screen, or nullptr when it can. Asked of terminfo
+// alone, before anything is sent, so a terminal refused is left as it was: one that
+// cannot place the cursor (TERM=dumb, a printing terminal) would run blind.
+const char* refusal_of_terminal() {
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || tgetent(nullptr, type) != 1) return unknown_terminal;
+  const bool places_cursor = tgetstr("cm", nullptr) != nullptr;
+  return places_cursor ? nullptr : "kestriad: this terminal type (TERM) cannot place the cursor\n";
+}
+
 GlyphSet locale_glyph_set() {
   return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? GlyphSet::unicode : GlyphSet::ascii;
+}
+
+// Bold is the bright half of the colours on an eight-colour terminal; without colours the
+// look alone carries what the colours told apart.
+attr_t attributes_of(std::uint8_t attribute, palette::ColourDepth depth) {
+  if (depth == palette::ColourDepth::none) {
+    const palette::MonoLook look =
+        palette::mono_look(foreground_of(attribute), background_of(attribute));
+    return (look.bold ? A_BOLD : A_NORMAL) | (look.reverse ? A_REVERSE : A_NORMAL);
+  }
+  return palette::foreground(foreground_of(attribute), depth).bold ? A_BOLD : A_NORMAL;
 }
 
 void write_all(int fd, std::string_view text) {
@@ -115,8 +143,9 @@ void TerminalBackend::start() {
   tcgetattr(tty_, &saved_modes_);
   tty_file_ = fdopen(tty_, "r+");
   use_tioctl(TRUE);
+  if (const char* refusal = refusal_of_terminal()) fail(refusal);
   if (tty_file_ == nullptr || newterm(nullptr, tty_file_, tty_file_) == nullptr) {
-    fail("kestriad: this terminal type (TERM) is not known here\n");
+    fail(unknown_terminal);
   }
   started_ = true;
   raw();  // Ctrl-C, Ctrl-Z and Ctrl-S are keys like any other
@@ -124,8 +153,8 @@ void TerminalBackend::start() {
   nonl();
   typeahead(-1);  // the keyboard is ours to read; ncurses must not peek at it
   init_colours();
-  for (int signal : leaving_signals) set_handler(signal, on_leaving_signal);
-  set_handler(SIGWINCH, on_window_change);
+  for (int signal : leaving_signals) set_handler(signal, on_leaving_signal, 0);
+  set_handler(SIGWINCH, on_window_change, SA_RESTART);
   erase();
 }
 
@@ -194,10 +223,9 @@ void TerminalBackend::draw(const Screen& screen) {
                                     ? static_cast<wchar_t>(glyphs::unicode_of(cell.glyph))
                                     : static_cast<wchar_t>(glyphs::ascii_of(cell.glyph)),
                                 L'\0'};
-      const attr_t bold =
-          palette::foreground(foreground_of(cell.attribute), depth_).bold ? A_BOLD : A_NORMAL;
       cchar_t shape;
-      setcchar(&shape, glyph, bold, pair_of(cell.attribute), nullptr);
+      setcchar(&shape, glyph, attributes_of(cell.attribute, depth_), pair_of(cell.attribute),
+               nullptr);
       mvadd_wch(row - 1, col - 1, &shape);
     }
   }
@@ -238,8 +266,12 @@ void TerminalBackend::resize() {
   if (last_screen_ != nullptr) draw(*last_screen_);
 }
 
-void TerminalBackend::handle_events() {
+void TerminalBackend::heed_signals() {
   if (caught_signal != 0) leave_for_signal(caught_signal);
+}
+
+void TerminalBackend::handle_events() {
+  heed_signals();
   if (window_resized != 0) {
     window_resized = 0;
     resize();
@@ -322,6 +354,7 @@ void TerminalBackend::leave(int status, const Screen& screen) {
 
 void TerminalBackend::leave_for_signal(int signal) {
   release_terminal();
+  remove_unfinished_files();
   if (last_screen_ != nullptr) write_last_screen(*last_screen_);
   // End as the signal itself would have ended the run, so a calling shell sees it.
   std::signal(signal, SIG_DFL);

@@ -30,6 +30,7 @@ class TerminalBackend : public Backend {
   bool key_ready(int wait_ms) override;
   std::uint16_t take_key() override;
   void sleep_ms(int ms) override;
+  void heed_signals() override;
   void bell() override;
   std::time_t now() override;
   [[noreturn]] void leave(int status, const Screen& screen) override;

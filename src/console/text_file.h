@@ -1,10 +1,12 @@
 // Files as DOS saw them. A text stream read drops every CR byte and ends at the first
 // Ctrl-Z; a text stream written sends every "\n" as CR LF. Binary files are read with
-// positioning. Each object closes its file when it goes.
+// positioning. Only regular files are read: anything else reads as missing. Each object
+// closes its file when it goes.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,6 +38,9 @@ class TextReader {
 
 class TextWriter {
  public:
+  // replace writes a new file beside path and puts it in place when closed whole (see
+  // create_beside); append adds to the file at path, following a link, as the user's own
+  // printer file is meant to be.
   enum class Mode { replace, append };
   TextWriter() = default;
   TextWriter(const char* path, Mode mode);
@@ -51,11 +56,20 @@ class TextWriter {
   void print(std::string_view format_text, const Args&... args) {
     write(format(format_text, args...));
   }
-  void close();
+  // Ends the stream. True when every byte went out and, when replacing, the new file is
+  // in place; a replacing writer that fell short (or goes while an exception unwinds)
+  // leaves the old file as it was. A signal that broke a wait is acted on here.
+  bool close();
 
  private:
+  void give_up();
+
   std::FILE* file_ = nullptr;
-  int child_ = -1;  // a spooler or printer command fed through a pipe
+  int child_ = -1;        // a spooler or printer command fed through a pipe
+  std::string new_name_;  // while replacing: the new file beside the target
+  std::string target_;
+  bool failed_ = false;
+  int exceptions_at_start_ = std::uncaught_exceptions();
 };
 
 // Reads a binary file: up to buffer.size() bytes at offset. Returns the count read, 0

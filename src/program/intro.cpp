@@ -67,8 +67,7 @@ void show_intro() {
 
 void show_closing() {
   console::clear_screen();
-  articles::extract_section("QUILLFEN");
-  console::run_command(std::string("type ") + articles::scratch_file_name);
+  articles::type_section("QUILLFEN");
   services::wait_key_prompt();
   if (services::unload_driver != 0) console::run_command("ansi /u");
   console::clear_screen();

@@ -2,8 +2,6 @@
 // share (frame, items, Up and Down with wrap, Left and Right to the neighbours).
 #include "program/pulldown_menus.h"
 
-#include <string>
-
 #include "console/commands.h"
 #include "console/console.h"
 #include "features/articles/article_list.h"
@@ -50,13 +48,11 @@ constexpr PulldownItem internet_items[] = {
 void run_item_action(const PulldownItem& item) {
   switch (item.action) {
     case ItemAction::paged_section:
-      articles::extract_section(item.key);
-      articles::page_article();
+      articles::page_section(item.key);
       break;
     case ItemAction::typed_section:
       // Typed, so that the ANSI driver renders the section's escape sequences.
-      articles::extract_section(item.key);
-      console::run_command(std::string("type ") + articles::scratch_file_name);
+      articles::type_section(item.key);
       services::wait_key_prompt();
       break;
     case ItemAction::article_list:

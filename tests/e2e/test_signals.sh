@@ -35,9 +35,11 @@ start_probe
 expect_row_colours 1 "38;5;227m"$'\e'"[48;5;19" "probe $probe_pid ready"
 expect_equal "$(row_text 2)" "╔═╗ ☺☻⌂ ░▒▓█ éß" "code page 437 glyphs"
 
-expect_keys "4800 5000 4B00 4D00 4700 4F00 4900 5100 5200 5300 260C 3B00 3C00 3F00 4400 0E08 0F09 1C0D 3920 1E01 2E03 7300 1E61 1E41 0082" \
-  Up Down Left Right Home End PPage NPage IC DC C-l \
-  F1 F2 F5 F10 BSpace Tab Enter Space C-a C-c C-Left a A é
+# In two bursts, each within the 15 keys the keyboard buffer holds.
+first_keys="4800 5000 4B00 4D00 4700 4F00 4900 5100 5200 5300 260C 3B00 3C00"
+expect_keys "$first_keys" Up Down Left Right Home End PPage NPage IC DC C-l F1 F2
+expect_keys "$first_keys 2C7A 3F00 4400 0E08 0F09 1C0D 3920 1E01 2E03 7300 1E61 1E41 0082" \
+  F5 F10 BSpace Tab Enter Space C-a C-c C-Left a A é
 kill -0 "$probe_pid" || fail "Ctrl-C ended the probe"
 
 # Escape alone, told from a sequence by its delay.

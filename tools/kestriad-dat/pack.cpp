@@ -99,20 +99,15 @@ PackResult pack_sources(const std::vector<std::string>& sources, const std::stri
     result.sources.push_back(placed);
   }
 
-  {
-    console::TextWriter out(output.c_str(), console::TextWriter::Mode::replace);
-    if (!out.is_open()) {
-      result.error = "cannot write " + output;
-      return result;
-    }
-    out.print("%d\n", articles::checksum_for(articles::content_sum(content)));
-    out.write(content);
+  console::TextWriter out(output.c_str(), console::TextWriter::Mode::replace);
+  if (!out.is_open()) {
+    result.error = "cannot write " + output;
+    return result;
   }
-  // Read back as the program will: a short write shows as a mismatch.
-  if (!articles::read_checksum(output.c_str()).sound()) {
-    std::remove(output.c_str());
-    result.error = "cannot write " + output + " whole";
-  }
+  out.print("%d\n", articles::checksum_for(articles::content_sum(content)));
+  out.write(content);
+  // A write that fell short never replaces the old file.
+  if (!out.close()) result.error = "cannot write " + output + " whole";
   return result;
 }
 

@@ -39,8 +39,7 @@ void draw_list(std::int16_t selection) {
 void page_numbered_article(std::int16_t selection) {
   console::clear_screen();
   const std::string key = console::format("%d", selection + 1);
-  extract_section(key.c_str());
-  page_article();
+  page_section(key.c_str());
   services::draw_stars();
 }
 

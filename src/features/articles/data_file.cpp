@@ -52,7 +52,15 @@ ChecksumReading read_checksum(const char* path) {
   const std::size_t length = file.read_piece(line, sizeof line);
   reading.stated = checksum_line_value(std::string_view(line, length));
   std::uint32_t sum = 0;
-  for (int c; (c = file.get()) >= 0;) sum = add_byte(sum, static_cast<unsigned char>(c));
+  std::uint32_t since_check = 0;
+  constexpr std::uint32_t bytes_between_checks = 4096;
+  for (int c; (c = file.get()) >= 0;) {
+    sum = add_byte(sum, static_cast<unsigned char>(c));
+    if (++since_check == bytes_between_checks) {
+      since_check = 0;
+      console::heed_signals();
+    }
+  }
   reading.sum = static_cast<std::int32_t>(sum);
   return reading;
 }

@@ -2,6 +2,7 @@
 // blue with its pipe colour codes, and printed without them on F2.
 #include "features/articles/pager.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "console/console.h"
@@ -63,15 +64,30 @@ std::vector<ArticleLine> load_article_lines(const char* path) {
   if (!file.is_open()) return lines;
   lines.reserve(initial_store_lines);
   ArticleLine piece;
-  while (lines.size() < max_article_lines &&
-         file.read_piece(piece.data(), article_piece_limit + 1) > 0) {
+  for (std::size_t length; lines.size() < max_article_lines &&
+                           (length = file.read_piece(piece.data(), article_piece_limit + 1)) > 0;) {
+    console::heed_signals();
+    // A line is shown and printed up to a NUL byte in it, but it still ends its row.
+    const std::size_t shown = std::strlen(piece.data());
+    if (shown < length && piece[length - 1] == '\n') {
+      piece[shown] = '\n';
+      piece[shown + 1] = '\0';
+    }
     lines.push_back(piece);
   }
   return lines;
 }
 
 void page_article() {
-  const std::vector<ArticleLine> lines = load_article_lines(scratch_file_name);
+  page_line_store(load_article_lines(scratch_file_name));
+}
+
+void page_section(const char* key) {
+  page_line_store(extract_section(key) ? load_article_lines(scratch_file_name)
+                                       : std::vector<ArticleLine>());
+}
+
+void page_line_store(const std::vector<ArticleLine>& lines) {
   std::size_t top = 0;
   for (;;) {
     draw_page(lines, top);

@@ -10,6 +10,10 @@ namespace articles {
 // Pages temp.002 until Escape; leaves the screen cleared to 7 on 0, whole window.
 void page_article();
 
+// Extracts the section and pages it; an extraction that failed pages nothing, never an
+// earlier temp.002.
+void page_section(const char* key);
+
 // One stored piece of an article: at most 78 characters (a line feed included) and
 // the zero byte.
 constexpr std::size_t article_piece_limit = 78;
@@ -22,5 +26,8 @@ constexpr std::size_t max_article_lines = 32767;
 // Reads a text file in pieces as the pager does: every piece, up to the bound above.
 // A missing file gives no lines.
 std::vector<ArticleLine> load_article_lines(const char* path);
+
+// Pages these lines as page_article pages temp.002's.
+void page_line_store(const std::vector<ArticleLine>& lines);
 
 }  // namespace articles

@@ -3,13 +3,13 @@
 // hold no table of where sections stand.
 #include "features/articles/sections.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "console/commands.h"
 #include "console/console.h"
+#include "console/file_system.h"
 #include "features/articles/data_file.h"
 
 namespace articles {
@@ -31,6 +31,7 @@ struct Piece {
 };
 
 bool read_piece(console::TextReader& data, Piece& piece) {
+  console::heed_signals();
   piece.length = data.read_piece(piece.text, sizeof piece.text);
   return piece.length > 0;
 }
@@ -63,17 +64,23 @@ bool read_section_body(console::TextReader& data, std::string_view end, const Pi
   return false;
 }
 
-void extract_section(const char* key) {
+bool extract_section(const char* key) {
   console::TextReader data(data_file_path(data_file_name).c_str());
   require_open(data);
-  // Opened even when nothing will be copied, so no earlier article survives in it. One
-  // that cannot be opened (write-protected) goes, so the pager and the type command find
-  // nothing rather than the article before.
+  // Written even when nothing will be copied, so no earlier article survives in it.
   console::TextWriter scratch(scratch_file_name, console::TextWriter::Mode::replace);
-  if (!scratch.is_open()) unlink(scratch_file_name);
   if (find_section(data, key)) {
     read_section_body(data, end_marker, [&](std::string_view piece) { scratch.write(piece); });
   }
+  if (scratch.close()) return true;
+  // One that could not be replaced (a full disk, a folder that cannot be written) is no
+  // article of this choice: it goes where it can, and is never shown.
+  console::remove_file(scratch_file_name);
+  return false;
+}
+
+void type_section(const char* key) {
+  if (extract_section(key)) console::run_command(std::string("type ") + scratch_file_name);
 }
 
 void reset_article_index() {

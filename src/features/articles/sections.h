@@ -22,7 +22,13 @@ constexpr char scratch_file_name[] = "temp.002";
 
 // Copies the body of the first section whose start line holds "@!" + key into
 // temp.002 (empty when no section matches). Ends the run if the data file is missing.
-void extract_section(const char* key);
+// False when temp.002 could not be written: whatever it still holds is then no part of
+// this choice, and nothing may show it.
+bool extract_section(const char* key);
+
+// Extracts the section and types temp.002 through the command interpreter, so that the
+// ANSI driver renders its escape sequences; types nothing when the extraction failed.
+void type_section(const char* key);
 
 // Fills article_titles and article_count from the section ROVEN_SETUP.
 void load_article_index();

@@ -20,7 +20,12 @@ constexpr int first_list_row = 5;
 
 void put_record_row(int position, int number, RowEnd end) {
   read_bbs_record(result_list[static_cast<std::size_t>(position) + 1]);
-  console::put_text(list_row(number, end));
+  // A row stops at the screen's last column: one that wrapped would push the rows below
+  // out of their lines, and the highlight would then be redrawn over the wrong ones.
+  const std::string row = list_row(number, RowEnd::none);
+  console::put_glyphs(std::string_view(row).substr(0, console::screen_columns));
+  // Writing the last column has already taken the cursor to the next row's start.
+  if (end == RowEnd::screen && row.size() < console::screen_columns) console::put_text("\n\r");
 }
 
 struct Page {
@@ -90,9 +95,12 @@ void show_card(int position) {
   const BbsRecord& r = record_buffer;
 
   console::move_cursor(3, 10);
-  console::print_text("%-30s (", r.name);
+  console::put_glyphs(console::format("%-30s", r.name));
+  console::put_text(" (");
   console::put_text(area_codes.of(r.area_code).card);
-  console::print_text(")%s  Max Baud: ", r.phone);
+  console::put_text(")");
+  console::put_glyphs(console::field_text(r.phone));
+  console::put_text("  Max Baud: ");
   console::put_text(speed_codes.of(r.max_baud).card);
 
   console::move_cursor(3, 11);
@@ -112,7 +120,9 @@ void show_card(int position) {
   console::set_text_colour(12);
   console::put_text("You ");
   console::put_text(pay_codes.of(r.pay).card);
-  console::print_text("for access on %s.", r.name);
+  console::put_text("for access on ");
+  console::put_glyphs(console::field_text(r.name));
+  console::put_text(".");
 
   console::move_cursor(3, 13);
   if (r.full_inet) console::put_text("This BBS has full internet online.  ");
@@ -120,7 +130,7 @@ void show_card(int position) {
 
   console::move_cursor(3, 14);
   console::set_text_colour(10);
-  console::put_text(console::field_text(r.comment));
+  console::put_glyphs(console::field_text(r.comment));
 
   console::move_cursor(1, 15);
   console::read_char();

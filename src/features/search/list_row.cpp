@@ -7,9 +7,27 @@
 
 namespace search {
 
+namespace {
+
+// In a report a control byte of a record's text (CR, LF, a form feed ...) would break or
+// end its line: there it stands as a space. The screen shows every byte as its picture.
+std::string row_text(std::string_view field, RowEnd end) {
+  std::string text(field);
+  if (end == RowEnd::report) {
+    for (char& c : text) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string list_row(int number, RowEnd end) {
   const BbsRecord& r = record_buffer;
-  std::string row = console::format("%3d. %-22s  %-8s %-s %-15s", number, r.name, r.phone,
+  std::string row = console::format("%3d. %-22s  %-8s %-s %-15s", number,
+                                    row_text(console::field_text(r.name), end),
+                                    row_text(console::field_text(r.phone), end),
                                     area_codes.of(r.area_code).row, software_name(r.software));
   row += "    [";
   row += r.adult ? "A" : "-";

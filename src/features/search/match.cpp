@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "console/ascii_case.h"
+#include "console/console.h"
+#include "console/file_system.h"
 #include "console/format.h"
 #include "console/text_file.h"
 #include "features/search/search_options.h"
@@ -63,7 +65,11 @@ bool match_rule(PreviousName& previous) {
 
 void scan_matches(const std::function<void(int)>& on_match) {
   PreviousName previous;
-  for (int n = 0; read_bbs_record(n) == 0; ++n) {
+  // Bounded by the size at the start, so a file that keeps growing cannot hold the scan.
+  const std::uint64_t size = console::regular_file_size(record_file);
+  for (int n = 0; static_cast<std::uint64_t>(n) * record_size < size && read_bbs_record(n) == 0;
+       ++n) {
+    console::heed_signals();
     if (match_rule(previous)) on_match(n);
   }
 }
@@ -86,6 +92,7 @@ void sort_results() {
   std::vector<SortKey> sort_keys(static_cast<std::size_t>(n));
   std::vector<int> sort_order(static_cast<std::size_t>(n));
   for (int k = 0; k < n; ++k) {
+    console::heed_signals();
     const int record = result_list[static_cast<std::size_t>(k) + 1];
     read_bbs_record(record);
     const std::string_view name = console::field_text(record_buffer.name);
@@ -97,6 +104,7 @@ void sort_results() {
   // The exchange sort never swaps equal names, so records with the same name keep
   // their file order.
   for (int i = 0; i + 1 < n; ++i) {
+    console::heed_signals();
     for (int j = n - 1; j > i; --j) {
       const auto lower = static_cast<std::size_t>(j - 1);
       const auto upper = static_cast<std::size_t>(j);

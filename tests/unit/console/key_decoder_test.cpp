@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "console/keys.h"
+
 namespace {
 
 using console::KeyDecoder;
@@ -246,5 +248,36 @@ INSTANTIATE_TEST_SUITE_P(Values, EscapeDelaySetting,
                                            DelaySetting{"-5", 25}, DelaySetting{"12ms", 25},
                                            DelaySetting{"99999", 10000},
                                            DelaySetting{"99999999999999", 25}));
+
+}  // namespace
+
+namespace {
+
+// Fifteen keys wait at most; those typed into the full buffer are lost, later ones after
+// a key was taken find room again, and an Escape settled by its delay counts as well.
+TEST(KeyDecoderBuffer, HoldsFifteenKeysAndDropsWhatIsTypedIntoAFullOne) {
+  KeyDecoder decoder;
+  decoder.feed("abcdefghijklmnopqrst", 0);
+  Keys expected;
+  for (char c : std::string("abcdefghijklmno")) expected.push_back(console::keys::for_character(c));
+  EXPECT_EQ(drain(decoder), expected);
+
+  decoder.feed("abcdefghijklmn", 0);  // fourteen
+  decoder.feed("\x1b", 1);
+  decoder.expire(long_after);  // the Escape is the fifteenth
+  decoder.feed("z", long_after);
+  const Keys full = drain(decoder);
+  ASSERT_EQ(full.size(), console::key_buffer_size);
+  EXPECT_EQ(full.back(), console::keys::escape);
+
+  // Taking one key makes room for one.
+  decoder.feed("abcdefghijklmno", long_after + 1);
+  decoder.take_key();
+  decoder.feed("12", long_after + 2);
+  const Keys after = drain(decoder);
+  ASSERT_EQ(after.size(), console::key_buffer_size);
+  EXPECT_EQ(after[13], console::keys::for_character('o'));
+  EXPECT_EQ(after[14], console::keys::for_character('1'));
+}
 
 }  // namespace

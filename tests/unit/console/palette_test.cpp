@@ -101,11 +101,33 @@ TEST(Palette, AnsiColoursSwapRedAndBlueAndBoldStandsForBrightOnEight) {
   }
 }
 
-TEST(Palette, WithoutColoursOnlyBrightShows) {
+TEST(Palette, WithoutColoursNoColourIsSent) {
   EXPECT_EQ(palette::foreground(15, ColourDepth::none).index, -1);
-  EXPECT_TRUE(palette::foreground(15, ColourDepth::none).bold);
-  EXPECT_FALSE(palette::foreground(7, ColourDepth::none).bold);
   EXPECT_EQ(palette::background(4, ColourDepth::none).index, -1);
+}
+
+// Each highlight the screens draw, beside what stands around it: without colours the two
+// must still look different.
+TEST(Palette, WithoutColoursEveryHighlightStandsOut) {
+  struct Pair {
+    const char* what;
+    int highlight_fore, highlight_back, other_fore, other_back;
+  };
+  const Pair pairs[] = {
+      {"pull-down item and article title", 15, 1, 6, 0},
+      {"open menu name on the bar", 15, 1, 0, 1},
+      {"search option", 4, 7, 2, 1},
+      {"result row", 12, 0, 15, 0},
+  };
+  for (const Pair& p : pairs) {
+    const palette::MonoLook highlight = palette::mono_look(p.highlight_fore, p.highlight_back);
+    const palette::MonoLook other = palette::mono_look(p.other_fore, p.other_back);
+    EXPECT_TRUE(highlight.bold != other.bold || highlight.reverse != other.reverse) << p.what;
+  }
+  // Plain text stays plain; dark text on a light ground is reversed; white is bold.
+  EXPECT_FALSE(palette::mono_look(7, 0).bold || palette::mono_look(7, 0).reverse);
+  EXPECT_TRUE(palette::mono_look(0, 7).reverse);
+  EXPECT_TRUE(palette::mono_look(15, 0).bold);
 }
 
 struct SgrCase {
@@ -122,7 +144,9 @@ TEST(Palette, SgrKeepsTheTerminalsOwnBackgroundForBlack) {
       {7, 4, ColourDepth::sixteen, "\x1b[0;37;41m"},
       {0, 7, ColourDepth::sixteen, "\x1b[0;30;47m"},
       {9, 0, ColourDepth::eight, "\x1b[0;1;34m"},
-      {15, 7, ColourDepth::none, "\x1b[0;1m"},
+      {15, 1, ColourDepth::none, "\x1b[0;1m"},
+      {7, 0, ColourDepth::none, "\x1b[0m"},
+      {4, 7, ColourDepth::none, "\x1b[0;7m"},
   };
   for (const SgrCase& c : cases) {
     EXPECT_EQ(palette::sgr_for(make_attribute(c.foreground, c.background), c.depth), c.sgr)

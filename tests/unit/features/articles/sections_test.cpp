@@ -3,14 +3,18 @@
 #include "features/articles/sections.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/format.h"
+#include "features/articles/pager.h"
 #include "support/headless.h"
 
 namespace {
@@ -113,13 +117,81 @@ TEST_F(Sections, ATempFileThatCannotBeCreatedIsPassedOver) {
   EXPECT_TRUE(std::filesystem::is_directory("temp.002/inside"));
 }
 
+// Runs check in a child process as an ordinary user, since root may write anything:
+// as root the child becomes the user "nobody", who is given the scratch folder first.
+// Gives the child's exit status, or nothing when there is no such user to become.
+std::optional<int> as_ordinary_user(const std::function<int()>& check) {
+  constexpr uid_t nobody = 65534;
+  constexpr int no_user = 77;
+  const bool root = geteuid() == 0;
+  if (root) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+      if (lchown(entry.path().c_str(), nobody, nobody) != 0) return std::nullopt;
+    }
+    if (chown(".", nobody, nobody) != 0) return std::nullopt;
+  }
+  const pid_t child = fork();
+  if (child < 0) return std::nullopt;
+  if (child == 0) {
+    if (root && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(no_user);
+    _exit(check());
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  if (WEXITSTATUS(status) == no_user) return std::nullopt;
+  return WEXITSTATUS(status);
+}
+
 TEST_F(Sections, AWriteProtectedTempFileLeavesNoEarlierArticle) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes to write-protected files";
   write_file("KESTRIAD.DAT", "0\n@!A\nbody\n@END\n");
   write_file("temp.002", "an earlier article\r\n");
   std::filesystem::permissions("temp.002", std::filesystem::perms::owner_read);
-  EXPECT_EQ(run([] { articles::extract_section("A"); }), std::nullopt);
+  const std::optional<int> status = as_ordinary_user(
+      [] { return run([] { articles::extract_section("A"); }) == std::nullopt ? 0 : 1; });
+  if (!status) GTEST_SKIP() << "no ordinary user to run the check as";
+  EXPECT_EQ(status, 0);
   EXPECT_FALSE(std::filesystem::exists("temp.002"));
+}
+
+bool screen_shows(std::string_view text) {
+  for (int row = 1; row <= console::screen_rows; ++row) {
+    if (testing_support::row_text(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// What a run in a folder it cannot write found (see below).
+enum StaleCheck { shown_nothing, extraction_claimed, typed_stale, paged_stale, folder_missing };
+
+int check_stale_folder() {
+  if (chdir("locked") != 0) return folder_missing;
+  if (articles::extract_section("A")) return extraction_claimed;
+  console::reset_console();
+  articles::type_section("A");
+  if (screen_shows("earlier")) return typed_stale;
+  try {
+    articles::page_section("A");  // no key scripted: the wait ends the run on its page
+  } catch (const console::ScriptEnded&) {
+  }
+  if (screen_shows("earlier") || testing_support::row_trimmed(1) != "") return paged_stale;
+  return shown_nothing;
+}
+
+// A folder that cannot be written keeps the temp.002 an earlier run left there, but it
+// is never shown as the chosen section.
+TEST_F(Sections, AStaleTempFileInAFolderThatCannotBeWrittenIsNeverShown) {
+  namespace fs = std::filesystem;
+  fs::permissions(dir.path(),
+                  fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::create_directory("locked");
+  write_file("locked/KESTRIAD.DAT", "0\n@!A\nbody\n@END\n");
+  write_file("locked/temp.002", "an earlier article\r\n");
+  fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+  const std::optional<int> status = as_ordinary_user(check_stale_folder);
+  if (!status) GTEST_SKIP() << "no ordinary user to run the check as";
+  EXPECT_EQ(status, shown_nothing);
+  EXPECT_EQ(read_file("locked/temp.002"), "an earlier article\r\n");
+  fs::permissions("locked", fs::perms::owner_all);
 }
 
 struct IndexCase {
