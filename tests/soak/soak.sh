@@ -128,9 +128,9 @@ judge_rss() {
 exit_menu_open() { e2e_tmux capture-pane -e -p -t "$E2E_PANE" -S 0 -E 0 | grep -q '231mExit'; }
 
 # After a key that may change the menu: until the screen has changed and holds still
-# for two looks (at most two seconds), or has not changed in 0.6 s.
+# for two looks (at most two seconds), or has not changed in a second.
 settle() {
-  local before=$1 now last="" tries=40 unchanged=12
+  local before=$1 now last="" tries=40 unchanged=20
   while ((tries-- > 0)); do
     sleep 0.05
     now=$(screen_colours)
