@@ -4,14 +4,14 @@ BUILD         := build
 ASAN_BUILD    := build-asan
 PACKAGE_BUILD := build-package
 PACKAGES      := cmake ninja-build g++ libncurses-dev libgtest-dev tmux clang clang-format \
-                 mandoc dpkg-dev file
+                 mandoc dpkg-dev file telnet luit
 # The sanitizer and fuzzer runtime must be the installed clang's own, whatever its version.
 clang_runtime  = libclang-rt-$$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)-dev
 JOBS          := $(shell nproc 2>/dev/null || echo 2)
 PREFIX        ?= /usr/local
 VERSION       := $(shell grep -o 'kestriad VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)
 
-.PHONY: all deps run test fuzz asan soak clean install uninstall package lintian screenshots
+.PHONY: all deps run test fuzz asan soak bench clean install uninstall package lintian screenshots
 
 all: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
@@ -112,5 +112,15 @@ screenshots: deps
 	mkdir -p $(SCREENS)
 	for f in $(BUILD)/screens/*.ans; do ansilove -q -f 80x25 -o $(SCREENS)/$$(basename $$f .ans).png $$f; done
 
+# The benchmarks, in a Release build of their own.
+BENCH_BUILD := build-bench
+bench: deps
+	@dpkg -s libbenchmark-dev >/dev/null 2>&1 || { \
+	  if [ "$$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi; \
+	  DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -q libbenchmark-dev; }
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRIAD_BENCH=ON -DBUILD_TESTING=OFF
+	cmake --build $(BENCH_BUILD)
+	@set -e; for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$(basename $$b)"; $$b; done
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(PACKAGE_BUILD)

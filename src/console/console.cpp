@@ -5,7 +5,9 @@
 
 #include "console/ansi_driver.h"
 #include "console/backend.h"
+#include "console/file_system.h"
 #include "console/keys.h"
+#include "console/printer.h"
 
 namespace console {
 namespace {
@@ -97,6 +99,8 @@ void exit_program(int status) {
 void reset_console() {
   reset_screen();
   reset_ansi_driver();
+  set_printer_only_when_set(false);
+  set_data_folder({});
   break_check = true;
   polled_since_pause = false;
 }

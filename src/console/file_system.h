@@ -1,18 +1,32 @@
 // What the program asks of the file system and the environment: the data-file lookup,
 // files that are read only when they are files, whole files put in place, removing a
-// file, folders, reading a setting. The layers above console ask only through these.
+// file, folders, reading a setting, the user's state folder. The layers above console
+// ask only through these.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace console {
 
-// The name of the regular file in the current directory whose name matches this one
-// with letter case ignored (of several, the first in byte order), else the name itself.
-std::string find_file_ignoring_case(std::string_view name);
+// The data files (the article file, the record file) are read from this folder; the
+// files the program writes stay in the current directory. Both are the same folder
+// unless a door gives each node a folder of its own. Empty: the current directory.
+void set_data_folder(const std::filesystem::path& folder);
+
+// The path of the data file of this name in the data folder.
+std::string data_path(std::string_view name);
+
+// The name of the regular file in the folder whose name matches this one with letter
+// case ignored (of several, the first in byte order), else the name itself; prefixed
+// with the folder unless that is the current directory.
+std::string find_file_ignoring_case(std::string_view name,
+                                    const std::filesystem::path& folder = {});
+// The same in the data folder.
+std::string find_data_file(std::string_view name);
 
 // Opens path for reading only when it is a regular file; anything else (a directory, a
 // FIFO, a device) reads as missing, and opening it never waits. nullptr when missing.
@@ -51,5 +65,9 @@ std::string running_program_folder();
 
 // The value of an environment setting, or nullptr when it is not set.
 const char* setting(const char* name);
+
+// The user's own folder for the program's state: $XDG_STATE_HOME/kestriad, or
+// ~/.local/state/kestriad. Empty when neither setting names a folder.
+std::filesystem::path state_folder();
 
 }  // namespace console

@@ -66,6 +66,13 @@ inline constexpr std::string_view cp437_ascii =
     "=+><||/~o..vn2# ";  // 0xF0
 static_assert(cp437_ascii.size() == 256);
 
+// What a caller's code page 437 terminal is sent for a cell: the value itself, except
+// in the control range (0x00-0x1F, 0x7F), which a terminal would act on. There the
+// picture goes as its ASCII stand-in, the one table of nearest looks.
+constexpr std::uint8_t printable_cp437(std::uint8_t value) {
+  return value < 0x20 || value == 0x7F ? static_cast<std::uint8_t>(cp437_ascii[value]) : value;
+}
+
 constexpr char32_t unicode_of(std::uint8_t value) {
   return cp437_unicode[value];
 }

@@ -224,13 +224,12 @@ constexpr std::span<const Row> state_tables[] = {
 
 }  // namespace
 
-int escape_delay_from(const char* setting) {
-  if (setting == nullptr) return default_escape_delay_ms;
+int escape_delay_from(const char* setting, int fallback) {
+  if (setting == nullptr) return fallback;
   const char* end = setting + std::strlen(setting);
   int value = 0;
   const auto [stop, error] = std::from_chars(setting, end, value);
-  if (error != std::errc{} || stop != end || setting == end || value < 0)
-    return default_escape_delay_ms;
+  if (error != std::errc{} || stop != end || setting == end || value < 0) return fallback;
   return std::min(value, 10000);
 }
 

@@ -13,10 +13,10 @@
 
 namespace console {
 
-// How long a lone ESC waits for the rest of a sequence: 25 ms, or the user's ESCDELAY
-// (milliseconds) when it holds a number.
+// How long a lone ESC waits for the rest of a sequence: 25 ms (or the given fallback),
+// or the user's ESCDELAY (milliseconds) when it holds a number.
 constexpr int default_escape_delay_ms = 25;
-int escape_delay_from(const char* setting);
+int escape_delay_from(const char* setting, int fallback = default_escape_delay_ms);
 
 // At most this many keys wait, as in the PC's keyboard buffer; a key typed into a full
 // buffer is dropped, so a burst of keys during busy work cannot queue up minutes of

@@ -19,13 +19,20 @@ namespace {
 // discarded, so that nothing it says lands on the screen.
 TextWriter spawn_fed(char* const argv[]);
 
+bool only_when_set = false;
+
 }  // namespace
+
+void set_printer_only_when_set(bool on) {
+  only_when_set = on;
+}
 
 TextWriter open_printer() {
   // A printer command that dies early must not take the program with it.
   std::signal(SIGPIPE, SIG_IGN);
   const char* setting = std::getenv("KESTRIAD_PRINTER");
   if (setting == nullptr || *setting == '\0') {
+    if (only_when_set) return TextWriter();
     char lp[] = "lp";
     char* const argv[] = {lp, nullptr};
     return spawn_fed(argv);

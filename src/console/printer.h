@@ -10,4 +10,8 @@ namespace console {
 // A text stream to the printer; not open when the printer cannot be reached.
 TextWriter open_printer();
 
+// A door's printer is the sysop's, not the caller's: with this on, only a
+// KESTRIAD_PRINTER setting reaches a printer, and without one nothing is printed.
+void set_printer_only_when_set(bool on);
+
 }  // namespace console

@@ -32,6 +32,17 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+// A cell that shows only its background: a space, NUL or the no-break space 0xFF.
+constexpr bool is_blank(const Cell& cell) {
+  return cell.glyph == ' ' || cell.glyph == 0x00 || cell.glyph == 0xFF;
+}
+// Two cells a user cannot tell apart: blanks on one background look the same whatever
+// their foreground, so a display need not send one for the other.
+constexpr bool looks_same(const Cell& a, const Cell& b) {
+  if (is_blank(a) && is_blank(b)) return background_of(a.attribute) == background_of(b.attribute);
+  return a == b;
+}
+
 enum class CursorShape { hidden, normal };
 
 struct Window {

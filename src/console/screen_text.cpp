@@ -7,8 +7,7 @@ namespace console {
 namespace {
 
 bool blank(const Cell& cell) {
-  return (cell.glyph == ' ' || cell.glyph == 0x00 || cell.glyph == 0xFF) &&
-         background_of(cell.attribute) == 0;
+  return is_blank(cell) && background_of(cell.attribute) == 0;
 }
 
 }  // namespace

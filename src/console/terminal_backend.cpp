@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -21,38 +20,20 @@
 #include "console/file_system.h"
 #include "console/format.h"
 #include "console/glyphs.h"
+#include "console/host.h"
 
 namespace console {
 namespace {
 
-// Set by the signal handlers and read by every wait: a handler does nothing else.
-volatile std::sig_atomic_t caught_signal = 0;
+// Set by the handler of SIGWINCH and read by every wait.
 volatile std::sig_atomic_t window_resized = 0;
 
 // The backend that holds the terminal, for the ways out that bypass it (an exception
 // that reaches std::terminate, a bare exit).
 TerminalBackend* active_terminal = nullptr;
 
-constexpr int leaving_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-// A wait for a key blocks in slices this long at most, so a signal that lands just
-// before the poll still gets its answer soon.
-constexpr int wait_slice_ms = 100;
-
-extern "C" void on_leaving_signal(int signal) {
-  caught_signal = signal;
-}
 extern "C" void on_window_change(int) {
   window_resized = 1;
-}
-
-// A leaving signal must break a blocked write or wait (no restart), so the run can act
-// on it; a resize must not cut a printout short, so the calls it breaks start again.
-void set_handler(int signal, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
 }
 
 void release_active_terminal() {
@@ -76,12 +57,6 @@ void release_active_terminal() {
 [[noreturn]] void fail(const char* message) {
   std::fputs(message, stderr);
   std::exit(1);
-}
-
-std::uint64_t clock_ms() {
-  using namespace std::chrono;
-  return static_cast<std::uint64_t>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 constexpr const char* unknown_terminal = "kestriad: this terminal type (TERM) is not known here\n";
@@ -111,20 +86,11 @@ attr_t attributes_of(std::uint8_t attribute, palette::ColourDepth depth) {
   return palette::foreground(foreground_of(attribute), depth).bold ? A_BOLD : A_NORMAL;
 }
 
-void write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // a closed pipe or a full disk: nothing more can go out
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
 }  // namespace
 
 TerminalBackend::TerminalBackend()
-    : glyph_set_((std::setlocale(LC_ALL, ""), locale_glyph_set())),
-      decoder_(escape_delay_from(std::getenv("ESCDELAY"))) {
+    : PolledBackend(escape_delay_from(std::getenv("ESCDELAY"))),
+      glyph_set_((std::setlocale(LC_ALL, ""), locale_glyph_set())) {
   std::signal(SIGPIPE, SIG_IGN);
   active_terminal = this;
   std::set_terminate(on_terminate);
@@ -153,8 +119,13 @@ void TerminalBackend::start() {
   nonl();
   typeahead(-1);  // the keyboard is ours to read; ncurses must not peek at it
   init_colours();
-  for (int signal : leaving_signals) set_handler(signal, on_leaving_signal, 0);
-  set_handler(SIGWINCH, on_window_change, SA_RESTART);
+  host::catch_leaving_signals();
+  // A resize must not cut a printout short, so the calls it breaks start again.
+  struct sigaction action {};
+  action.sa_handler = on_window_change;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGWINCH, &action, nullptr);
   erase();
 }
 
@@ -267,7 +238,7 @@ void TerminalBackend::resize() {
 }
 
 void TerminalBackend::heed_signals() {
-  if (caught_signal != 0) leave_for_signal(caught_signal);
+  if (const int signal = host::leaving_signal()) leave_for_signal(signal);
 }
 
 void TerminalBackend::handle_events() {
@@ -282,51 +253,24 @@ void TerminalBackend::handle_events() {
 // settle a pending ESC when its delay ran out.
 void TerminalBackend::pump(int timeout_ms) {
   handle_events();
-  const int pending = decoder_.ms_until_expiry(clock_ms());
-  if (pending >= 0) timeout_ms = std::min(timeout_ms, pending);
   pollfd terminal{tty_, POLLIN, 0};
-  const int ready = ::poll(&terminal, 1, std::max(timeout_ms, 0));
+  const int ready = ::poll(&terminal, 1, poll_timeout(timeout_ms));
   if (ready > 0) {
     char bytes[256];
     const ssize_t count = ::read(tty_, bytes, sizeof bytes);
     if (count > 0) {
-      decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), clock_ms());
+      decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), host::clock_ms());
     } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-      caught_signal = SIGHUP;  // the terminal is gone: as good as a hang-up
+      host::note_leaving_signal(SIGHUP);  // the terminal is gone: as good as a hang-up
     }
   } else if (ready == 0) {
-    decoder_.expire(clock_ms());
+    decoder_.expire(host::clock_ms());
   }
   handle_events();
 }
 
-bool TerminalBackend::key_ready(int wait_ms) {
-  const std::uint64_t deadline = clock_ms() + static_cast<std::uint64_t>(std::max(wait_ms, 0));
-  for (;;) {
-    const std::uint64_t now = clock_ms();
-    pump(static_cast<int>(
-        std::min<std::uint64_t>(deadline > now ? deadline - now : 0, wait_slice_ms)));
-    if (decoder_.has_key()) return true;
-    if (clock_ms() >= deadline) return false;
-  }
-}
-
-std::uint16_t TerminalBackend::take_key() {
-  while (!decoder_.has_key()) pump(wait_slice_ms);
-  return decoder_.take_key();
-}
-
-void TerminalBackend::sleep_ms(int ms) {
-  // Keys typed meanwhile are read as they come, so an escape sequence is never torn
-  // apart by a pause.
-  const std::uint64_t deadline = clock_ms() + static_cast<std::uint64_t>(std::max(ms, 0));
-  for (std::uint64_t now = clock_ms(); now < deadline; now = clock_ms()) {
-    pump(static_cast<int>(std::min<std::uint64_t>(deadline - now, wait_slice_ms)));
-  }
-}
-
 void TerminalBackend::bell() {
-  if (tty_ >= 0) write_all(tty_, "\a");
+  if (tty_ >= 0) host::write_all(tty_, "\a");
 }
 
 std::time_t TerminalBackend::now() {
@@ -343,7 +287,7 @@ void TerminalBackend::release_terminal() {
 void TerminalBackend::write_last_screen(const Screen& screen) {
   std::optional<palette::ColourDepth> colours;
   if (isatty(STDOUT_FILENO)) colours = tty_ >= 0 ? depth_ : palette::depth_from_terminfo();
-  write_all(STDOUT_FILENO, screen_as_text(screen, glyph_set_, colours));
+  host::write_all(STDOUT_FILENO, screen_as_text(screen, glyph_set_, colours));
 }
 
 void TerminalBackend::leave(int status, const Screen& screen) {
@@ -357,9 +301,7 @@ void TerminalBackend::leave_for_signal(int signal) {
   remove_unfinished_files();
   if (last_screen_ != nullptr) write_last_screen(*last_screen_);
   // End as the signal itself would have ended the run, so a calling shell sees it.
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-  std::_Exit(128 + signal);
+  host::end_by_signal(signal);
 }
 
 }  // namespace console

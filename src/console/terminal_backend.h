@@ -12,14 +12,13 @@
 #include <optional>
 #include <string>
 
-#include "console/backend.h"
-#include "console/key_decoder.h"
 #include "console/palette.h"
+#include "console/polled_backend.h"
 #include "console/screen_text.h"
 
 namespace console {
 
-class TerminalBackend : public Backend {
+class TerminalBackend : public PolledBackend {
  public:
   TerminalBackend();
   ~TerminalBackend() override;
@@ -27,9 +26,6 @@ class TerminalBackend : public Backend {
   TerminalBackend& operator=(const TerminalBackend&) = delete;
 
   void present(const Screen& screen) override;
-  bool key_ready(int wait_ms) override;
-  std::uint16_t take_key() override;
-  void sleep_ms(int ms) override;
   void heed_signals() override;
   void bell() override;
   std::time_t now() override;
@@ -45,13 +41,12 @@ class TerminalBackend : public Backend {
   void draw(const Screen& screen);
   void draw_notice();
   void resize();
-  void pump(int timeout_ms);
+  void pump(int timeout_ms) override;
   void handle_events();
   void write_last_screen(const Screen& screen);
   [[noreturn]] void leave_for_signal(int signal);
 
   GlyphSet glyph_set_;
-  KeyDecoder decoder_;
   palette::ColourDepth depth_ = palette::ColourDepth::none;
   bool started_ = false;
   int tty_ = -1;

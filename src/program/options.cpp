@@ -1,6 +1,7 @@
 // The table of the shell user's options, their reading, and the --help text made from it.
 #include "program/options.h"
 
+#include <charconv>
 #include <optional>
 #include <string_view>
 
@@ -23,6 +24,22 @@ struct Option {
   std::string (*apply)(ShellOptions& options, const std::string& value);
 };
 
+// A whole number (or, where fractions are wanted, a decimal one) from low to high.
+template <class Number>
+std::string read_number(const char* option, const std::string& text, Number low, Number high,
+                        Number& value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error == std::errc{} && stop == end && !text.empty() && value >= low && value <= high) {
+    return "";
+  }
+  return std::string(option) + " wants a number from " + std::to_string(static_cast<int>(low)) +
+         " to " + std::to_string(static_cast<int>(high)) + ", not '" + text + "'";
+}
+
+constexpr int largest_node = 99999;
+constexpr double longest_idle_minutes = 24 * 60;
+
 // One row per option: --help, the reading and the man page's check all follow this.
 const Option options_table[] = {
     {'C', "directory", "DIR",
@@ -41,6 +58,29 @@ const Option options_table[] = {
        o.sample = true;
        return std::string();
      }},
+    {0, "door", "PATH",
+     "run as a door for a BBS caller, on the connection\n"
+     "named by the DOOR32.SYS drop file PATH (or the\n"
+     "folder holding door32.sys)",
+     [](ShellOptions& o, const std::string& value) {
+       o.door.drop_file = value;
+       return std::string(value.empty() ? "--door needs PATH" : "");
+     }},
+    {0, "stdio", nullptr, "run as a door on standard input and output",
+     [](ShellOptions& o, const std::string&) {
+       o.door.stdio = true;
+       return std::string();
+     }},
+    {0, "node", "N", "the node number of a --stdio door (1 unless given)",
+     [](ShellOptions& o, const std::string& value) {
+       return read_number("--node", value, 1, largest_node, o.door.node);
+     }},
+    {0, "idle", "MINUTES",
+     "end a door after MINUTES without a key (5 unless\n"
+     "given, 0 for never)",
+     [](ShellOptions& o, const std::string& value) {
+       return read_number("--idle", value, 0.0, longest_idle_minutes, o.door.idle_minutes);
+     }},
     {0, "help", nullptr, "show this text and end",
      [](ShellOptions& o, const std::string&) {
        o.help = true;
@@ -57,7 +97,8 @@ constexpr const char* settings_help[][2] = {
     {"KESTRIAD", "DEBUG: no intro or closing screens; /S and /Q as\nthe switches"},
     {"KESTRIAD_PRINTER", "where printouts go: unset for lp, a file to append\nto, or |COMMAND"},
     {"KESTRIAD_COLOURS", "terminal: the terminal's own 16 colours"},
-    {"ESCDELAY", "milliseconds that tell Escape from a key's\nsequence (25 unless set)"},
+    {"ESCDELAY",
+     "milliseconds that tell Escape from a key's\nsequence (25 unless set, 300 in a door)"},
 };
 
 constexpr const char* files_help[][2] = {
@@ -133,6 +174,9 @@ ShellOptions read_shell_options(int argc, char** argv) {
   if (options.error.empty() && options.sample && !options.directories.empty()) {
     options.error = "--sample and -C both choose the folder to work in; give one";
   }
+  if (options.error.empty() && options.door.stdio && !options.door.drop_file.empty()) {
+    options.error = "--door and --stdio both name the caller's connection; give one";
+  }
   return options;
 }
 
@@ -147,7 +191,9 @@ std::string usage_text() {
   for (const SwitchHelp& entry : switch_help) add_row(out, entry.name, entry.text);
   out += "\nSettings (environment):\n";
   for (const auto& [name, text] : settings_help) add_row(out, name, text);
-  out += "\nFiles, in the folder it works in:\n";
+  out +=
+      "\nFiles, in the folder it works in (a door reads the first two there and\n"
+      "writes the others in nodes/N of the state folder, one for each node):\n";
   for (const auto& [name, text] : files_help) add_row(out, name, text);
   out +=
       "\nAny other argument is ignored. Exit status: 0 at the end of a run, 1 when\n"

@@ -8,11 +8,21 @@
 
 namespace program {
 
+// How a BBS starts the program as a door for one of its callers.
+struct DoorOptions {
+  std::string drop_file;    // --door PATH: a DOOR32.SYS
+  bool stdio = false;       // --stdio: the connection is standard input and output
+  int node = 1;             // --node N, for --stdio (a drop file names its own)
+  double idle_minutes = 5;  // --idle MINUTES (a fraction too); 0: no limit
+  bool wanted() const { return stdio || !drop_file.empty(); }
+};
+
 struct ShellOptions {
   bool help = false;
   bool version = false;
   bool sample = false;
-  std::vector<std::string> directories;       // -C, in the order given, each from the last
+  std::vector<std::string> directories;  // -C, in the order given, each from the last
+  DoorOptions door;
   std::vector<const char*> switch_arguments;  // what start-up's switch scan looks at
   std::string error;  // why the arguments cannot be followed, when they cannot
 };

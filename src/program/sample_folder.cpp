@@ -25,13 +25,8 @@ std::string find_sample_data() {
 }  // namespace
 
 std::string sample_work_folder() {
-  // A relative XDG_STATE_HOME is to be ignored, as the XDG base directory rules say.
-  const char* state = console::setting("XDG_STATE_HOME");
-  if (state != nullptr && state[0] == '/') return std::string(state) + "/kestriad/sample";
-  const char* home = console::setting("HOME");
-  if (home != nullptr && home[0] != '\0')
-    return std::string(home) + "/.local/state/kestriad/sample";
-  return "";
+  const std::filesystem::path state = console::state_folder();
+  return state.empty() ? "" : (state / "sample").string();
 }
 
 std::string enter_sample_folder() {

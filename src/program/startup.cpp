@@ -11,6 +11,7 @@
 #include "console/shell_text.h"
 #include "features/articles/sections.h"
 #include "features/search/bbs_record.h"
+#include "program/door.h"
 #include "program/intro.h"
 #include "program/menu_loop.h"
 #include "program/options.h"
@@ -73,6 +74,10 @@ void follow_shell_options(const ShellOptions& options) {
   if (options.sample) {
     const std::string why = enter_sample_folder();
     if (!why.empty()) refuse("cannot start the sample run: " + why);
+  }
+  // A door reads the data of the folder chosen above, and so starts after it.
+  if (options.door.wanted()) {
+    if (const std::string why = start_door(options.door); !why.empty()) refuse(why);
   }
 }
 

@@ -44,9 +44,10 @@ wait_for_text() {
   fail "no text matching '$pattern' within ${seconds}s"
 }
 
+# TERM is xterm-256color unless E2E_TERM names another.
 start_terminal() {
   e2e_tmux new-session -d -x 80 -y 25 -s "$E2E_PANE" \
-    env -i PATH="$PATH" HOME="$E2E_DIR" HISTFILE=/dev/null TERM=xterm-256color LANG=C.UTF-8 \
+    env -i PATH="$PATH" HOME="$E2E_DIR" HISTFILE=/dev/null TERM="${E2E_TERM:-xterm-256color}" LANG=C.UTF-8 \
     ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
     PS1='$ ' bash --norc --noprofile
   wait_for_text '^\$'

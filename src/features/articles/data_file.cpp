@@ -22,7 +22,7 @@ bool is_space(char c) {
 }  // namespace
 
 std::string data_file_path(std::string_view name) {
-  return console::find_file_ignoring_case(name);
+  return console::find_data_file(name);
 }
 
 std::int32_t checksum_line_value(std::string_view line) {

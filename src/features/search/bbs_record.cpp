@@ -4,6 +4,7 @@
 #include <cstring>
 #include <span>
 
+#include "console/file_system.h"
 #include "console/format.h"
 #include "console/text_file.h"
 
@@ -15,14 +16,18 @@ void reset_record_buffer() {
   record_buffer = BbsRecord{};
 }
 
+std::string record_file_path() {
+  return console::data_path(record_file);
+}
+
 int read_bbs_record(int n) {
   if (n < 0) return 1;
   // Reading straight into the buffer is what leaves a trailing part-record over its
   // start, and a read that finds nothing leaves it alone.
   const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(&record_buffer),
                                       sizeof record_buffer);
-  const std::size_t count =
-      console::read_binary_at(record_file, static_cast<std::uint64_t>(n) * record_size, bytes);
+  const std::size_t count = console::read_binary_at(
+      record_file_path().c_str(), static_cast<std::uint64_t>(n) * record_size, bytes);
   return count < record_size ? 1 : 0;
 }
 

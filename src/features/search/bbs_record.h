@@ -4,12 +4,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace search {
 
 constexpr std::size_t record_size = 174;
 constexpr const char* record_file = "bbs.dat";
+// Where the record file is read: in the data folder (a door's node folder holds none).
+std::string record_file_path();
 
 // One record exactly as stored; text fields are code page 437 ended by a 0 byte inside
 // the field (read them with console::field_text, which stops at the field's end).

@@ -66,7 +66,7 @@ bool match_rule(PreviousName& previous) {
 void scan_matches(const std::function<void(int)>& on_match) {
   PreviousName previous;
   // Bounded by the size at the start, so a file that keeps growing cannot hold the scan.
-  const std::uint64_t size = console::regular_file_size(record_file);
+  const std::uint64_t size = console::regular_file_size(record_file_path().c_str());
   for (int n = 0; static_cast<std::uint64_t>(n) * record_size < size && read_bbs_record(n) == 0;
        ++n) {
     console::heed_signals();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/door_backend.h"
 #include "console/keys.h"
 
 namespace {
@@ -248,6 +249,22 @@ INSTANTIATE_TEST_SUITE_P(Values, EscapeDelaySetting,
                                            DelaySetting{"-5", 25}, DelaySetting{"12ms", 25},
                                            DelaySetting{"99999", 10000},
                                            DelaySetting{"99999999999999", 25}));
+
+// A door's ESC waits 300 ms unless ESCDELAY says otherwise, and a sequence that the
+// network splits within that time is still one key.
+TEST(KeyDecoderTiming, ADoorWaitsLongerForTheRestOfASequence) {
+  EXPECT_EQ(console::escape_delay_from(nullptr, console::door_escape_delay_ms), 300);
+  EXPECT_EQ(console::escape_delay_from("abc", console::door_escape_delay_ms), 300);
+  EXPECT_EQ(console::escape_delay_from("40", console::door_escape_delay_ms), 40);
+  KeyDecoder decoder(console::door_escape_delay_ms);
+  decoder.feed("\x1B", 0);
+  decoder.expire(250);
+  EXPECT_FALSE(decoder.has_key());
+  decoder.feed("[A", 250);
+  ASSERT_TRUE(decoder.has_key());
+  EXPECT_EQ(decoder.take_key(), console::keys::up);
+  EXPECT_FALSE(decoder.has_key());
+}
 
 }  // namespace
 

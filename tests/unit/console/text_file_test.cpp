@@ -2,6 +2,7 @@
 #include "console/text_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <vector>
@@ -136,6 +137,25 @@ TEST_F(Printer, NoSpoolerOnThePathMeansNoPrinter) {
 TEST_F(Printer, AnUnwritablePathMeansNoPrinter) {
   setenv("KESTRIAD_PRINTER", "/nonexistent-dir/paper.txt", 1);
   EXPECT_FALSE(console::open_printer().is_open());
+}
+
+TEST_F(Printer, ADoorPrintsOnlyToAPrinterSetForIt) {
+  ScratchDirectory dir;
+  write_file("lp", "#!/bin/sh\ncat >/dev/null\n");  // a spooler that is there
+  ASSERT_EQ(chmod("lp", 0700), 0);
+  const char* old_path = std::getenv("PATH");
+  const std::string saved = old_path ? old_path : "";
+  setenv("PATH", dir.path().c_str(), 1);
+  const bool spooler = console::open_printer().is_open();
+  console::set_printer_only_when_set(true);
+  const bool door_spooler = console::open_printer().is_open();
+  setenv("KESTRIAD_PRINTER", (dir.path() / "paper.txt").c_str(), 1);
+  const bool door_setting = console::open_printer().is_open();
+  console::set_printer_only_when_set(false);
+  setenv("PATH", saved.c_str(), 1);
+  EXPECT_TRUE(spooler);
+  EXPECT_FALSE(door_spooler);  // the sysop's lp is no printer of the caller's
+  EXPECT_TRUE(door_setting);
 }
 
 }  // namespace

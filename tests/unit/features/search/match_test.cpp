@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "console/file_system.h"
 #include "features/search/reset.h"
 #include "features/search/search_options.h"
 #include "support/headless.h"
@@ -216,6 +217,20 @@ TEST_F(Match, SortsWithoutATraceWhenDebugDatCannotBeCreated) {
   search_fixtures::write_bbs({{.name = "b"}, {.name = "a"}});
   search::run_match();
   EXPECT_EQ(results(), (std::vector<int>{1, 0}));
+}
+
+// A door reads the records from the data folder and writes its trace in its own.
+TEST_F(Match, ReadsTheRecordsOfTheDataFolderAndTracesWhereItWorks) {
+  std::filesystem::create_directory("data");
+  std::filesystem::current_path("data");
+  search_fixtures::write_bbs({{.name = "b"}, {.name = "a"}});
+  std::filesystem::current_path("..");
+  console::set_data_folder("data");
+  search::run_match();
+  console::set_data_folder({});
+  EXPECT_EQ(results(), (std::vector<int>{1, 0}));
+  EXPECT_TRUE(std::filesystem::is_regular_file(search::trace_file));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path("data") / search::trace_file));
 }
 
 }  // namespace

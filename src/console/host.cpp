@@ -1,0 +1,75 @@
+// The host's clock, writes and leaving signals.
+#include "console/host.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+
+namespace console::host {
+namespace {
+
+volatile std::sig_atomic_t caught_signal = 0;
+
+constexpr int leaving_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+extern "C" void on_leaving_signal(int signal) {
+  caught_signal = signal;
+}
+
+}  // namespace
+
+std::uint64_t clock_ms() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) {
+      if (caught_signal != 0) return false;
+      continue;
+    }
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A descriptor inherited in non-blocking mode: wait until it takes more.
+      pollfd out{fd, POLLOUT, 0};
+      if (::poll(&out, 1, -1) < 0 && caught_signal != 0) return false;
+      continue;
+    }
+    if (written <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+void catch_leaving_signals() {
+  std::signal(SIGPIPE, SIG_IGN);
+  for (int signal : leaving_signals) {
+    // No SA_RESTART: a leaving signal must break a blocked write or wait, so the run
+    // can act on it.
+    struct sigaction action {};
+    action.sa_handler = on_leaving_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+int leaving_signal() {
+  return caught_signal;
+}
+
+void note_leaving_signal(int signal) {
+  caught_signal = signal;
+}
+
+void end_by_signal(int signal) {
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+  std::_Exit(128 + signal);
+}
+
+}  // namespace console::host

@@ -1,0 +1,26 @@
+// What the real backends take from the host alike: a steady clock, whole writes to a
+// descriptor, and the signals that end a run, caught as a flag that every wait reads
+// (a handler does nothing else).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace console::host {
+
+std::uint64_t clock_ms();
+
+// Writes all of text, going on after an interrupted write. False when the descriptor
+// took no more: a closed pipe, a connection gone, a full disk.
+bool write_all(int fd, std::string_view text);
+
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT are caught from now on, SIGPIPE ignored.
+void catch_leaving_signals();
+// The leaving signal caught, or 0.
+int leaving_signal();
+// Marks the run as ended by this signal, as when the terminal or connection is gone.
+void note_leaving_signal(int signal);
+// Ends the process as the signal itself would have, so a calling shell or BBS sees it.
+[[noreturn]] void end_by_signal(int signal);
+
+}  // namespace console::host

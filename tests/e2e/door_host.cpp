@@ -1,0 +1,105 @@
+// A test-only BBS for the door tests: listens on 127.0.0.1, and for each caller that
+// connects puts the telnet line into character mode (the server echoes, no go-ahead,
+// binary both ways), writes a DOOR32.SYS naming the socket's descriptor and a node of
+// its own (1, 2, ...) and starts the door with that descriptor inherited, as a BBS does.
+//
+//   door_host WORK MINUTES EMULATION DOOR ARGS...
+//
+// MINUTES and EMULATION go into the drop file as the caller's time left and terminal.
+//
+// WORK/port receives the port; each caller's node folder WORK/node-N holds its
+// door32.sys, then pid (the door's process id) and, when the door has ended, status
+// (its exit status, or "signal S"). The doors run in the current directory.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string work;
+std::map<pid_t, int> node_of;
+
+void write_text(const std::string& path, const std::string& text) {
+  const std::string partial = path + ".new";
+  std::ofstream(partial) << text;
+  std::rename(partial.c_str(), path.c_str());  // readers never see half a file
+}
+
+void note_ended_doors() {
+  int status = 0;
+  for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;) {
+    const std::string folder = work + "/node-" + std::to_string(node_of[pid]);
+    write_text(folder + "/status", WIFEXITED(status)
+                                       ? std::to_string(WEXITSTATUS(status)) + "\n"
+                                       : "signal " + std::to_string(WTERMSIG(status)) + "\n");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: door_host WORK MINUTES EMULATION DOOR ARGS...\n");
+    return 2;
+  }
+  work = argv[1];
+  const std::string minutes = argv[2];
+  const std::string emulation = argv[3];
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      listen(listener, 8) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    std::perror("door_host");
+    return 1;
+  }
+  write_text(work + "/port", std::to_string(ntohs(address.sin_port)) + "\n");
+
+  for (int node = 1;; ++node) {
+    // Ended doors are noted within a twentieth of a second, callers or not.
+    pollfd waiting{listener, POLLIN, 0};
+    while (poll(&waiting, 1, 50) <= 0) note_ended_doors();
+    const int caller = accept(listener, nullptr, nullptr);  // without CLOEXEC: inherited
+    if (caller < 0) continue;
+    // IAC WILL ECHO, IAC WILL SGA, IAC DO SGA, IAC WILL BINARY, IAC DO BINARY.
+    const unsigned char modes[] = {255, 251, 1, 255, 251, 3, 255, 253, 3, 255, 251, 0, 255, 253, 0};
+    if (write(caller, modes, sizeof modes) != static_cast<ssize_t>(sizeof modes)) return 1;
+    const std::string folder = work + "/node-" + std::to_string(node);
+    mkdir(folder.c_str(), 0700);
+    std::ofstream(folder + "/door32.sys") << "2\r\n"
+                                          << caller << "\r\n115200\r\nTest BBS 1.0\r\n"
+                                          << node << "\r\nAda Caller\r\nada\r\n100\r\n"
+                                          << minutes << "\r\n"
+                                          << emulation << "\r\n"
+                                          << node << "\r\n";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      std::vector<char*> args{argv[4]};
+      const std::string drop = folder + "/door32.sys";
+      std::string door_option = "--door";
+      args.push_back(door_option.data());
+      args.push_back(const_cast<char*>(drop.c_str()));
+      for (int i = 5; i < argc; ++i) args.push_back(argv[i]);
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+    node_of[pid] = node;
+    write_text(folder + "/pid", std::to_string(pid) + "\n");
+    close(caller);
+  }
+}
