@@ -16,6 +16,7 @@
 #include "console/keys.h"
 #include "features/articles/sections.h"
 #include "fuzz_support.h"
+#include "program/options.h"
 #include "program/startup.h"
 #include "services/menu_bar.h"
 #include "services/run_flags.h"
@@ -27,15 +28,18 @@ constexpr std::size_t max_arguments = 16;
 
 std::filesystem::path scratch;
 
-// An argument that names a folder, whole or from any of its bytes on (as an option's
-// value joined to it would), is replaced: a run told to work elsewhere must not write
-// its files outside the scratch folder.
-std::string kept_in_scratch(const std::string& argument) {
+// A run this target cannot hold in its scratch folder: a door talks to a caller over
+// the process's own standard input and output or a connection its drop file names (the
+// door's readers have targets of their own), and -C to an existing folder would write
+// the run's files there.
+bool leaves_the_sandbox(std::vector<char*>& argv) {
+  const program::ShellOptions options =
+      program::read_shell_options(static_cast<int>(argv.size()) - 1, argv.data());
   std::error_code ignored;
-  for (std::size_t at = 0; at < argument.size(); ++at) {
-    if (std::filesystem::is_directory(argument.substr(at), ignored)) return "no-such-folder";
+  for (const std::string& folder : options.directories) {
+    if (std::filesystem::is_directory(folder, ignored)) return true;
   }
-  return argument;
+  return options.door.wanted();
 }
 
 bool is_flag(int value) {
@@ -75,10 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   setenv("KESTRIAD", fields[0].c_str(), 1);
   std::vector<std::string> arguments{"kestriad"};
-  for (std::size_t i = 1; i < fields.size(); ++i) arguments.push_back(kept_in_scratch(fields[i]));
+  for (std::size_t i = 1; i < fields.size(); ++i) arguments.push_back(fields[i]);
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
+  if (leaves_the_sandbox(argv)) return 0;
 
   fuzz_support::HeadlessConsole headless;
   services::reset_run_flags();
