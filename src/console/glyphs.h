@@ -88,4 +88,10 @@ int cp437_of(char32_t character, int first = 0x80);
 // Appends the character in UTF-8.
 void append_utf8(std::string& text, char32_t character);
 
+// A byte a terminal or a text file would take as a control (CR, LF, ESC ...) rather than
+// as a character: the values below 0x20 and 0x7F. In a cell it stands as its picture.
+constexpr bool is_control_byte(unsigned char c) {
+  return c < 0x20 || c == 0x7F;
+}
+
 }  // namespace console::glyphs

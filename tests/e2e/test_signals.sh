@@ -7,10 +7,17 @@ source "$(dirname "$0")/lib.sh"
 probe="$KESTRIAD_BUILD/tests/terminal_probe"
 ready='^probe [0-9]+ ready'
 
+# The last probe's screen stays above the prompt, so its line may still be there until
+# the new probe draws: wait for a probe line of another process.
 start_probe() {
+  local previous=${probe_pid:-} tries=200
   run_in_pane "$probe"
-  wait_for_text "$ready"
-  probe_pid=$(row_text 1 | sed -E 's/^probe ([0-9]+) ready.*/\1/')
+  while ((tries-- > 0)); do
+    probe_pid=$(row_text 1 | sed -nE 's/^probe ([0-9]+) ready.*/\1/p')
+    [ -n "$probe_pid" ] && [ "$probe_pid" != "$previous" ] && return 0
+    sleep 0.05
+  done
+  fail "no new probe ready within 10s"
 }
 
 # The key words the probe has shown, as hexadecimal.

@@ -7,19 +7,20 @@
 #include <string>
 #include <string_view>
 
-#include "search/bbs_csv.h"
+#include "kestriad-bbs/bbs_csv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const search::CsvRecords first =
-      search::parse_bbs_csv(std::string_view(reinterpret_cast<const char*>(data), size));
+  const kestriad_bbs::CsvRecords first =
+      kestriad_bbs::parse_bbs_csv(std::string_view(reinterpret_cast<const char*>(data), size));
   if (first.error_line != 0) {
     if (!first.records.empty()) std::abort();  // a refusal keeps nothing
     return 0;
   }
 
-  std::string again = std::string(search::csv_header) + "\n";
-  for (const search::BbsRecord& record : first.records) again += search::csv_row(record) + "\n";
-  const search::CsvRecords second = search::parse_bbs_csv(again);
+  std::string again = std::string(kestriad_bbs::csv_header) + "\n";
+  for (const search::BbsRecord& record : first.records)
+    again += kestriad_bbs::csv_row(record) + "\n";
+  const kestriad_bbs::CsvRecords second = kestriad_bbs::parse_bbs_csv(again);
   if (second.error_line != 0 || second.records.size() != first.records.size()) std::abort();
   for (std::size_t i = 0; i < first.records.size(); ++i) {
     if (std::memcmp(&first.records[i], &second.records[i], sizeof(search::BbsRecord)) != 0) {

@@ -20,7 +20,7 @@
 #include "features/search/report.h"
 #include "features/search/search_options.h"
 #include "fuzz_support.h"
-#include "search/bbs_check.h"
+#include "kestriad-bbs/bbs_check.h"
 #include "services/header_notice.h"
 
 namespace {
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const console::ScriptEnded&) {
   }
 
-  search::check_bbs_file(
+  kestriad_bbs::check_bbs_file(
       std::string_view(reinterpret_cast<const char*>(data + taken), size - taken));
   return 0;
 }

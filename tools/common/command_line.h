@@ -1,15 +1,19 @@
 // What the two maintenance tools share: their exit statuses, their messages, and the
-// reading of "COMMAND NAMES... [-o FILE]".
+// reading of "COMMAND NAMES... [--OPTION [VALUE]]... [-o FILE]".
 #pragma once
 
+#include <initializer_list>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tools {
 
-// 1 only for a finding (a check that found something, a key with no section), so that
-// scripts can tell a finding from a failure.
+// 1 only for a finding (a check that found something, a key with no section, two
+// editions that differ), so that scripts can tell a finding from a failure.
 constexpr int status_ok = 0;
 constexpr int status_findings = 1;
 constexpr int status_error = 2;
@@ -22,21 +26,43 @@ class Tool {
   // The same followed by the usage lines.
   int usage_error(const std::string& message) const;
   void warn(const std::string& where, const std::string& text) const;
+  // Prints text (the help, the version) and says whether it reached standard output.
+  int print_and_end(std::string_view text) const;
+  // status, or status_error with a message when standard output fell short.
+  int end_output(int status) const;
 
  private:
   const char* name_;
   const char* usage_;
 };
 
-struct CommandLine {
-  std::string command;
-  std::vector<std::string> names;  // everything but the command and -o FILE
-  std::optional<std::string> output;
-  std::string error;  // why the arguments cannot be read, when they cannot
+// The options a tool knows: those followed by a value and those standing alone.
+struct OptionNames {
+  std::initializer_list<std::string_view> with_value;
+  std::initializer_list<std::string_view> alone;
 };
 
-CommandLine read_command_line(int argc, char** argv);
+struct CommandLine {
+  std::string command;
+  std::vector<std::string> names;  // everything but the command, -o FILE and options
+  std::optional<std::string> output;
+  std::map<std::string, std::string> values;  // "--name" -> its value
+  std::set<std::string> switches;             // "--name" of options standing alone
+  std::string error;                          // why the arguments cannot be read, when they cannot
+
+  bool has(std::string_view option) const;
+  std::optional<std::string> value(std::string_view option) const;
+  // The first option given that is not among allowed (-o counts as "-o"), or empty.
+  std::string option_outside(std::initializer_list<std::string_view> allowed) const;
+};
+
+CommandLine read_command_line(int argc, char** argv, const OptionNames& options = {});
 
 bool asks_for_help(const std::string& command);
+bool asks_for_version(const std::string& command);
+
+// Bytes as they may be printed: printable ASCII as it is, a backslash as "\\", every
+// other byte (control bytes, C1, code page 437 letters) as "\xNN".
+std::string escaped(std::string_view bytes);
 
 }  // namespace tools

@@ -1,19 +1,20 @@
-// kestriad-bbs: the record file bbs.dat to CSV and back, and a check of what the
-// program would hide or misread in it.
-#include <cerrno>
+// kestriad-bbs: the record file bbs.dat to CSV and back, a check of what the program
+// would hide or misread in it, the program's search, exports and a comparison of two
+// editions.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "common/command_line.h"
-#include "features/search/bbs_record.h"
-#include "search/bbs_check.h"
-#include "search/bbs_csv.h"
+#include "common/files.h"
+#include "kestriad-bbs/bbs_check.h"
+#include "kestriad-bbs/bbs_csv.h"
+#include "kestriad-bbs/bbs_diff.h"
+#include "kestriad-bbs/bbs_export.h"
+#include "kestriad-bbs/bbs_search.h"
+#include "kestriad-bbs/program_folder.h"
 
 namespace {
 
@@ -21,7 +22,12 @@ constexpr const char* usage =
     "usage: kestriad-bbs to-csv BBS.DAT [-o FILE.csv]\n"
     "       kestriad-bbs from-csv FILE.csv -o BBS.DAT\n"
     "       kestriad-bbs check BBS.DAT\n"
-    "       kestriad-bbs --help\n";
+    "       kestriad-bbs search BBS.DAT [--min-speed SPEED] [--adult yes|no] [--rip yes|no]\n"
+    "                    [--pay free|pay|donation] [--email yes|no] [--internet yes|no]\n"
+    "                    [--games yes|no] [--report FILE] [--trace FILE]\n"
+    "       kestriad-bbs export BBS.DAT --format json|csv|lst|phones [--all] [-o FILE]\n"
+    "       kestriad-bbs diff OLD.DAT NEW.DAT [--json]\n"
+    "       kestriad-bbs --help | --version\n";
 
 constexpr const char* help =
     "kestriad-bbs keeps the BBS list of Kestriad, the record file bbs.dat.\n"
@@ -33,112 +39,224 @@ constexpr const char* help =
     "  from-csv FILE.csv -o BBS.DAT\n"
     "      Builds the record file from such CSV. A row that would not fit (a name over\n"
     "      59 characters, a phone over 19, a comment over 79, a character outside code\n"
-    "      page 437, an unknown code) is refused with its line number, and nothing is\n"
-    "      written. Codes: area_code 0-2 (330, 216, 440), software 0-22 or 255 (never\n"
-    "      listed), pay 0-2 (free, pay, donation), max_baud 1-6 (2400 ... ISDN), flags\n"
-    "      adult, inet_email, full_inet, rip, doom_games 0 or 1.\n"
+    "      page 437 or standing for a control byte, an unknown code) is refused with its\n"
+    "      line number, and nothing is written. Codes: area_code 0-2 (330, 216, 440),\n"
+    "      software 0-22 or 255 (never listed), pay 0-2 (free, pay, donation), max_baud\n"
+    "      1-6 (2400 ... ISDN), flags adult, inet_email, full_inet, rip, doom_games 0 or 1.\n"
     "  check BBS.DAT\n"
     "      Lists what the program would hide or misread: software 255, codes out of\n"
     "      range, names over 29 characters (sorted by their first 29), a name equal to\n"
     "      the one before it but for letter case (never listed), text without its\n"
-    "      ending 0 byte, a trailing part-record, more than 128 records.\n"
+    "      ending 0 byte, control bytes in text, a comment wider than the detail card's\n"
+    "      frame, a list row wider than 80 columns, a trailing part-record, more than\n"
+    "      128 records.\n"
+    "  search BBS.DAT [OPTIONS]\n"
+    "      Runs the program's search and prints the result rows, numbered, in the order\n"
+    "      the browser shows them. Each option left out is \"No Prefrence\":\n"
+    "        --min-speed 2400|9600|14400|28800|33600|ISDN   the slowest speed wanted\n"
+    "        --adult, --rip, --email, --internet, --games yes|no\n"
+    "                   adult access, RIP graphics, Internet email, full Internet,\n"
+    "                   Doom type games\n"
+    "        --pay free|pay|donation\n"
+    "        --report FILE   also writes FILE with the bytes of the program's results.txt\n"
+    "        --trace FILE    also writes FILE with the bytes of the program's debug.dat\n"
+    "  export BBS.DAT --format FORMAT [--all] [-o FILE]\n"
+    "      Writes the boards the program lists (with --all, every record) in file\n"
+    "      order, to standard output without -o:\n"
+    "        json     an array of boards, codes decoded beside their stored values\n"
+    "        csv      as to-csv\n"
+    "        lst      a SyncTERM dialing directory, a modem entry per board\n"
+    "        phones   name, a tab and the number to dial, a line per board\n"
+    "  diff OLD.DAT NEW.DAT [--json]\n"
+    "      Boards removed, added and changed (each changed field old -> new) between two\n"
+    "      editions. A board is the same board when its name (letter case ignored) and\n"
+    "      phone match, or its name alone when each edition has one board of that name.\n"
+    "  --help, -h\n"
+    "      This text.\n"
+    "  --version\n"
+    "      The version.\n"
     "\n"
-    "Exit status: 0 done (check: nothing found), 1 check found something, 2 error.\n";
+    "Output files are written to a new file beside the target and renamed into place\n"
+    "when complete; a directory or a device is never replaced.\n"
+    "\n"
+    "Exit status: 0 done (check: nothing found; diff: the same boards), 1 check found\n"
+    "something or diff found differences, 2 error.\n";
 
 const tools::Tool tool("kestriad-bbs", usage);
 
-std::optional<std::string> read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+const tools::OptionNames option_names = {
+    {"--min-speed", "--adult", "--rip", "--pay", "--email", "--internet", "--games", "--report",
+     "--trace", "--format"},
+    {"--all", "--json"}};
+
+std::optional<std::string> read_input(const std::string& path) {
+  std::string why;
+  std::optional<std::string> bytes = tools::read_regular_file(path, why);
+  if (!bytes) tool.fail("cannot read " + path + ": " + why);
   return bytes;
 }
 
-// A file that could not be written whole is removed rather than left half done.
-bool write_whole(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (out) return true;
-  const int error = errno;
-  std::remove(path.c_str());
-  errno = error;
-  return false;
-}
-
-std::string why() {
-  return std::strerror(errno);
-}
-
-int to_csv(const std::string& input, const std::optional<std::string>& output) {
-  const auto bytes = read_whole(input);
-  if (!bytes) return tool.fail("cannot read " + input + ": " + why());
-  std::string csv = std::string(search::csv_header) + "\n";
-  const std::size_t count = bytes->size() / search::record_size;
-  for (std::size_t n = 0; n < count; ++n) {
-    search::BbsRecord record;
-    std::memcpy(&record, bytes->data() + n * search::record_size, search::record_size);
-    csv += search::csv_row(record) + "\n";
+// Writes to path, or to standard output when there is none.
+int deliver(const std::optional<std::string>& path, const std::string& bytes) {
+  if (!path) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    return tool.end_output(tools::status_ok);
   }
-  if (const std::size_t rest = bytes->size() % search::record_size; rest != 0) {
-    std::fprintf(stderr, "kestriad-bbs: %s: the last %zu bytes are not a whole record; left out\n",
-                 input.c_str(), rest);
+  if (std::string why = tools::replace_file(*path, bytes); !why.empty()) {
+    return tool.fail("cannot write " + *path + ": " + why);
   }
-  if (!output) {
-    if (std::fwrite(csv.data(), 1, csv.size(), stdout) != csv.size() || std::fflush(stdout) != 0) {
-      return tool.fail("cannot write the CSV: " + why());
-    }
-    return tools::status_ok;
-  }
-  if (!write_whole(*output, csv)) return tool.fail("cannot write " + *output + ": " + why());
   return tools::status_ok;
 }
 
+int to_csv(const std::string& input, const std::optional<std::string>& output) {
+  const auto bytes = read_input(input);
+  if (!bytes) return tools::status_error;
+  std::string csv = std::string(kestriad_bbs::csv_header) + "\n";
+  const std::size_t count = bytes->size() / kestriad_bbs::record_size;
+  for (std::size_t n = 0; n < count; ++n) {
+    kestriad_bbs::BbsRecord record;
+    std::memcpy(&record, bytes->data() + n * kestriad_bbs::record_size, kestriad_bbs::record_size);
+    csv += kestriad_bbs::csv_row(record) + "\n";
+  }
+  if (const std::size_t rest = bytes->size() % kestriad_bbs::record_size; rest != 0) {
+    std::fprintf(stderr, "kestriad-bbs: %s: the last %zu bytes are not a whole record; left out\n",
+                 input.c_str(), rest);
+  }
+  return deliver(output, csv);
+}
+
 int from_csv(const std::string& input, const std::string& output) {
-  const auto text = read_whole(input);
-  if (!text) return tool.fail("cannot read " + input + ": " + why());
-  const search::CsvRecords parsed = search::parse_bbs_csv(*text);
+  const auto text = read_input(input);
+  if (!text) return tools::status_error;
+  const kestriad_bbs::CsvRecords parsed = kestriad_bbs::parse_bbs_csv(*text);
   if (parsed.error_line != 0) {
     return tool.fail(input + ":" + std::to_string(parsed.error_line) + ": " + parsed.error +
                      "; nothing written");
   }
   std::string bytes;
-  for (const search::BbsRecord& record : parsed.records) {
+  for (const kestriad_bbs::BbsRecord& record : parsed.records) {
     bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
   }
-  if (!write_whole(output, bytes)) return tool.fail("cannot write " + output + ": " + why());
-  return tools::status_ok;
+  return deliver(output, bytes);
 }
 
 int check(const std::string& input) {
-  const auto bytes = read_whole(input);
-  if (!bytes) return tool.fail("cannot read " + input + ": " + why());
-  const auto findings = search::check_bbs_file(*bytes);
+  const auto bytes = read_input(input);
+  if (!bytes) return tools::status_error;
+  const auto findings = kestriad_bbs::check_bbs_file(*bytes);
   for (const std::string& line : findings) std::printf("%s: %s\n", input.c_str(), line.c_str());
-  return findings.empty() ? tools::status_ok : tools::status_findings;
+  return tool.end_output(findings.empty() ? tools::status_ok : tools::status_findings);
+}
+
+int search_list(const std::string& input, const tools::CommandLine& line) {
+  search::SearchOptions options{};
+  if (std::string error = kestriad_bbs::read_search_options(line, options); !error.empty()) {
+    return tool.usage_error(error);
+  }
+  const auto bytes = read_input(input);
+  if (!bytes) return tools::status_error;
+  kestriad_bbs::SearchRun run;
+  {
+    kestriad_bbs::ProgramFolder folder(*bytes);
+    if (!folder.ready()) return tool.fail(folder.why());
+    run = kestriad_bbs::run_search(options, line.has("--report"));
+  }
+  for (const auto& [option, bytes_written] :
+       {std::pair{"--report", &run.report}, std::pair{"--trace", &run.trace}}) {
+    const std::optional<std::string> path = line.value(option);
+    if (!path) continue;
+    if (!*bytes_written) return tool.fail(std::string("the search wrote no ") + option + " file");
+    if (std::string why = tools::replace_file(*path, **bytes_written); !why.empty()) {
+      return tool.fail("cannot write " + *path + ": " + why);
+    }
+  }
+  std::fwrite(run.rows.data(), 1, run.rows.size(), stdout);
+  return tool.end_output(tools::status_ok);
+}
+
+std::optional<kestriad_bbs::Edition> read_edition(const std::string& path) {
+  const auto bytes = read_input(path);
+  if (!bytes) return std::nullopt;
+  kestriad_bbs::ProgramFolder folder(*bytes);
+  if (!folder.ready()) {
+    tool.fail(folder.why());
+    return std::nullopt;
+  }
+  return kestriad_bbs::Edition{kestriad_bbs::read_all_records(), kestriad_bbs::listed_records()};
+}
+
+int export_list(const std::string& input, const tools::CommandLine& line) {
+  const std::optional<std::string> format_name = line.value("--format");
+  if (!format_name) return tool.usage_error("export needs --format json|csv|lst|phones");
+  const auto format = kestriad_bbs::export_format(*format_name);
+  if (!format) {
+    return tool.usage_error("--format is \"" + *format_name +
+                            "\"; it must be json, csv, lst or phones");
+  }
+  const std::optional<kestriad_bbs::Edition> edition = read_edition(input);
+  if (!edition) return tools::status_error;
+  return deliver(line.output, kestriad_bbs::export_boards(edition->records, edition->listed,
+                                                          *format, line.has("--all")));
+}
+
+int diff(const std::string& old_path, const std::string& new_path, bool json) {
+  const std::optional<kestriad_bbs::Edition> old_edition = read_edition(old_path);
+  if (!old_edition) return tools::status_error;
+  const std::optional<kestriad_bbs::Edition> new_edition = read_edition(new_path);
+  if (!new_edition) return tools::status_error;
+  const kestriad_bbs::EditionDiff found = kestriad_bbs::diff_editions(*old_edition, *new_edition);
+  const std::string text = json ? kestriad_bbs::diff_json(found, *old_edition, *new_edition)
+                                : kestriad_bbs::diff_text(found, *old_edition, *new_edition);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return tool.end_output(found.same() ? tools::status_ok : tools::status_findings);
+}
+
+int run(const tools::CommandLine& line) {
+  const std::string& command = line.command;
+  const auto only = [&](std::initializer_list<std::string_view> allowed) {
+    const std::string outside = line.option_outside(allowed);
+    return outside.empty() ? std::string() : outside + " does not apply to " + command;
+  };
+  std::string refusal;
+  std::size_t inputs = 1;
+  if (command == "to-csv") {
+    refusal = only({"-o"});
+  } else if (command == "from-csv") {
+    refusal = !line.output ? "from-csv needs -o BBS.DAT" : only({"-o"});
+  } else if (command == "check") {
+    refusal = only({});
+  } else if (command == "search") {
+    refusal = only({"--min-speed", "--adult", "--rip", "--pay", "--email", "--internet", "--games",
+                    "--report", "--trace"});
+  } else if (command == "export") {
+    refusal = only({"--format", "--all", "-o"});
+  } else if (command == "diff") {
+    refusal = only({"--json"});
+    inputs = 2;
+  } else {
+    return tool.usage_error("unknown command " + command);
+  }
+  if (!refusal.empty()) return tool.usage_error(refusal);
+  if (line.names.size() != inputs) {
+    return tool.usage_error(command + (inputs == 1 ? " takes one input file" : " takes two files"));
+  }
+  const std::string& input = line.names[0];
+  if (command == "to-csv") return to_csv(input, line.output);
+  if (command == "from-csv") return from_csv(input, *line.output);
+  if (command == "check") return check(input);
+  if (command == "search") return search_list(input, line);
+  if (command == "export") return export_list(input, line);
+  return diff(input, line.names[1], line.has("--json"));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const tools::CommandLine line = tools::read_command_line(argc, argv);
+  const tools::CommandLine line = tools::read_command_line(argc, argv, option_names);
+  if (tools::asks_for_help(line.command)) return tool.print_and_end(help);
+  if (tools::asks_for_version(line.command)) {
+    return tool.print_and_end("kestriad-bbs " KESTRIAD_VERSION "\n");
+  }
   if (!line.error.empty()) return tool.usage_error(line.error);
-  const std::string& command = line.command;
-  if (tools::asks_for_help(command)) {
-    std::fputs(help, stdout);
-    return tools::status_ok;
-  }
-  if (command != "to-csv" && command != "from-csv" && command != "check") {
-    return tool.usage_error("unknown command " + command);
-  }
-  if (line.names.size() != 1) return tool.usage_error(command + " takes one input file");
-  const std::string& input = line.names[0];
-  if (command == "to-csv") return to_csv(input, line.output);
-  if (command == "from-csv") {
-    if (!line.output) return tool.usage_error("from-csv needs -o BBS.DAT");
-    return from_csv(input, *line.output);
-  }
-  if (line.output) return tool.usage_error("check writes no file; -o does not apply");
-  return check(input);
+  return run(line);
 }

@@ -1,24 +1,30 @@
 // kestriad-dat: builds, checks and reads the article data file KESTRIAD.DAT for the
 // people who keep its articles.
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/files.h"
 #include "console/text_file.h"
 #include "features/articles/data_file.h"
 #include "features/articles/sections.h"
 #include "pack.h"
 #include "survey.h"
+#include "unpack.h"
 
 namespace {
 
 constexpr const char* usage =
     "usage: kestriad-dat pack SOURCES... -o KESTRIAD.DAT\n"
+    "       kestriad-dat pack FOLDER -o KESTRIAD.DAT\n"
+    "       kestriad-dat unpack KESTRIAD.DAT -o FOLDER [--force]\n"
     "       kestriad-dat verify FILE\n"
     "       kestriad-dat list FILE\n"
     "       kestriad-dat extract FILE KEY\n"
-    "       kestriad-dat --help\n";
+    "       kestriad-dat --help | --version\n";
 
 constexpr const char* help =
     "kestriad-dat keeps the article file of Kestriad, KESTRIAD.DAT.\n"
@@ -45,12 +51,20 @@ constexpr const char* help =
     "  extract FILE KEY\n"
     "      Writes to standard output the body the program would copy into temp.002 for\n"
     "      KEY (with LF line ends).\n"
+    "  --help, -h\n"
+    "      This text.\n"
+    "  --version\n"
+    "      The version.\n"
     "\n"
     "pack and verify warn about what would surprise a reader: a section whose key finds\n"
     "an earlier section (its key begins that one's), lines over 77 characters in sections\n"
     "the program pages (COMPLETE, LOCAL, INFORMATION, KESTRIAD, 1 to 20), more than 20\n"
     "titles or a title over 28 characters, a \"}\" in a title, a start line with no end\n"
     "line, and sections the program asks for that the file does not hold.\n"
+    "\n"
+    "Section keys are printed with every byte outside printable ASCII as \\xNN. Output\n"
+    "files are written to a new file beside the target and renamed into place when\n"
+    "complete; a directory or a device is never replaced.\n"
     "\n"
     "Exit status: 0 done, 1 verify found a mismatch or extract found no section, 2 error.\n";
 
@@ -60,8 +74,15 @@ std::string where_in_file(const std::string& path, std::size_t line) {
   return line == 0 ? path : path + ":" + std::to_string(line);
 }
 
-int pack(const std::vector<std::string>& sources, const std::string& output) {
-  const kestriad_dat::PackResult packed = kestriad_dat::pack_sources(sources, output);
+int pack(const std::vector<std::string>& names, const std::string& output) {
+  kestriad_dat::PackList list{names, std::nullopt};
+  std::error_code ignored;
+  if (names.size() == 1 && std::filesystem::is_directory(names[0], ignored)) {
+    std::string error;
+    list = kestriad_dat::read_order_list(names[0], error);
+    if (!error.empty()) return tool.fail(error + "; nothing written");
+  }
+  const kestriad_dat::PackResult packed = kestriad_dat::pack_sources(list, output);
   if (!packed.error.empty()) return tool.fail(packed.error + "; nothing written");
   for (const std::string& warning : packed.warnings) {
     std::fprintf(stderr, "kestriad-dat: warning: %s\n", warning.c_str());
@@ -70,7 +91,22 @@ int pack(const std::vector<std::string>& sources, const std::string& output) {
   for (const kestriad_dat::Warning& warning : survey.warnings) {
     const std::string where =
         warning.line == 0 ? output : kestriad_dat::where_in_sources(packed, output, warning.line);
-    tool.warn(where, warning.text);
+    tool.warn(where, tools::escaped(warning.text));
+  }
+  return tools::status_ok;
+}
+
+int unpack(const std::string& path, const std::string& folder, bool force) {
+  std::string why;
+  const std::optional<std::string> bytes = tools::read_regular_file(path, why);
+  if (!bytes) return tool.fail("cannot read " + path + ": " + why);
+  const kestriad_dat::Unpacked unpacked = kestriad_dat::unpack_data_file(*bytes);
+  if (!unpacked.error.empty()) {
+    return tool.fail(path + ":" + unpacked.error + "; nothing written");
+  }
+  if (std::string failed = kestriad_dat::write_unpacked(unpacked, folder, force, *bytes);
+      !failed.empty()) {
+    return tool.fail(failed + "; nothing written");
   }
   return tools::status_ok;
 }
@@ -79,16 +115,16 @@ int verify(const std::string& path) {
   const articles::ChecksumReading reading = articles::read_checksum(path.c_str());
   if (!reading.opened) return tool.fail("cannot read " + path);
   for (const kestriad_dat::Warning& warning : kestriad_dat::survey_data_file(path).warnings) {
-    tool.warn(where_in_file(path, warning.line), warning.text);
+    tool.warn(where_in_file(path, warning.line), tools::escaped(warning.text));
   }
   if (!reading.sound()) {
     std::printf("%s: checksum mismatch: line 1 holds %d, it should hold %d\n", path.c_str(),
                 static_cast<int>(reading.stated),
                 static_cast<int>(articles::checksum_for(reading.sum)));
-    return tools::status_findings;
+    return tool.end_output(tools::status_findings);
   }
   std::printf("%s: sound\n", path.c_str());
-  return tools::status_ok;
+  return tool.end_output(tools::status_ok);
 }
 
 int list(const std::string& path) {
@@ -99,17 +135,18 @@ int list(const std::string& path) {
     const std::string lookup = section.found_line == section.line
                                    ? "finds it"
                                    : "finds line " + std::to_string(section.found_line.value_or(0));
-    std::printf("%6zu  %-17s  %5zu  %s%s\n", section.line, section.key.c_str(), section.body_lines,
-                lookup.c_str(), section.has_end ? "" : " (no end line)");
+    std::printf("%6zu  %-17s  %5zu  %s%s\n", section.line, tools::escaped(section.key).c_str(),
+                section.body_lines, lookup.c_str(), section.has_end ? "" : " (no end line)");
   }
-  return tools::status_ok;
+  return tool.end_output(tools::status_ok);
 }
 
 int extract(const std::string& path, const std::string& key) {
   console::TextReader data(path.c_str());
   if (!data.is_open()) return tool.fail("cannot read " + path);
   if (!articles::find_section(data, key)) {
-    std::fprintf(stderr, "kestriad-dat: no section \"%s\" in %s\n", key.c_str(), path.c_str());
+    std::fprintf(stderr, "kestriad-dat: no section \"%s\" in %s\n", tools::escaped(key).c_str(),
+                 path.c_str());
     return tools::status_findings;
   }
   articles::read_section_body(data, articles::end_marker, [](std::string_view piece) {
@@ -122,15 +159,19 @@ int extract(const std::string& path, const std::string& key) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const tools::CommandLine line = tools::read_command_line(argc, argv);
-  if (!line.error.empty()) return tool.usage_error(line.error);
+  const tools::CommandLine line = tools::read_command_line(argc, argv, {{}, {"--force"}});
   const std::string& command = line.command;
-  if (tools::asks_for_help(command)) {
-    std::fputs(help, stdout);
-    return tools::status_ok;
+  if (tools::asks_for_help(command)) return tool.print_and_end(help);
+  if (tools::asks_for_version(command)) {
+    return tool.print_and_end("kestriad-dat " KESTRIAD_VERSION "\n");
   }
-  if (command != "pack" && command != "verify" && command != "list" && command != "extract") {
+  if (!line.error.empty()) return tool.usage_error(line.error);
+  if (command != "pack" && command != "unpack" && command != "verify" && command != "list" &&
+      command != "extract") {
     return tool.usage_error("unknown command " + command);
+  }
+  if (command != "unpack" && line.has("--force")) {
+    return tool.usage_error("--force does not apply to " + command);
   }
   const std::vector<std::string>& names = line.names;
   if (command == "pack") {
@@ -138,11 +179,22 @@ int main(int argc, char** argv) {
     if (names.empty()) return tool.usage_error("pack needs at least one source");
     return pack(names, *line.output);
   }
+  if (command == "unpack") {
+    if (!line.output) return tool.usage_error("unpack needs -o FOLDER");
+    if (names.size() != 1) return tool.usage_error("unpack takes one file");
+    return unpack(names[0], *line.output, line.has("--force"));
+  }
   if (line.output) return tool.usage_error(command + " writes no file; -o does not apply");
   if (command == "extract") {
     if (names.size() != 2) return tool.usage_error("extract takes a file and a key");
+    if (std::string why = tools::regular_file_problem(names[0]); !why.empty()) {
+      return tool.fail("cannot read " + names[0] + ": " + why);
+    }
     return extract(names[0], names[1]);
   }
   if (names.size() != 1) return tool.usage_error(command + " takes one file");
+  if (std::string why = tools::regular_file_problem(names[0]); !why.empty()) {
+    return tool.fail("cannot read " + names[0] + ": " + why);
+  }
   return command == "verify" ? verify(names[0]) : list(names[0]);
 }

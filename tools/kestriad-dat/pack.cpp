@@ -3,12 +3,13 @@
 // checksum line is the one the program's check accepts.
 #include "pack.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
+#include "common/command_line.h"
+#include "common/files.h"
 #include "console/format.h"
 #include "console/text_file.h"
 #include "features/articles/data_file.h"
@@ -21,22 +22,28 @@ namespace {
 constexpr std::size_t key_limit = 17;
 constexpr char ctrl_z = 0x1A;
 
-std::string check_key(const std::string& key) {
+}  // namespace
+
+std::string key_problem(const std::string& key) {
   if (key.empty()) return "the file name gives no key (the key is the name up to its first dot)";
-  if (key.size() > key_limit) return "the key \"" + key + "\" is longer than 17 characters";
+  if (key.size() > key_limit) {
+    return "the key \"" + tools::escaped(key) + "\" is longer than 17 characters";
+  }
   for (char c : key) {
     if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7F || c == '@') {
-      return "the key \"" + key + "\" holds a blank, a control byte, a byte over 126 or \"@\"";
+      return "the key \"" + tools::escaped(key) +
+             "\" holds a blank, a control byte, a byte over 126 or \"@\"";
     }
   }
   return {};
 }
 
-bool read_source(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+namespace {
+
+bool read_source(const std::string& path, std::string& bytes, std::string& why) {
+  std::optional<std::string> read = tools::read_regular_file(path, why);
+  if (read) bytes = std::move(*read);
+  return read.has_value();
 }
 
 }  // namespace
@@ -46,19 +53,61 @@ std::string key_of_source(const std::string& path) {
   return name.substr(0, name.find('.'));
 }
 
-PackResult pack_sources(const std::vector<std::string>& sources, const std::string& output) {
+PackList read_order_list(const std::string& folder, std::string& error) {
+  PackList list;
+  const std::string path = (std::filesystem::path(folder) / order_list_name).string();
+  std::string why;
+  const std::optional<std::string> text = tools::read_regular_file(path, why);
+  if (!text) {
+    error = "cannot read " + path + ": " + why;
+    return list;
+  }
+  std::size_t number = 0;
+  for (std::size_t from = 0; from < text->size();) {
+    std::size_t to = text->find('\n', from);
+    if (to == std::string::npos) to = text->size();
+    std::string line = text->substr(from, to - from);
+    from = to + 1;
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line.starts_with('#')) continue;
+    const bool is_tail = line.starts_with(tail_word);
+    const std::string name = is_tail ? line.substr(tail_word.size()) : line;
+    const std::filesystem::path relative(name);
+    if (name.empty() || relative.is_absolute() ||
+        std::find(relative.begin(), relative.end(), "..") != relative.end()) {
+      error = console::format("%s:%d: \"%s\" is no file name inside the folder", path,
+                              static_cast<long long>(number), tools::escaped(line));
+      return list;
+    }
+    const std::string inside = (std::filesystem::path(folder) / name).string();
+    if (is_tail && list.tail) {
+      error = console::format("%s:%d: a second tail line", path, static_cast<long long>(number));
+      return list;
+    }
+    if (is_tail) {
+      list.tail = inside;
+    } else {
+      list.sources.push_back(inside);
+    }
+  }
+  return list;
+}
+
+PackResult pack_sources(const PackList& list, const std::string& output) {
+  const std::vector<std::string>& sources = list.sources;
   PackResult result;
   std::string content;
   std::size_t line = 2;  // line 1 is the checksum line
   for (const std::string& path : sources) {
     const std::string key = key_of_source(path);
-    if (std::string problem = check_key(key); !problem.empty()) {
+    if (std::string problem = key_problem(key); !problem.empty()) {
       result.error = path + ": " + problem;
       return result;
     }
-    std::string bytes;
-    if (!read_source(path, bytes)) {
-      result.error = "cannot read " + path;
+    std::string bytes, why;
+    if (!read_source(path, bytes, why)) {
+      result.error = "cannot read " + path + ": " + why;
       return result;
     }
     std::string body;
@@ -99,15 +148,38 @@ PackResult pack_sources(const std::vector<std::string>& sources, const std::stri
     result.sources.push_back(placed);
   }
 
-  console::TextWriter out(output.c_str(), console::TextWriter::Mode::replace);
-  if (!out.is_open()) {
-    result.error = "cannot write " + output;
-    return result;
+  std::string tail;
+  if (list.tail) {
+    std::string why;
+    if (!read_source(*list.tail, tail, why)) {
+      result.error = "cannot read " + *list.tail + ": " + why;
+      return result;
+    }
   }
-  out.print("%d\n", articles::checksum_for(articles::content_sum(content)));
-  out.write(content);
-  // A write that fell short never replaces the old file.
-  if (!out.close()) result.error = "cannot write " + output + " whole";
+  const std::string failed =
+      tools::replace_file_with(output, [&](const std::string& temporary, std::string& why) {
+        {
+          console::TextWriter out(temporary.c_str(), console::TextWriter::Mode::replace);
+          if (!out.is_open()) return false;
+          out.print("%d\n", articles::checksum_for(articles::content_sum(content)));
+          out.write(content);
+          if (!out.close()) return false;
+        }
+        if (list.tail) {
+          // Bytes the readers never reach go in as they are, without line-end changes.
+          std::FILE* file = std::fopen(temporary.c_str(), "ab");
+          const bool written = file != nullptr && std::fputc(ctrl_z, file) != EOF &&
+                               std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
+          if (file == nullptr || std::fclose(file) != 0 || !written) return false;
+        }
+        // Read back as the program will: a short write shows as a mismatch.
+        if (!articles::read_checksum(temporary.c_str()).sound()) {
+          why = "it would not read back whole";
+          return false;
+        }
+        return true;
+      });
+  if (!failed.empty()) result.error = "cannot write " + output + ": " + failed;
   return result;
 }
 

@@ -11,16 +11,11 @@
 #include "console/format.h"
 #include "console/text_file.h"
 #include "features/articles/sections.h"
+#include "section_kinds.h"
 
 namespace kestriad_dat {
 namespace {
 
-// Sections the program asks for by name: paged ones and typed ones (ANSI art, no line
-// limit here). The numbered articles are paged too.
-constexpr std::array<std::string_view, 4> paged_named_keys = {"COMPLETE", "LOCAL", "INFORMATION",
-                                                              "KESTRIAD"};
-constexpr std::array<std::string_view, 8> typed_keys = {"TH",    "QUILLFEN", "DICEHAVEN", "PX",
-                                                        "ZOVRA", "INTERNET", "WWW",       "TELNET"};
 constexpr std::size_t paged_line_limit = 77;
 constexpr std::size_t title_limit = articles::article_title_slot - 2;
 

@@ -79,8 +79,8 @@ void show_card(int position) {
 
   console::set_cursor_shape(console::CursorShape::hidden);
   console::set_text_colour(9);
-  const std::string rule(77, '\xc4');
-  const std::string blank(77, ' ');
+  const std::string rule(card_frame_width - 2, '\xc4');
+  const std::string blank(card_frame_width - 2, ' ');
   console::move_cursor(1, 9);
   console::put_text("\xda" + rule + "\xbf");
   for (int row = 10; row <= 14; ++row) {
@@ -94,7 +94,7 @@ void show_card(int position) {
   read_bbs_record(result_list[static_cast<std::size_t>(position) + 1]);
   const BbsRecord& r = record_buffer;
 
-  console::move_cursor(3, 10);
+  console::move_cursor(card_text_column, 10);
   console::put_glyphs(console::format("%-30s", r.name));
   console::put_text(" (");
   console::put_text(area_codes.of(r.area_code).card);
@@ -103,7 +103,7 @@ void show_card(int position) {
   console::put_text("  Max Baud: ");
   console::put_text(speed_codes.of(r.max_baud).card);
 
-  console::move_cursor(3, 11);
+  console::move_cursor(card_text_column, 11);
   console::set_text_colour(11);
   console::put_text("Flags: ");
   console::set_text_colour(10);
@@ -116,7 +116,7 @@ void show_card(int position) {
   console::set_text_colour(10);
   console::put_text(software_name(r.software));
 
-  console::move_cursor(3, 12);
+  console::move_cursor(card_text_column, 12);
   console::set_text_colour(12);
   console::put_text("You ");
   console::put_text(pay_codes.of(r.pay).card);
@@ -124,11 +124,11 @@ void show_card(int position) {
   console::put_glyphs(console::field_text(r.name));
   console::put_text(".");
 
-  console::move_cursor(3, 13);
+  console::move_cursor(card_text_column, 13);
   if (r.full_inet) console::put_text("This BBS has full internet online.  ");
   if (r.inet_email) console::put_text("This BBS has internet email online.");
 
-  console::move_cursor(3, 14);
+  console::move_cursor(card_text_column, 14);
   console::set_text_colour(10);
   console::put_glyphs(console::field_text(r.comment));
 

@@ -4,6 +4,13 @@
 
 namespace search {
 
+// The detail card's frame spans the screen's 80 columns less the last; a text line
+// inside it starts one column in from its left side.
+constexpr int card_frame_width = 79;
+constexpr int card_text_column = 3;
+// The columns a text line of the card has before it meets the right side of the frame.
+constexpr int card_text_width = card_frame_width - card_text_column;
+
 // Shows result_list until Escape; with no matches, a short notice instead.
 void browse_results();
 

@@ -2,6 +2,7 @@
 #include "features/search/list_row.h"
 
 #include "console/format.h"
+#include "console/glyphs.h"
 #include "features/search/bbs_record.h"
 #include "features/search/record_codes.h"
 
@@ -15,7 +16,7 @@ std::string row_text(std::string_view field, RowEnd end) {
   std::string text(field);
   if (end == RowEnd::report) {
     for (char& c : text) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+      if (console::glyphs::is_control_byte(static_cast<unsigned char>(c))) c = ' ';
     }
   }
   return text;

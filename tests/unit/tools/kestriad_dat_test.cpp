@@ -14,6 +14,7 @@
 #include "features/articles/data_file.h"
 #include "features/articles/sections.h"
 #include "support/headless.h"
+#include "support/tool_run.h"
 
 namespace {
 
@@ -25,24 +26,10 @@ std::filesystem::path tool_path() {
   return KESTRIAD_DAT_PATH;
 }
 
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string quoted(const std::string& text) {
-  std::string q = "'";
-  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using testing_support::ToolRun;
 
 ToolRun run_tool(const std::vector<std::string>& args) {
-  std::string command = quoted(tool_path().string());
-  for (const std::string& arg : args) command += " " + quoted(arg);
-  command += " >tool.out 2>tool.err";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file("tool.out"), read_file("tool.err")};
+  return testing_support::run_tool_at(tool_path().string(), args);
 }
 
 class KestriadDat : public testing_support::HeadlessTest {
@@ -206,6 +193,8 @@ TEST_F(KestriadDat, ErrorsAndBadArguments) {
              "after\n");
   write_file(".txt", "no key\n");
   write_file("KESTRIAD.DAT", "536\r\n@!A\r\nB\r\n@END\r\n");
+  std::filesystem::create_directories("outside/empty");
+  write_file("outside/order.list", "# a comment\n\n../A.txt\n");
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -220,7 +209,7 @@ TEST_F(KestriadDat, ErrorsAndBadArguments) {
       {{"pack", "A.txt", "-o", "X", "-o", "Y"}, 2, "kestriad-dat: -o given twice"},
       {{"pack", "missing.txt", "-o", "OUT.DAT"},
        2,
-       "kestriad-dat: cannot read missing.txt; nothing written"},
+       "kestriad-dat: cannot read missing.txt: No such file or directory; nothing written"},
       {{"pack", "Z.txt", "-o", "OUT.DAT"},
        2,
        "kestriad-dat: Z.txt:1: a Ctrl-Z byte, where the program stops reading; nothing written"},
@@ -228,12 +217,27 @@ TEST_F(KestriadDat, ErrorsAndBadArguments) {
        2,
        "kestriad-dat: .txt: the file name gives no key (the key is the name up to its first "
        "dot); nothing written"},
+      {{"pack", "outside", "-o", "OUT.DAT"},
+       2,
+       "kestriad-dat: outside/order.list:3: \"../A.txt\" is no file name inside the folder; "
+       "nothing written"},
+      {{"pack", "outside/empty", "-o", "OUT.DAT"},
+       2,
+       "kestriad-dat: cannot read outside/empty/order.list: No such file or directory; nothing "
+       "written"},
+      {{"unpack", "KESTRIAD.DAT"}, 2, "kestriad-dat: unpack needs -o FOLDER"},
+      {{"list", "KESTRIAD.DAT", "--force"}, 2, "kestriad-dat: --force does not apply to list"},
       {{"verify"}, 2, "kestriad-dat: verify takes one file"},
-      {{"verify", "missing.dat"}, 2, "kestriad-dat: cannot read missing.dat"},
+      {{"verify", "missing.dat"},
+       2,
+       "kestriad-dat: cannot read missing.dat: No such file or directory"},
+      {{"verify", "."}, 2, "kestriad-dat: cannot read .: is a directory"},
       {{"verify", "KESTRIAD.DAT", "-o", "X"},
        2,
        "kestriad-dat: verify writes no file; -o does not apply"},
-      {{"list", "missing.dat"}, 2, "kestriad-dat: cannot read missing.dat"},
+      {{"list", "missing.dat"},
+       2,
+       "kestriad-dat: cannot read missing.dat: No such file or directory"},
       {{"extract", "KESTRIAD.DAT"}, 2, "kestriad-dat: extract takes a file and a key"},
       {{"extract", "KESTRIAD.DAT", "NONE"}, 1, "kestriad-dat: no section \"NONE\" in KESTRIAD.DAT"},
   };
@@ -249,6 +253,128 @@ TEST_F(KestriadDat, ErrorsAndBadArguments) {
   const ToolRun help = run_tool({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(holds(help.out, "pack SOURCES... -o KESTRIAD.DAT")) << help.out;
+}
+
+TEST_F(KestriadDat, KeysArePrintedEscaped) {
+  // A key ends at a control byte; C1 and code page 437 letters stay in it.
+  write_file("KESTRIAD.DAT", "0\r\n@!K\x9b\xe9Z\r\nbody\r\n@END\r\n");
+  const ToolRun listed = run_tool({"list", "KESTRIAD.DAT"});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_TRUE(holds(listed.out, "     2  K\\x9b\\xe9Z   ")) << listed.out;
+  EXPECT_EQ(listed.out.find('\x9b'), std::string::npos);
+  const ToolRun verified = run_tool({"verify", "KESTRIAD.DAT"});
+  EXPECT_EQ(verified.err.find('\x1b'), std::string::npos) << verified.err;
+  EXPECT_EQ(run_tool({"extract", "KESTRIAD.DAT", "\x1b]0;x\x07"}).err,
+            "kestriad-dat: no section \"\\x1b]0;x\\x07\" in KESTRIAD.DAT\n");
+}
+
+TEST_F(KestriadDat, StandardOutputThatCannotBeWrittenIsAnError) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  write_file("KESTRIAD.DAT", "536\r\n@!A\r\nB\r\n@END\r\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"list", "KESTRIAD.DAT"},
+                                               {"verify", "KESTRIAD.DAT"},
+                                               {"--help"},
+                                               {"--version"}}) {
+    SCOPED_TRACE(args[0]);
+    const ToolRun run = testing_support::run_tool_at(tool_path().string(), args, "", "/dev/full");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(holds(run.err, "cannot write to standard output")) << run.err;
+  }
+}
+
+TEST_F(KestriadDat, VersionIsTheProjectsVersion) {
+  const ToolRun run = run_tool({"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, std::string("kestriad-dat ") + KESTRIAD_VERSION + "\n");
+}
+
+// -o never truncates, follows or removes what it finds: the new file goes beside it and
+// is renamed into place only when whole.
+TEST_F(KestriadDat, PackReplacesTheOutputWholeOrNotAtAll) {
+  write_file("A.txt", std::string(4000, 'a') + "\n");
+  write_file("notes", "my notes\n");
+  std::filesystem::create_symlink("notes", "LINKED.DAT");
+  ASSERT_EQ(run_tool({"pack", "A.txt", "-o", "LINKED.DAT"}).status, 0);
+  EXPECT_FALSE(std::filesystem::is_symlink("LINKED.DAT"));
+  EXPECT_EQ(read_file("notes"), "my notes\n");
+  EXPECT_EQ(run_tool({"verify", "LINKED.DAT"}).status, 0);
+
+  std::filesystem::create_directory("FOLDER.DAT");
+  write_file("FOLDER.DAT/kept", "x");
+  const ToolRun into_folder = run_tool({"pack", "A.txt", "-o", "FOLDER.DAT"});
+  EXPECT_EQ(into_folder.status, 2);
+  EXPECT_EQ(into_folder.err,
+            "kestriad-dat: cannot write FOLDER.DAT: is a directory; nothing written\n");
+  EXPECT_EQ(read_file("FOLDER.DAT/kept"), "x");
+
+  // A write that falls short (the file size limit here, a full disk in life) leaves
+  // last month's file as it was, and no new file beside it.
+  write_file("OLD.DAT", "last month\n");
+  const ToolRun short_write = testing_support::run_tool_at(
+      tool_path().string(), {"pack", "A.txt", "-o", "OLD.DAT"}, "trap '' XFSZ; ulimit -f 2;");
+  EXPECT_EQ(short_write.status, 2);
+  EXPECT_TRUE(holds(short_write.err, "cannot write OLD.DAT")) << short_write.err;
+  EXPECT_EQ(read_file("OLD.DAT"), "last month\n");
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".OLD.DAT")) << entry.path();
+  }
+}
+
+// The file every oddity the readers accept: sources with CR LF ends, a section whose
+// key a lookup of a later key finds, and a Ctrl-Z with bytes after it.
+TEST_F(KestriadDat, UnpackThenPackGivesBackTheOddFileByteForByte) {
+  write_file("AB.txt", "first\r\nsecond\r\n");
+  write_file("A.txt", "third\r\n");
+  write_file("TH.ans", "\x1b[1;33mart\r\n");
+  ASSERT_EQ(run_tool({"pack", "AB.txt", "A.txt", "TH.ans", "-o", "ODD.DAT"}).status, 0);
+  const std::string odd = read_file("ODD.DAT") + "\x1aSAUCE00 after the end\r\n\x01\xff";
+  write_file("ODD.DAT", odd);
+  ASSERT_EQ(run_tool({"verify", "ODD.DAT"}).status, 0);
+
+  const ToolRun unpacked = run_tool({"unpack", "ODD.DAT", "-o", "out"});
+  ASSERT_EQ(unpacked.status, 0) << unpacked.err;
+  EXPECT_EQ(read_file("out/AB.txt"), "first\nsecond\n");
+  EXPECT_EQ(read_file("out/TH.ans"), "\x1b[1;33mart\n");
+  EXPECT_EQ(read_file("out/after-ctrl-z.bin"), "SAUCE00 after the end\r\n\x01\xff");
+  EXPECT_TRUE(holds(read_file("out/order.list"), "AB.txt\nA.txt\nTH.ans\ntail after-ctrl-z.bin\n"));
+  ASSERT_EQ(run_tool({"pack", "out", "-o", "AGAIN.DAT"}).status, 0);
+  EXPECT_EQ(read_file("AGAIN.DAT"), odd);
+}
+
+TEST_F(KestriadDat, UnpackRefusesWhatPackCouldNotGiveBack) {
+  struct Case {
+    const char* name;
+    std::string data;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"LF line ends", "0\n@!A\nx\n@END\n",
+       "kestriad-dat: IN.DAT:1: a line that does not end in CR LF; nothing written"},
+      {"text between sections", "0\r\n@!A\r\n@END\r\nstray\r\n",
+       "kestriad-dat: IN.DAT:4: not a start line \"@!KEY\" that pack writes for a source; nothing "
+       "written"},
+      {"a key that names a path", "0\r\n@!..x/y\r\n@END\r\n",
+       "kestriad-dat: IN.DAT:2: not a start line \"@!KEY\" that pack writes for a source; nothing "
+       "written"},
+      {"a key twice", "0\r\n@!A\r\n@END\r\n@!A\r\n@END\r\n",
+       "kestriad-dat: IN.DAT:4: a second section of the key \"A\": a folder holds one source a "
+       "key; nothing written"},
+      {"no end line", "0\r\n@!A\r\nx\r\n",
+       "kestriad-dat: IN.DAT:2: a section with no end line \"@END\"; nothing written"},
+      {"a checksum line pack would not write", "7\r\n@!A\r\n@END\r\n",
+       "kestriad-dat: pack would not give back the same bytes; nothing written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file("IN.DAT", c.data);
+    const ToolRun run = run_tool({"unpack", "IN.DAT", "-o", "out"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.err + "\n");
+    EXPECT_FALSE(std::filesystem::exists("out"));
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".out.")) << entry.path();
+  }
 }
 
 // The sample articles of data/articles, packed in the order of order.list.
@@ -294,6 +420,41 @@ TEST_F(SampleArticles, TypedSectionsFitAboveTheKeyPrompt) {
     for (const console::Cell& cell : console::screen().cells) drawn += cell.glyph != ' ';
     EXPECT_GT(drawn, 200);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A source as pack reads it: CR bytes dropped, a last line given its line end.
+std::string as_packed(std::string source) {
+  std::erase(source, '\r');
+  if (!source.empty() && source.back() != '\n') source += '\n';
+  return source;
+}
+
+TEST_F(SampleArticles, UnpackGivesTheFolderPackRebuildsItFrom) {
+  ASSERT_EQ(packed.status, 0);
+  ASSERT_EQ(run_tool({"unpack", "KESTRIAD.DAT", "-o", "month"}).status, 0);
+  EXPECT_EQ(
+      read_file("month/TH.ans"),
+      as_packed(read_file(std::filesystem::path(KESTRIAD_SOURCE_DIR) / "data/articles/TH.ans")));
+  EXPECT_TRUE(std::filesystem::exists("month/COMPLETE.txt"));
+  ASSERT_EQ(run_tool({"pack", "month", "-o", "AGAIN.DAT"}).status, 0);
+  EXPECT_EQ(read_file("AGAIN.DAT"), read_file("KESTRIAD.DAT"));
+
+  // A folder with something in it is written into only when asked.
+  const ToolRun again = run_tool({"unpack", "KESTRIAD.DAT", "-o", "month"});
+  EXPECT_EQ(again.status, 2);
+  EXPECT_EQ(again.err,
+            "kestriad-dat: month is not empty (--force writes into it); nothing written\n");
+  write_file("month/mine.txt", "kept");
+  write_file("month/TH.ans", "edited");
+  ASSERT_EQ(run_tool({"unpack", "KESTRIAD.DAT", "-o", "month", "--force"}).status, 0);
+  EXPECT_EQ(read_file("month/mine.txt"), "kept");
+  EXPECT_EQ(
+      read_file("month/TH.ans"),
+      as_packed(read_file(std::filesystem::path(KESTRIAD_SOURCE_DIR) / "data/articles/TH.ans")));
 }
 
 }  // namespace

@@ -6,9 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "console/glyphs.h"
 #include "features/search/bbs_record.h"
 
-namespace search {
+namespace kestriad_bbs {
+
+using search::BbsRecord;
+using search::record_size;
+using search::software_count;
 
 constexpr std::string_view csv_header =
     "name,area_code,phone,software,adult,pay,inet_email,full_inet,rip,max_baud,doom_games,"
@@ -26,7 +31,9 @@ struct CsvRecords {
 };
 CsvRecords parse_bbs_csv(std::string_view text);
 
+using console::glyphs::is_control_byte;
+
 // Code page 437 text as UTF-8, each byte by its glyph.
 std::string cp437_to_utf8(std::string_view text);
 
-}  // namespace search
+}  // namespace kestriad_bbs

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-namespace search {
+namespace kestriad_bbs {
 
 // One line per finding, in record order, for the bytes of a whole bbs.dat.
 std::vector<std::string> check_bbs_file(std::string_view bytes);
 
-}  // namespace search
+}  // namespace kestriad_bbs

@@ -1,5 +1,5 @@
 // The record file check.
-#include "search/bbs_check.h"
+#include "kestriad-bbs/bbs_check.h"
 
 #include <cstdint>
 #include <cstring>
@@ -7,16 +7,48 @@
 #include "console/ascii_case.h"
 #include "console/format.h"
 #include "features/search/bbs_record.h"
+#include "features/search/browser.h"
+#include "features/search/list_row.h"
 #include "features/search/record_codes.h"
-#include "search/bbs_csv.h"
+#include "kestriad-bbs/bbs_csv.h"
 
-namespace search {
+namespace kestriad_bbs {
 namespace {
+
+using search::area_codes;
+using search::card_text_width;
+using search::list_row;
+using search::pay_codes;
+using search::record_buffer;
+using search::RecordCode;
+using search::RowEnd;
+using search::speed_codes;
 
 // The sort keys hold this much of a name.
 constexpr std::size_t sorted_name_length = 29;
 // The record file is meant to hold no more than this many records.
 constexpr std::size_t record_limit = 128;
+constexpr std::size_t screen_width = 80;
+
+// The first control byte of a text and where it stands (from 1), with how many there are.
+struct ControlBytes {
+  std::size_t count = 0;
+  unsigned char first = 0;
+  std::size_t at = 0;
+};
+
+ControlBytes control_bytes_of(std::string_view text) {
+  ControlBytes found;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!is_control_byte(c)) continue;
+    if (found.count++ == 0) {
+      found.first = c;
+      found.at = i + 1;
+    }
+  }
+  return found;
+}
 
 template <std::size_t N>
 bool ends_in_field(const char (&field)[N]) {
@@ -78,12 +110,39 @@ void check_record(const BbsRecord& r, std::size_t n, const BbsRecord* before,
       console::same_ignoring_ascii_case(raw_name, console::field_text(before->name))) {
     say("name equals the record before it but for letter case: never listed");
   }
+  const struct {
+    const char* field;
+    std::string_view text;
+  } texts[] = {{"name", raw_name},
+               {"phone", console::field_text(r.phone)},
+               {"comment", console::field_text(r.comment)}};
+  for (const auto& text : texts) {
+    const ControlBytes control = control_bytes_of(text.text);
+    if (control.count == 0) continue;
+    say(
+        console::format("%s holds %d control byte%s, the first %d at character %d: shown as its "
+                        "picture on the screen, a space in results.txt",
+                        text.field, static_cast<int>(control.count), control.count == 1 ? "" : "s",
+                        control.first, static_cast<int>(control.at)));
+  }
+  const std::string_view comment = console::field_text(r.comment);
+  if (comment.size() > static_cast<std::size_t>(card_text_width)) {
+    say(console::format("comment has %d characters: the detail card's frame holds %d",
+                        static_cast<int>(comment.size()), card_text_width));
+  }
+  record_buffer = r;
+  const std::size_t row_width = list_row(static_cast<int>(n) + 1, RowEnd::none).size();
+  if (row_width > screen_width) {
+    say(console::format("list row is %d columns wide: a screen row holds %d",
+                        static_cast<int>(row_width), static_cast<int>(screen_width)));
+  }
 }
 
 }  // namespace
 
 std::vector<std::string> check_bbs_file(std::string_view bytes) {
   std::vector<std::string> findings;
+  search::fill_software_names();  // as start-up does, so that rows are measured as shown
   const std::size_t count = bytes.size() / record_size;
   BbsRecord before{};
   for (std::size_t n = 0; n < count; ++n) {
@@ -103,4 +162,4 @@ std::vector<std::string> check_bbs_file(std::string_view bytes) {
   return findings;
 }
 
-}  // namespace search
+}  // namespace kestriad_bbs

@@ -1,10 +1,10 @@
 // The CSV form of the record file and the record file check.
-#include "search/bbs_csv.h"
+#include "kestriad-bbs/bbs_csv.h"
 
 #include <gtest/gtest.h>
 
 #include "console/format.h"
-#include "search/bbs_check.h"
+#include "kestriad-bbs/bbs_check.h"
 #include "support/headless.h"
 #include "support/records.h"
 
@@ -14,7 +14,7 @@ using search::BbsRecord;
 using search_fixtures::Fields;
 using search_fixtures::make_record;
 
-const std::string header = std::string(search::csv_header) + "\n";
+const std::string header = std::string(kestriad_bbs::csv_header) + "\n";
 
 // The bytes the program reads of a record: the text fields up to their 0 byte and
 // every code and flag.
@@ -25,9 +25,13 @@ std::string read_bytes(const BbsRecord& r) {
 }
 
 TEST(BbsCsv, RoundTripKeepsEveryByteTheProgramReads) {
-  // Every byte value 1..255 appears in some text field.
+  // Every byte value a record's text may hold (1..255 but the control bytes) appears in
+  // some text field.
   std::string all;
-  for (int c = 1; c <= 255; ++c) all += static_cast<char>(c);
+  for (int c = 1; c <= 255; ++c) {
+    if (!kestriad_bbs::is_control_byte(static_cast<unsigned char>(c))) all += static_cast<char>(c);
+  }
+  all += all;
   const std::vector<BbsRecord> records = {
       make_record({.name = all.substr(0, 59),
                    .area_code = 0,
@@ -47,31 +51,31 @@ TEST(BbsCsv, RoundTripKeepsEveryByteTheProgramReads) {
                    .rip = 1,
                    .max_baud = 6,
                    .doom_games = 1,
-                   .comment = all.substr(235)}),
+                   .comment = all.substr(235, 79)}),
       make_record({.name = " leading, \"quoted\" ", .phone = "", .software = 22, .comment = ""}),
   };
   std::string csv = header;
-  for (const BbsRecord& r : records) csv += search::csv_row(r) + "\n";
-  const search::CsvRecords parsed = search::parse_bbs_csv(csv);
+  for (const BbsRecord& r : records) csv += kestriad_bbs::csv_row(r) + "\n";
+  const kestriad_bbs::CsvRecords parsed = kestriad_bbs::parse_bbs_csv(csv);
   ASSERT_EQ(parsed.error, "");
   ASSERT_EQ(parsed.records.size(), records.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
     EXPECT_EQ(read_bytes(parsed.records[i]), read_bytes(records[i])) << i;
-    EXPECT_EQ(search::csv_row(parsed.records[i]), search::csv_row(records[i]));
+    EXPECT_EQ(kestriad_bbs::csv_row(parsed.records[i]), kestriad_bbs::csv_row(records[i]));
   }
 }
 
 TEST(BbsCsv, TextIsUtf8OfTheGlyphs) {
-  const std::string row = search::csv_row(
+  const std::string row = kestriad_bbs::csv_row(
       make_record({.name = "Caf\x82 \x01", .phone = "555-0100", .comment = "\xb3\xdb, 50\xf8"}));
   EXPECT_EQ(row, "Caf\u00e9 \u263a,1,555-0100,0,0,0,0,0,0,4,0,\"\u2502\u2588, 50\u00b0\"");
 }
 
 TEST(BbsCsv, AcceptsSpreadsheetHabits) {
-  const std::string csv = "\xEF\xBB\xBF" + std::string(search::csv_header) +
+  const std::string csv = "\xEF\xBB\xBF" + std::string(kestriad_bbs::csv_header) +
                           "\r\n\r\n\"Say \"\"hi\"\"\",1,555-0100,3,0,2,0,0,0,5,1,\"a, "
                           "b\"\r\nplain,0,,7,1,1,1,1,1,1,0,\r\n";
-  const search::CsvRecords parsed = search::parse_bbs_csv(csv);
+  const kestriad_bbs::CsvRecords parsed = kestriad_bbs::parse_bbs_csv(csv);
   ASSERT_EQ(parsed.error, "");
   ASSERT_EQ(parsed.records.size(), 2u);
   EXPECT_EQ(read_bytes(parsed.records[0]), "Say \"hi\"|1|555-0100|3|0|2|0|0|0|5|1|a, b");
@@ -86,9 +90,9 @@ TEST(BbsCsv, RefusesWhatWouldNotFitWithItsLine) {
     std::string error;
   };
   const Case cases[] = {
-      {"", 1, "no header row " + std::string(search::csv_header)},
+      {"", 1, "no header row " + std::string(kestriad_bbs::csv_header)},
       {"name,phone\n" + good, 1,
-       "the first row must be the header " + std::string(search::csv_header)},
+       "the first row must be the header " + std::string(kestriad_bbs::csv_header)},
       {header + good + std::string(60, 'n') + ",1,555,0,0,0,0,0,0,4,0,c\n", 3,
        "name has 60 characters; at most 59 fit"},
       {header + "\n\n" + good + "N,1," + std::string(20, '5') + ",0,0,0,0,0,0,4,0,c\n", 5,
@@ -119,21 +123,75 @@ TEST(BbsCsv, RefusesWhatWouldNotFitWithItsLine) {
       {header + "N,1,5,0,0,0,0,0,0,4,0,overlong \xc0\xaf\n", 2, "comment is not well-formed UTF-8"},
   };
   for (const Case& c : cases) {
-    const search::CsvRecords parsed = search::parse_bbs_csv(c.csv);
+    const kestriad_bbs::CsvRecords parsed = kestriad_bbs::parse_bbs_csv(c.csv);
     EXPECT_EQ(parsed.error_line, c.line) << c.csv;
     EXPECT_EQ(parsed.error, c.error) << c.csv;
     EXPECT_TRUE(parsed.records.empty());
   }
 }
 
+TEST(BbsCsv, RefusesControlBytesAndAHeaderWithAnEmptyColumn) {
+  struct Case {
+    std::string csv;
+    int line;
+    std::string error;
+  };
+  const Case cases[] = {
+      {header + "Ring \u263a,1,5,0,0,0,0,0,0,4,0,c\n", 2,
+       "name holds \"\u263a\", the picture of control byte 1, which would act as a control on the "
+       "screen and in results.txt"},
+      {header + "N,1,555\u25d9,0,0,0,0,0,0,4,0,c\n", 2,
+       "phone holds \"\u25d9\", the picture of control byte 10, which would act as a control on "
+       "the screen and in results.txt"},
+      {header + "N,1,5,0,0,0,0,0,0,4,0,home \u2302\n", 2,
+       "comment holds \"\u2302\", the picture of control byte 127, which would act as a control "
+       "on the screen and in results.txt"},
+      {header + "N,1,5,0,0,0,0,0,0,4,0,\"a\rb\"\n", 2,
+       "comment holds control character 13, which code page 437 text lacks"},
+      {"," + header + ",N,1,5,0,0,0,0,0,0,4,0,c\n", 1,
+       "the first row must be the header " + std::string(kestriad_bbs::csv_header)},
+      {std::string(kestriad_bbs::csv_header) + ",\nN,1,5,0,0,0,0,0,0,4,0,c\n", 1,
+       "the first row must be the header " + std::string(kestriad_bbs::csv_header)},
+  };
+  for (const Case& c : cases) {
+    const kestriad_bbs::CsvRecords parsed = kestriad_bbs::parse_bbs_csv(c.csv);
+    EXPECT_EQ(parsed.error_line, c.line) << c.csv;
+    EXPECT_EQ(parsed.error, c.error) << c.csv;
+    EXPECT_TRUE(parsed.records.empty());
+  }
+}
+
+TEST(BbsCheck, ReportsControlBytesAndWhatTheScreensCannotHold) {
+  const std::string file = search_fixtures::file_bytes({
+      {.name = "Line\r\nBreak", .phone = "555\x1b[2J"},
+      {.name = "Wide", .comment = std::string(76, 'c')},
+      {.name = "Wider", .comment = std::string(77, 'c') + "\x7f"},
+      {.name = "Twenty-Six Characters Long"},
+      {.name = "Twenty-Seven Characters Lon"},
+  });
+  const std::vector<std::string> expected = {
+      "record 0 \"Line\u266a\u25d9Break\": name holds 2 control bytes, the first 13 at character "
+      "5: shown as its picture on the screen, a space in results.txt",
+      "record 0 \"Line\u266a\u25d9Break\": phone holds 1 control byte, the first 27 at character "
+      "4: "
+      "shown as its picture on the screen, a space in results.txt",
+      "record 2 \"Wider\": comment holds 1 control byte, the first 127 at character 78: shown as "
+      "its picture on the screen, a space in results.txt",
+      "record 2 \"Wider\": comment has 78 characters: the detail card's frame holds 76",
+      "record 4 \"Twenty-Seven Characters Lon\": list row is 81 columns wide: a screen row holds "
+      "80",
+  };
+  EXPECT_EQ(kestriad_bbs::check_bbs_file(file), expected);
+}
+
 TEST(BbsCsv, SampleListRoundTripsToTheSameText) {
   const std::string csv = testing_support::read_file(KESTRIAD_SOURCE_DIR "/data/bbs.csv");
-  const search::CsvRecords parsed = search::parse_bbs_csv(csv);
+  const kestriad_bbs::CsvRecords parsed = kestriad_bbs::parse_bbs_csv(csv);
   ASSERT_EQ(parsed.error, "");
   EXPECT_GE(parsed.records.size(), 100u);
   EXPECT_LE(parsed.records.size(), 128u);
   std::string again = header;
-  for (const BbsRecord& r : parsed.records) again += search::csv_row(r) + "\n";
+  for (const BbsRecord& r : parsed.records) again += kestriad_bbs::csv_row(r) + "\n";
   EXPECT_EQ(again, csv);
 }
 
@@ -161,21 +219,29 @@ TEST(BbsCheck, ListsWhatTheProgramWouldHideOrMisread) {
       "record 4 \"Odd Flags\": doom_games 9 is not 0 or 1: shown as set, never matches a yes or no",
       "record 5 \"A Name Far Longer Than Twenty-Nine\": name has 34 characters: sorted by its "
       "first 29",
+      "record 5 \"A Name Far Longer Than Twenty-Nine\": list row is 88 columns wide: a screen row "
+      "holds 80",
       "record 6 \"" + std::string(60, 'N') + "\": name has no ending 0 byte",
       "record 6 \"" + std::string(60, 'N') + "\": phone has no ending 0 byte",
       "record 6 \"" + std::string(60, 'N') + "\": comment has no ending 0 byte",
       "record 6 \"" + std::string(60, 'N') + "\": name has 60 characters: sorted by its first 29",
+      "record 6 \"" + std::string(60, 'N') +
+          "\": comment has 80 characters: the detail card's frame holds 76",
+      "record 6 \"" + std::string(60, 'N') +
+          "\": list row is 126 columns wide: a screen row holds 80",
       "10 bytes after the last whole record: not a record",
   };
-  EXPECT_EQ(search::check_bbs_file(file), expected);
+  EXPECT_EQ(kestriad_bbs::check_bbs_file(file), expected);
 }
 
 TEST(BbsCheck, CountsRecordsAndPassesACleanFile) {
-  EXPECT_EQ(search::check_bbs_file(search_fixtures::file_bytes(search_fixtures::numbered(128))),
-            std::vector<std::string>{});
-  EXPECT_EQ(search::check_bbs_file(search_fixtures::file_bytes(search_fixtures::numbered(129))),
-            std::vector<std::string>{"129 records: a record file is meant to hold at most 128"});
-  EXPECT_EQ(search::check_bbs_file(""), std::vector<std::string>{});
+  EXPECT_EQ(
+      kestriad_bbs::check_bbs_file(search_fixtures::file_bytes(search_fixtures::numbered(128))),
+      std::vector<std::string>{});
+  EXPECT_EQ(
+      kestriad_bbs::check_bbs_file(search_fixtures::file_bytes(search_fixtures::numbered(129))),
+      std::vector<std::string>{"129 records: a record file is meant to hold at most 128"});
+  EXPECT_EQ(kestriad_bbs::check_bbs_file(""), std::vector<std::string>{});
 }
 
 }  // namespace

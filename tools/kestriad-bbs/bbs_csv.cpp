@@ -1,6 +1,6 @@
 // Converting records to CSV rows and reading them back, strictly: a row that would not
 // fit its record is refused rather than cut or guessed at.
-#include "search/bbs_csv.h"
+#include "kestriad-bbs/bbs_csv.h"
 
 #include <cstdint>
 #include <cstring>
@@ -10,8 +10,13 @@
 #include "console/glyphs.h"
 #include "features/search/record_codes.h"
 
-namespace search {
+namespace kestriad_bbs {
 namespace {
+
+using search::area_codes;
+using search::pay_codes;
+using search::RecordCode;
+using search::speed_codes;
 
 constexpr int column_count = 12;
 
@@ -153,6 +158,12 @@ std::string put_text(char (&field)[N], const char* what, std::string_view utf8) 
       return console::format("%s holds \"%s\", which code page 437 lacks", what,
                              utf8.substr(at, i - at));
     }
+    if (is_control_byte(static_cast<unsigned char>(value))) {
+      return console::format(
+          "%s holds \"%s\", the picture of control byte %d, which would act "
+          "as a control on the screen and in results.txt",
+          what, utf8.substr(at, i - at), value);
+    }
     bytes += static_cast<char>(value);
   }
   if (bytes.size() > N - 1) {
@@ -257,9 +268,12 @@ CsvRecords parse_bbs_csv(std::string_view text) {
   while (splitter.next(row, error)) {
     if (!error.empty()) return refuse(row.line, error);
     if (!header_seen) {
+      // Field by field, so that an empty column anywhere is no header field.
       std::string joined;
-      for (const std::string& field : row.fields) joined += (joined.empty() ? "" : ",") + field;
-      if (joined != csv_header) {
+      for (std::size_t k = 0; k < row.fields.size(); ++k) {
+        joined += (k == 0 ? "" : ",") + row.fields[k];
+      }
+      if (row.fields.size() != column_count || joined != csv_header) {
         return refuse(row.line, console::format("the first row must be the header %s", csv_header));
       }
       header_seen = true;
@@ -278,4 +292,4 @@ CsvRecords parse_bbs_csv(std::string_view text) {
   return result;
 }
 
-}  // namespace search
+}  // namespace kestriad_bbs

@@ -1,0 +1,304 @@
+// kestriad-bbs, run as the list's keepers run it: the program's search and report,
+// the exports, the edition diff, and what it refuses, against the program's own code
+// run here in-process on the same records.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "features/search/bbs_record.h"
+#include "features/search/list_row.h"
+#include "features/search/match.h"
+#include "features/search/report.h"
+#include "features/search/search_options.h"
+#include "services/header_notice.h"
+#include "support/headless.h"
+#include "support/records.h"
+#include "support/tool_run.h"
+
+namespace {
+
+using search_fixtures::Fields;
+using testing_support::read_file;
+using testing_support::ToolRun;
+using testing_support::write_file;
+
+ToolRun run_tool(const std::vector<std::string>& args, const std::string& prefix = "") {
+  return testing_support::run_tool_at(KESTRIAD_BBS_PATH, args, prefix);
+}
+
+const std::string csv_header =
+    "name,area_code,phone,software,adult,pay,inet_email,full_inet,rip,max_baud,doom_games,"
+    "comment\n";
+
+bool holds(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+class KestriadBbs : public testing_support::HeadlessTest {
+ protected:
+  KestriadBbs() {
+    services::fill_header_notice();
+    search::fill_software_names();
+  }
+  ~KestriadBbs() override {
+    search::reset_results();
+    search::reset_search_options();
+    search::reset_software_names();
+  }
+  testing_support::ScratchDirectory dir;
+};
+
+const std::vector<Fields> boards = {
+    {.name = "Zebra Zone", .area_code = 2, .phone = "555-0101", .software = 12, .max_baud = 6},
+    {.name = "Hidden Den", .software = -1},
+    {.name = "Adult Attic", .phone = "555-0102", .adult = 1, .pay = 1, .max_baud = 5},
+    {.name = "ADULT ATTIC", .phone = "555-0103"},
+    {.name = "Quiet Harbor",
+     .area_code = 0,
+     .phone = "555-0104",
+     .rip = 1,
+     .max_baud = 2,
+     .comment = "Slow but \"kind\""},
+    {.name = "Middle Mile",
+     .phone = "555-0105",
+     .inet_email = 1,
+     .full_inet = 1,
+     .max_baud = 4,
+     .doom_games = 1},
+};
+
+TEST_F(KestriadBbs, SearchPrintsTheBrowsersRowsAndWritesTheProgramsReport) {
+  write_file("LIST.DAT", search_fixtures::file_bytes(boards));
+  const ToolRun run = run_tool({"search", "LIST.DAT", "--min-speed", "14400", "--adult", "no",
+                                "--report", "out.txt", "--trace", "trace.dat"});
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  // The program itself, on the same file with the options the search screen would set.
+  std::filesystem::create_directory("program");
+  std::filesystem::copy_file("LIST.DAT", "program/bbs.dat");
+  std::filesystem::current_path("program");
+  search::search_options = {3, 0, 3, 2, 2, 2, 2, 2};
+  search::run_match();
+  search::write_report();
+  std::string rows;
+  for (int k = 1; k <= search::result_count; ++k) {
+    search::read_bbs_record(search::result_list[static_cast<std::size_t>(k)]);
+    rows += search::list_row(k, search::RowEnd::none) + "\n";
+  }
+  EXPECT_EQ(search::result_count, 2);
+  EXPECT_EQ(run.out, rows);
+  EXPECT_EQ(read_file("../out.txt"), read_file(search::report_file));
+  EXPECT_EQ(read_file("../trace.dat"), read_file(search::trace_file));
+  EXPECT_TRUE(holds(run.out, "  1. Middle Mile ")) << run.out;
+  EXPECT_TRUE(holds(run.out, "  2. Zebra Zone ")) << run.out;
+}
+
+TEST_F(KestriadBbs, SearchWithoutReportWritesNoFile) {
+  write_file("LIST.DAT", search_fixtures::file_bytes(boards));
+  const ToolRun run = run_tool({"search", "LIST.DAT", "--pay", "pay"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.substr(0, 16), "  1. Adult Attic");
+  for (const char* name : {"results.txt", "debug.dat", "bbs.dat"}) {
+    EXPECT_FALSE(std::filesystem::exists(name)) << name;
+  }
+}
+
+TEST_F(KestriadBbs, ExportsTheListedBoardsOrAll) {
+  write_file("LIST.DAT", search_fixtures::file_bytes(boards));
+  const ToolRun phones = run_tool({"export", "LIST.DAT", "--format", "phones"});
+  EXPECT_EQ(phones.status, 0);
+  EXPECT_EQ(phones.out,
+            "Zebra Zone\t440-555-0101\nAdult Attic\t216-555-0102\nQuiet Harbor\t330-555-0104\n"
+            "Middle Mile\t216-555-0105\n");
+  EXPECT_EQ(run_tool({"export", "LIST.DAT", "--format", "phones", "--all"})
+                .out.substr(phones.out.find('\n') + 1, 21),
+            "Hidden Den\t216-555-01");
+
+  const ToolRun lst = run_tool({"export", "LIST.DAT", "--format", "lst", "-o", "dial.lst"});
+  EXPECT_EQ(lst.status, 0);
+  const std::string dial = read_file("dial.lst");
+  EXPECT_EQ(
+      dial.substr(0, dial.find("\n\n") + 2),
+      "[Zebra Zone]\n\tConnectionType=Modem\n\tAddress=440-555-0101\n\tComment=Wildcat, ISDN\n\n");
+  EXPECT_TRUE(holds(dial,
+                    "[Quiet Harbor]\n\tConnectionType=Modem\n\tAddress=330-555-0104\n"
+                    "\tComment=Renegade, 9600 bit/s\n"))
+      << dial;
+
+  const ToolRun json = run_tool({"export", "LIST.DAT", "--format", "json", "--all"});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_TRUE(holds(json.out,
+                    "{\"record\": 4, \"listed\": true, \"name\": \"Quiet Harbor\", \"phone\": "
+                    "\"555-0104\", \"number\": \"330-555-0104\", \"area_code\": 0, \"area\": "
+                    "\"330\", \"software\": 0, \"software_name\": \"Renegade\", \"pay\": 0, "
+                    "\"pay_text\": \"free\", \"max_baud\": 2, \"speed\": \"9600\", \"speed_bps\": "
+                    "9600, \"adult\": false, \"inet_email\": false, \"full_inet\": false, \"rip\": "
+                    "true, \"doom_games\": false, \"comment\": \"Slow but \\\"kind\\\"\"}"))
+      << json.out;
+  EXPECT_TRUE(holds(json.out, "{\"record\": 1, \"listed\": false, \"name\": \"Hidden Den\""));
+  EXPECT_TRUE(holds(json.out, "{\"record\": 3, \"listed\": false, \"name\": \"ADULT ATTIC\""));
+  EXPECT_TRUE(holds(json.out, "\"software\": 255, \"software_name\": null"));
+  EXPECT_EQ(json.out.substr(0, 4), "[\n  ");
+  EXPECT_EQ(json.out.substr(json.out.size() - 3), "\n]\n");
+
+  const ToolRun csv = run_tool({"export", "LIST.DAT", "--format", "csv"});
+  const ToolRun every = run_tool({"to-csv", "LIST.DAT"});
+  EXPECT_FALSE(holds(csv.out, "Hidden Den"));
+  EXPECT_TRUE(holds(every.out, "Hidden Den"));
+  EXPECT_TRUE(holds(every.out, csv.out.substr(csv.out.find('\n') + 1, 30)));
+}
+
+TEST_F(KestriadBbs, DiffNamesAddedRemovedAndChangedBoards) {
+  const auto edition = [](std::vector<Fields> list, const std::string& path) {
+    write_file(path, search_fixtures::file_bytes(list));
+  };
+  edition(boards, "OLD.DAT");
+  edition(boards, "SAME.DAT");
+  std::vector<Fields> next = boards;
+  next[0].phone = "555-0199";     // the name alone finds it
+  next[4].name = "QUIET HARBOR";  // name and phone find it
+  next[4].max_baud = 3;
+  next.erase(next.begin() + 5);  // Middle Mile gone
+  next.push_back({.name = "New Nook", .phone = "555-0106"});
+  next[2].phone = "555-0110";  // two Adult Attics: neither is the same board
+  edition(next, "NEW.DAT");
+
+  const ToolRun same = run_tool({"diff", "OLD.DAT", "SAME.DAT"});
+  EXPECT_EQ(same.status, 0);
+  EXPECT_EQ(same.out, "");
+  const ToolRun run = run_tool({"diff", "OLD.DAT", "NEW.DAT"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "removed: record 2 \"Adult Attic\" 216-555-0102\n"
+            "removed: record 5 \"Middle Mile\" 216-555-0105\n"
+            "added: record 2 \"Adult Attic\" 216-555-0110\n"
+            "added: record 5 \"New Nook\" 216-555-0106\n"
+            "changed: record 0 -> 0 \"Zebra Zone\"\n"
+            "  phone: \"555-0101\" \u2192 \"555-0199\"\n"
+            "changed: record 4 -> 4 \"QUIET HARBOR\"\n"
+            "  name: \"Quiet Harbor\" \u2192 \"QUIET HARBOR\"\n"
+            "  max_baud: 9600 \u2192 14400\n");
+  const ToolRun json = run_tool({"diff", "OLD.DAT", "NEW.DAT", "--json"});
+  EXPECT_EQ(json.status, 1);
+  EXPECT_TRUE(holds(json.out,
+                    "\"fields\": {\"phone\": {\"old\": \"\\\"555-0101\\\"\", \"new\": "
+                    "\"\\\"555-0199\\\"\"}}"))
+      << json.out;
+  EXPECT_EQ(run_tool({"diff", "OLD.DAT", "MISSING.DAT"}).status, 2);
+}
+
+// -o never truncates, follows or removes what it finds.
+TEST_F(KestriadBbs, OutputsAreReplacedWholeOrNotAtAll) {
+  write_file("list.csv", csv_header + "A,1,555,0,0,0,0,0,0,4,0,\n");
+  write_file("notes", "my notes\n");
+  std::filesystem::create_symlink("notes", "LINKED.DAT");
+  ASSERT_EQ(run_tool({"from-csv", "list.csv", "-o", "LINKED.DAT"}).status, 0);
+  EXPECT_FALSE(std::filesystem::is_symlink("LINKED.DAT"));
+  EXPECT_EQ(read_file("notes"), "my notes\n");
+  EXPECT_EQ(std::filesystem::file_size("LINKED.DAT"), search::record_size);
+
+  std::filesystem::create_directory("FOLDER");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"from-csv", "list.csv", "-o", "FOLDER"},
+        {"to-csv", "LINKED.DAT", "-o", "FOLDER"},
+        {"export", "LINKED.DAT", "--format", "json", "-o", "FOLDER"}}) {
+    const ToolRun run = run_tool(args);
+    EXPECT_EQ(run.status, 2) << args[0];
+    EXPECT_EQ(run.err, "kestriad-bbs: cannot write FOLDER: is a directory\n");
+  }
+  EXPECT_TRUE(std::filesystem::is_directory("FOLDER"));
+
+  // A write that falls short leaves last month's file as it was, and nothing beside it.
+  write_file("big.csv", csv_header);
+  for (int k = 0; k < 20; ++k) {
+    write_file("big.csv",
+               read_file("big.csv") + "Board " + std::to_string(k) + ",1,555,0,0,0,0,0,0,4,0,\n");
+  }
+  write_file("OLD.DAT", "last month");
+  const ToolRun short_write =
+      run_tool({"from-csv", "big.csv", "-o", "OLD.DAT"}, "trap '' XFSZ; ulimit -f 2;");
+  EXPECT_EQ(short_write.status, 2);
+  EXPECT_TRUE(holds(short_write.err, "kestriad-bbs: cannot write OLD.DAT: ")) << short_write.err;
+  EXPECT_EQ(read_file("OLD.DAT"), "last month");
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".OLD.DAT")) << entry.path();
+  }
+}
+
+TEST_F(KestriadBbs, ErrorsAndBadArguments) {
+  write_file("LIST.DAT", search_fixtures::file_bytes(boards));
+  write_file("lead.csv",
+             ",name,area_code,phone,software,adult,pay,inet_email,full_inet,rip,"
+             "max_baud,doom_games,comment\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // the first line of the error output
+  };
+  const Case cases[] = {
+      {{}, 2, "kestriad-bbs: no command given"},
+      {{"squash"}, 2, "kestriad-bbs: unknown command squash"},
+      {{"check", "."}, 2, "kestriad-bbs: cannot read .: is a directory"},
+      {{"to-csv", "."}, 2, "kestriad-bbs: cannot read .: is a directory"},
+      {{"from-csv", ".", "-o", "X.DAT"}, 2, "kestriad-bbs: cannot read .: is a directory"},
+      {{"check", "missing.dat"},
+       2,
+       "kestriad-bbs: cannot read missing.dat: No such file or directory"},
+      {{"from-csv", "lead.csv", "-o", "X.DAT"},
+       2,
+       "kestriad-bbs: lead.csv:1: the first row must be the header name,area_code,phone,software,"
+       "adult,pay,inet_email,full_inet,rip,max_baud,doom_games,comment; nothing written"},
+      {{"check", "LIST.DAT", "-o", "X"}, 2, "kestriad-bbs: -o does not apply to check"},
+      {{"search", "LIST.DAT", "--all"}, 2, "kestriad-bbs: --all does not apply to search"},
+      {{"search", "LIST.DAT", "--min-speed", "1200"},
+       2,
+       "kestriad-bbs: --min-speed is \"1200\"; it must be 2400, 9600, 14400, 28800, 33600 or ISDN"},
+      {{"search", "LIST.DAT", "--adult", "maybe"},
+       2,
+       "kestriad-bbs: --adult is \"maybe\"; it must be yes or no"},
+      {{"search", "LIST.DAT", "--pay", "cheap"},
+       2,
+       "kestriad-bbs: --pay is \"cheap\"; it must be free, pay or donation"},
+      {{"search", "LIST.DAT", "--rip"}, 2, "kestriad-bbs: --rip needs a value"},
+      {{"search", "LIST.DAT", "--colour", "red"}, 2, "kestriad-bbs: unknown option --colour"},
+      {{"export", "LIST.DAT"}, 2, "kestriad-bbs: export needs --format json|csv|lst|phones"},
+      {{"export", "LIST.DAT", "--format", "xml"},
+       2,
+       "kestriad-bbs: --format is \"xml\"; it must be json, csv, lst or phones"},
+      {{"diff", "LIST.DAT"}, 2, "kestriad-bbs: diff takes two files"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.args) shown += arg + " ";
+    SCOPED_TRACE(shown);
+    const ToolRun run = run_tool(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.err);
+  }
+  EXPECT_FALSE(std::filesystem::exists("X.DAT"));
+  const ToolRun version = run_tool({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("kestriad-bbs ") + KESTRIAD_VERSION + "\n");
+}
+
+TEST_F(KestriadBbs, StandardOutputThatCannotBeWrittenIsAnError) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  write_file("LIST.DAT", search_fixtures::file_bytes(boards));
+  write_file("OTHER.DAT", search_fixtures::file_bytes({boards[0]}));
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"check", "LIST.DAT"},
+                                               {"to-csv", "LIST.DAT"},
+                                               {"search", "LIST.DAT"},
+                                               {"export", "LIST.DAT", "--format", "json"},
+                                               {"diff", "LIST.DAT", "OTHER.DAT"},
+                                               {"--help"},
+                                               {"--version"}}) {
+    SCOPED_TRACE(args[0]);
+    const ToolRun run = testing_support::run_tool_at(KESTRIAD_BBS_PATH, args, "", "/dev/full");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(holds(run.err, "cannot write")) << run.err;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// The search command.
+#include "kestriad-bbs/bbs_search.h"
+
+#include "common/files.h"
+#include "features/search/bbs_record.h"
+#include "features/search/list_row.h"
+#include "features/search/match.h"
+#include "features/search/report.h"
+#include "kestriad-bbs/bbs_csv.h"
+#include "kestriad-bbs/board_text.h"
+
+namespace kestriad_bbs {
+namespace {
+
+constexpr std::uint8_t report_to_file = 2;
+
+std::string read_yes_no(const tools::CommandLine& line, const char* option, std::uint8_t& value) {
+  const std::optional<std::string> word = line.value(option);
+  if (!word) return {};
+  if (*word == "yes" || *word == "no") {
+    value = *word == "yes" ? 1 : 0;
+    return {};
+  }
+  return std::string(option) + " is \"" + *word + "\"; it must be yes or no";
+}
+
+}  // namespace
+
+std::string read_search_options(const tools::CommandLine& line, search::SearchOptions& options) {
+  options = {0,
+             search::no_preference,
+             search::pay_no_preference,
+             search::no_preference,
+             search::no_preference,
+             0,
+             search::no_preference,
+             search::no_preference};
+  if (const std::optional<std::string> speed = line.value("--min-speed")) {
+    const std::optional<std::int8_t> code = speed_code(*speed);
+    if (!code) {
+      return "--min-speed is \"" + *speed +
+             "\"; it must be 2400, 9600, 14400, 28800, 33600 or ISDN";
+    }
+    options.min_baud = static_cast<std::uint8_t>(*code);
+  }
+  if (const std::optional<std::string> pay = line.value("--pay")) {
+    const std::optional<std::uint8_t> code = pay_code(*pay);
+    if (!code) return "--pay is \"" + *pay + "\"; it must be free, pay or donation";
+    options.pay = *code;
+  }
+  for (const auto& [option, field] : {std::pair{"--adult", &search::SearchOptions::adult},
+                                      std::pair{"--rip", &search::SearchOptions::rip},
+                                      std::pair{"--email", &search::SearchOptions::inet_email},
+                                      std::pair{"--internet", &search::SearchOptions::full_inet},
+                                      std::pair{"--games", &search::SearchOptions::doom_games}}) {
+    if (std::string error = read_yes_no(line, option, options.*field); !error.empty()) {
+      return error;
+    }
+  }
+  return {};
+}
+
+SearchRun run_search(const search::SearchOptions& options, bool report) {
+  search::search_options = options;
+  search::search_options.report_to = report ? report_to_file : 0;
+
+  SearchRun run;
+  search::run_match();
+  for (int k = 1; k <= search::result_count; ++k) {
+    search::read_bbs_record(search::result_list[static_cast<std::size_t>(k)]);
+    run.rows += cp437_to_utf8(search::list_row(k, search::RowEnd::none)) + "\n";
+  }
+  std::string why;
+  run.trace = tools::read_regular_file(search::trace_file, why);
+  if (report) {
+    search::write_report();
+    run.report = tools::read_regular_file(search::report_file, why);
+  }
+  return run;
+}
+
+}  // namespace kestriad_bbs

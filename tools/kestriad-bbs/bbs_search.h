@@ -1,0 +1,27 @@
+// The program's search from the command line: its match rule, name sort, list rows and
+// report writer, given the options the search screen would set.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "common/command_line.h"
+#include "features/search/search_options.h"
+
+namespace kestriad_bbs {
+
+// The options the command line asks for (each one not given is "No Prefrence"), or the
+// reason a value cannot be read.
+std::string read_search_options(const tools::CommandLine& line, search::SearchOptions& options);
+
+struct SearchRun {
+  std::string rows;                   // the browser's rows, numbered, as UTF-8 lines
+  std::optional<std::string> report;  // the bytes of results.txt
+  std::optional<std::string> trace;   // the bytes of debug.dat
+};
+
+// Runs FIND over bbs.dat of the current folder, as the program does with Report To
+// RESULTS.TXT when report is asked for, writing results.txt and debug.dat there.
+SearchRun run_search(const search::SearchOptions& options, bool report);
+
+}  // namespace kestriad_bbs
