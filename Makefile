@@ -3,7 +3,7 @@
 BUILD         := build
 ASAN_BUILD    := build-asan
 PACKAGE_BUILD := build-package
-PACKAGES      := cmake ninja-build g++ libncurses-dev libgtest-dev tmux clang clang-format \
+PACKAGES      := cmake ninja-build g++ libncurses-dev libgtest-dev libbenchmark-dev tmux clang clang-format \
                  mandoc dpkg-dev file telnet luit
 # The sanitizer and fuzzer runtime must be the installed clang's own, whatever its version.
 clang_runtime  = libclang-rt-$$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)-dev
@@ -112,7 +112,7 @@ screenshots: deps
 	mkdir -p $(SCREENS)
 	for f in $(BUILD)/screens/*.ans; do ansilove -q -f 80x25 -o $(SCREENS)/$$(basename $$f .ans).png $$f; done
 
-# The benchmarks, in a Release build of their own.
+# The benchmarks at full size, in a Release build of their own (see README, Performance).
 BENCH_BUILD := build-bench
 bench: deps
 	@dpkg -s libbenchmark-dev >/dev/null 2>&1 || { \

@@ -182,11 +182,30 @@ void TerminalBackend::draw(const Screen& screen) {
     notice_shown_ = false;
     shown_valid_ = false;
   }
+  // Without colours a blank's foreground may decide reverse video, so there a cell is
+  // compared whole. A blank keeps its own glyph here: a space and a no-break space copy
+  // out of the terminal differently.
+  const auto look_changed = [&](const Cell& shown, const Cell& cell) {
+    if (depth_ == palette::ColourDepth::none) return shown != cell;
+    return shown.glyph != cell.glyph || !looks_same(shown, cell);
+  };
   bool changed = !shown_valid_;
   for (int row = 1; row <= screen_rows; ++row) {
+    Cell* const shown_row = &shown_[static_cast<std::size_t>((row - 1) * screen_columns)];
+    // Only the stretch of a row between the first and the last cell whose look changed
+    // is sent: a blank that only changed its foreground looks the same, so a row of such
+    // blanks (a menu cleared in another colour) sends nothing. Inside the stretch each
+    // cell is handed over as it is, so a run of text keeps one colour.
+    int first = 0, last = 0;
     for (int col = 1; col <= screen_columns; ++col) {
+      if (!shown_valid_ || look_changed(shown_row[col - 1], screen.at(col, row))) {
+        if (first == 0) first = col;
+        last = col;
+      }
+    }
+    for (int col = first; first != 0 && col <= last; ++col) {
       const Cell& cell = screen.at(col, row);
-      Cell& shown = shown_[static_cast<std::size_t>((row - 1) * screen_columns + col - 1)];
+      Cell& shown = shown_row[col - 1];
       if (shown_valid_ && shown == cell) continue;
       shown = cell;
       changed = true;

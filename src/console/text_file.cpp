@@ -2,8 +2,11 @@
 #include "console/text_file.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "console/console.h"
@@ -12,46 +15,137 @@
 namespace console {
 namespace {
 constexpr int ctrl_z = 0x1A;
-}
+// The bytes a bulk scan passes between two checks for a signal: a line of 60
+// characters, so it asks about as often as a scan that takes each line's piece would.
+constexpr std::size_t signal_check_bytes = 60;
+}  // namespace
 
 // A directory, a FIFO or a device is no data file: /dev/zero never ends, and a FIFO's
-// open or read would wait for a writer.
-TextReader::TextReader(const char* path) : file_(open_regular_file(path)) {}
+// open or read would wait for a writer. The stream is read through its descriptor, a
+// block at a time.
+TextReader::TextReader(const char* path) : file_(open_regular_file(path)) {
+  if (file_) buffer_.reset(static_cast<char*>(std::aligned_alloc(4096, block_size)));
+  if (file_ && !buffer_) ended_ = true;
+}
 
 TextReader::~TextReader() {
   if (file_) std::fclose(file_);
 }
 
-int TextReader::get() {
-  if (!file_ || ended_) return -1;
-  for (;;) {
-    const int c = std::getc(file_);
-    if (c == '\r') continue;
-    if (c == EOF || c == ctrl_z) {
+// Reads the next block once the last is taken; false at the end of the stream. A block
+// is cut at a Ctrl-Z, and nothing after that is read.
+bool TextReader::fill() {
+  if (held() > 0) return true;
+  while (!ended_ && file_) {
+    const ssize_t count = ::read(fileno(file_), buffer_.get(), block_size);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
       ended_ = true;
-      return -1;
+      break;
     }
-    return c;
+    begin_ = 0;
+    end_ = static_cast<std::size_t>(count);
+    if (const void* stop = std::memchr(buffer_.get(), ctrl_z, end_)) {
+      end_ = static_cast<std::size_t>(static_cast<const char*>(stop) - buffer_.get());
+      ended_ = true;
+    }
+    if (end_ > 0) return true;
   }
+  return false;
+}
+
+int TextReader::get() {
+  while (fill()) {
+    const char c = buffer_.get()[begin_++];
+    if (c != '\r') return static_cast<unsigned char>(c);
+  }
+  return -1;
+}
+
+std::string_view TextReader::next_piece(std::size_t limit) {
+  piece_.clear();
+  while (piece_.size() < limit && fill()) {
+    // A run up to the next CR, or through the next LF, as far as the piece has room.
+    const std::size_t room = std::min(limit - piece_.size(), held());
+    const void* line_feed = std::memchr(held_bytes(), '\n', room);
+    const std::size_t reach =
+        line_feed ? static_cast<std::size_t>(static_cast<const char*>(line_feed) - held_bytes()) + 1
+                  : room;
+    const void* cr = std::memchr(held_bytes(), '\r', reach);
+    const std::size_t run =
+        cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - held_bytes()) : reach;
+    piece_.append(held_bytes(), run);
+    begin_ += run + (cr ? 1 : 0);
+    if (!cr && line_feed) break;
+  }
+  return piece_;
 }
 
 std::size_t TextReader::read_piece(char* buffer, std::size_t size) {
   if (size == 0) return 0;
-  std::size_t count = 0;
-  while (count + 1 < size) {
-    const int c = get();
-    if (c < 0) break;
-    buffer[count++] = static_cast<char>(c);
-    if (c == '\n') break;
+  const std::string_view piece = next_piece(size - 1);
+  piece.copy(buffer, piece.size());
+  buffer[piece.size()] = '\0';
+  return piece.size();
+}
+
+std::string_view TextReader::next_raw_block() {
+  if (!fill()) return {};
+  const std::string_view block(held_bytes(), held());
+  begin_ = end_;
+  return block;
+}
+
+bool TextReader::pass_piece_holding(std::string_view text, std::size_t limit) {
+  if (text.empty()) return !next_piece(limit).empty();
+  // Pieces end after a line feed and after limit bytes of a line; column counts the
+  // bytes of the current piece that have been passed (CR bytes count for nothing).
+  std::size_t column = 0;
+  const auto pass = [&](std::size_t count) {
+    // A signal is acted on as often as a scan piece by piece would: about once a piece.
+    for (std::size_t checked = 0; checked < count; checked += signal_check_bytes) heed_signals();
+    const char* from = held_bytes();
+    const char* const to = from + count;
+    if (const void* line_feed = memrchr(from, '\n', count)) {
+      from = static_cast<const char*>(line_feed) + 1;
+      column = 0;
+    }
+    std::size_t length = static_cast<std::size_t>(to - from);
+    for (const char* cr = from;
+         (cr = static_cast<const char*>(std::memchr(cr, '\r', static_cast<std::size_t>(to - cr))));
+         ++cr) {
+      --length;
+    }
+    column += length;
+    if (column >= limit) column %= limit;
+    begin_ += count;
+  };
+  while (fill()) {
+    const void* first = std::memchr(held_bytes(), text.front(), held());
+    if (!first) {
+      pass(held());
+      continue;
+    }
+    pass(static_cast<std::size_t>(static_cast<const char*>(first) - held_bytes()));
+    // Where the file's bytes differ from the text with no CR among them, the text does
+    // not start here; anywhere else the rest of the piece is read as a piece.
+    const std::size_t size = text.size();
+    if (held() >= size && std::memcmp(held_bytes(), text.data(), size) != 0 &&
+        std::memchr(held_bytes(), '\r', size) == nullptr) {
+      pass(1);
+      continue;
+    }
+    if (next_piece(limit - column).find(text) != std::string_view::npos) return true;
+    column = 0;
   }
-  buffer[count] = '\0';
-  return count;
+  return false;
 }
 
 void TextReader::rewind() {
   if (!file_) return;
-  std::rewind(file_);
-  ended_ = false;
+  lseek(fileno(file_), 0, SEEK_SET);
+  begin_ = end_ = 0;
+  ended_ = !buffer_;
 }
 
 TextWriter::TextWriter(const char* path, Mode mode) {
@@ -96,11 +190,20 @@ void TextWriter::give_up() {
 
 void TextWriter::write(std::string_view text) {
   if (!file_ || failed_) return;
-  for (char c : text) {
-    if ((c == '\n' && std::putc('\r', file_) == EOF) || std::putc(c, file_) == EOF) {
+  // A line at a time, its line feed sent as CR LF.
+  while (!text.empty()) {
+    const std::size_t line_feed = text.find('\n');
+    const std::size_t run = std::min(line_feed, text.size());
+    // The stream is this object's alone: no call of it needs the stream's lock.
+    const bool sent =
+        fwrite_unlocked(text.data(), 1, run, file_) == run &&
+        (line_feed == std::string_view::npos || fwrite_unlocked("\r\n", 1, 2, file_) == 2);
+    if (!sent) {
       give_up();
       return;
     }
+    if (line_feed == std::string_view::npos) break;
+    text.remove_prefix(run + 1);
   }
 }
 

@@ -1,12 +1,15 @@
 // Files as DOS saw them. A text stream read drops every CR byte and ends at the first
 // Ctrl-Z; a text stream written sends every "\n" as CR LF. Binary files are read with
 // positioning. Only regular files are read: anything else reads as missing. Each object
-// closes its file when it goes.
+// closes its file when it goes. Text streams are read a block at a time, so a byte costs
+// no call of its own.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,11 +32,37 @@ class TextReader {
   // terminated. Returns the number of bytes stored: 0 at the end of the stream. A NUL
   // byte of the file is stored like any other, so the count may exceed strlen.
   std::size_t read_piece(char* buffer, std::size_t size);
+  // The piece read_piece(buffer, limit + 1) would store, good until the next read.
+  // Empty at the end of the stream.
+  std::string_view next_piece(std::size_t limit);
+  // The rest of the stream a block at a time as the file holds it, up to the Ctrl-Z
+  // that ends it: CR bytes are still among these, for a reader in bulk to pass over.
+  // Empty at the end of the stream.
+  std::string_view next_raw_block();
+  // Reads pieces of at most limit bytes, as next_piece would, up to and including the
+  // first that holds text; false when none does. The pieces before it are passed over
+  // in bulk: only a piece that holds text's first byte is read as a piece.
+  bool pass_piece_holding(std::string_view text, std::size_t limit);
   void rewind();
 
+  static constexpr std::size_t block_size = 128 * 1024;
+
  private:
-  std::FILE* file_ = nullptr;
-  bool ended_ = false;
+  bool fill();
+  std::size_t held() const { return end_ - begin_; }
+  const char* held_bytes() const { return buffer_.get() + begin_; }
+
+  struct FreeBlock {
+    void operator()(char* block) const { std::free(block); }
+  };
+
+  std::FILE* file_ = nullptr;  // read through its descriptor, never its own buffer
+  bool ended_ = false;         // the file's end, a Ctrl-Z or a failed read has been met
+  // The block read last, its bytes not yet taken at [begin_, end_); page aligned, which
+  // the kernel copies into fastest.
+  std::unique_ptr<char, FreeBlock> buffer_;
+  std::size_t begin_ = 0, end_ = 0;
+  std::string piece_;
 };
 
 class TextWriter {

@@ -62,7 +62,12 @@ on() {
   shift
   "$@"
 }
-cells() { e2e_tmux capture-pane -e -p -N -t "$1" | "$KESTRIAD_BUILD/tests/screen_cells"; }
+# The key prompt's end bars turn every 10 ms, so two screens caught a moment apart may
+# show different frames of it: its ends are compared as one mark.
+cells() {
+  e2e_tmux capture-pane -e -p -N -t "$1" | "$KESTRIAD_BUILD/tests/screen_cells" |
+    sed -E 's#(│|/|─|\\)(···Press a key···)(│|/|─|\\)#*\2*#'
+}
 both() {
   send_keys "$@"
   on caller send_keys "$@"

@@ -112,9 +112,10 @@ int unpack(const std::string& path, const std::string& folder, bool force) {
 }
 
 int verify(const std::string& path) {
-  const articles::ChecksumReading reading = articles::read_checksum(path.c_str());
+  const kestriad_dat::Survey survey = kestriad_dat::survey_data_file(path);
+  const articles::ChecksumReading& reading = survey.checksum;
   if (!reading.opened) return tool.fail("cannot read " + path);
-  for (const kestriad_dat::Warning& warning : kestriad_dat::survey_data_file(path).warnings) {
+  for (const kestriad_dat::Warning& warning : survey.warnings) {
     tool.warn(where_in_file(path, warning.line), tools::escaped(warning.text));
   }
   if (!reading.sound()) {

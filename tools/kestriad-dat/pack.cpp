@@ -4,12 +4,18 @@
 #include "pack.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "common/command_line.h"
 #include "common/files.h"
+#include "console/file_system.h"
 #include "console/format.h"
 #include "console/text_file.h"
 #include "features/articles/data_file.h"
@@ -44,6 +50,54 @@ bool read_source(const std::string& path, std::string& bytes, std::string& why) 
   std::optional<std::string> read = tools::read_regular_file(path, why);
   if (read) bytes = std::move(*read);
   return read.has_value();
+}
+
+// A source's lines, CR bytes dropped and each without its line feed; a last line that
+// has none is a line too. Read a block at a time, so no more than a line is held. Fails
+// (error says why) on a source that is no regular file or cannot be read, and at a
+// Ctrl-Z.
+bool read_source_lines(const std::string& path, std::string& error,
+                       const std::function<void(std::string_view line)>& on_line) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(console::open_regular_file(path.c_str()),
+                                                     std::fclose);
+  if (!in) {
+    std::string why = tools::regular_file_problem(path);
+    error = "cannot read " + path + ": " + (why.empty() ? "cannot be opened" : why);
+    return false;
+  }
+  std::vector<char> block(64 * 1024);
+  std::string line;
+  std::size_t number = 1;
+  for (std::size_t count; (count = std::fread(block.data(), 1, block.size(), in.get())) > 0;) {
+    const std::string_view bytes(block.data(), count);
+    for (std::size_t from = 0; from < bytes.size();) {
+      const std::size_t to = std::min(bytes.find('\n', from), bytes.size());
+      const std::string_view part = bytes.substr(from, to - from);
+      if (part.find(ctrl_z) != std::string_view::npos) {
+        error = console::format("%s:%d: a Ctrl-Z byte, where the program stops reading", path,
+                                static_cast<long long>(number));
+        return false;
+      }
+      // The runs between CR bytes.
+      for (std::size_t at = 0; at <= part.size();) {
+        const std::size_t cr = std::min(part.find('\r', at), part.size());
+        line.append(part.substr(at, cr - at));
+        at = cr + 1;
+      }
+      if (to < bytes.size()) {
+        on_line(line);
+        line.clear();
+        ++number;
+      }
+      from = to + 1;
+    }
+  }
+  if (std::ferror(in.get())) {
+    error = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!line.empty()) on_line(line);
+  return true;
 }
 
 }  // namespace
@@ -95,9 +149,15 @@ PackList read_order_list(const std::string& folder, std::string& error) {
 }
 
 PackResult pack_sources(const PackList& list, const std::string& output) {
+  // Two passes over the sources: the first checks them and sums what will be written,
+  // for the checksum line that comes first; the second writes. Neither holds more of a
+  // source than a line.
   const std::vector<std::string>& sources = list.sources;
   PackResult result;
-  std::string content;
+  std::int32_t sum = 0;
+  const auto sum_line = [](std::string_view text, std::int32_t& total) {
+    total = articles::content_sum("\n", articles::content_sum(text, total));
+  };
   std::size_t line = 2;  // line 1 is the checksum line
   for (const std::string& path : sources) {
     const std::string key = key_of_source(path);
@@ -105,45 +165,22 @@ PackResult pack_sources(const PackList& list, const std::string& output) {
       result.error = path + ": " + problem;
       return result;
     }
-    std::string bytes, why;
-    if (!read_source(path, bytes, why)) {
-      result.error = "cannot read " + path + ": " + why;
-      return result;
-    }
-    std::string body;
-    std::size_t source_line = 1;
-    for (char c : bytes) {
-      if (c == '\r') continue;
-      if (c == ctrl_z) {
-        result.error = console::format("%s:%d: a Ctrl-Z byte, where the program stops reading",
-                                       path, static_cast<long long>(source_line));
-        return result;
-      }
-      body += c;
-      if (c == '\n') ++source_line;
-    }
-    if (!body.empty() && body.back() != '\n') body += '\n';
-
     PackedSource placed{path, line, 0};
-    std::size_t from = 0;
-    for (std::size_t n = 1; from < body.size(); ++n) {
-      const std::size_t to = body.find('\n', from);
-      const std::string_view text(body.data() + from, to - from);
+    const bool read = read_source_lines(path, result.error, [&](std::string_view text) {
+      const auto n = static_cast<long long>(++placed.body_lines);
       if (text.find(articles::end_marker) != std::string_view::npos) {
         result.warnings.push_back(
-            console::format("%s:%d: holds \"@END\": the section ends here when read", path,
-                            static_cast<long long>(n)));
+            console::format("%s:%d: holds \"@END\": the section ends here when read", path, n));
       }
       if (text.find(articles::start_marker) != std::string_view::npos) {
         result.warnings.push_back(
-            console::format("%s:%d: holds \"@!\": a lookup may take it for a start line", path,
-                            static_cast<long long>(n)));
+            console::format("%s:%d: holds \"@!\": a lookup may take it for a start line", path, n));
       }
-      from = to + 1;
-      ++placed.body_lines;
-    }
-    content += std::string(articles::start_marker) + key + "\n" + body +
-               std::string(articles::end_marker) + "\n";
+      sum_line(text, sum);
+    });
+    if (!read) return result;
+    sum_line(std::string(articles::start_marker) + key, sum);
+    sum_line(articles::end_marker, sum);
     line += placed.body_lines + 2;
     result.sources.push_back(placed);
   }
@@ -161,8 +198,24 @@ PackResult pack_sources(const PackList& list, const std::string& output) {
         {
           console::TextWriter out(temporary.c_str(), console::TextWriter::Mode::replace);
           if (!out.is_open()) return false;
-          out.print("%d\n", articles::checksum_for(articles::content_sum(content)));
-          out.write(content);
+          out.print("%d\n", articles::checksum_for(sum));
+          // Summed again as written: a source that changed since the first pass would
+          // make a file that fails its check.
+          std::int32_t written = 0;
+          for (const PackedSource& source : result.sources) {
+            const auto write_line = [&](std::string_view text) {
+              out.write(text);
+              out.write("\n");
+              sum_line(text, written);
+            };
+            write_line(std::string(articles::start_marker) + key_of_source(source.path));
+            if (!read_source_lines(source.path, why, write_line)) return false;
+            write_line(articles::end_marker);
+          }
+          if (written != sum) {
+            why = "a source changed while it was packed";
+            return false;
+          }
           if (!out.close()) return false;
         }
         if (list.tail) {

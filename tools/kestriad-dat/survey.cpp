@@ -1,15 +1,26 @@
-// Reads an article data file the way the program does (the same piece size, the same
+// Reads an article data file the way the program does (the same pieces, the same
 // lookup, the same body and index readers) and says what a reader would be surprised
 // by: a section that its key never reaches, over-long lines on paged screens, titles
 // that the article list cannot hold, and sections that run on past where they seem to
-// end.
+// end. Every reader the program would start from the top is followed at once, in one
+// pass over the pieces: a body begins after its start piece and ends at the next piece
+// that holds its end marker, whichever reader is following it.
 #include "survey.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/format.h"
 #include "console/text_file.h"
+#include "console/wide_vectors.h"
 #include "features/articles/sections.h"
 #include "section_kinds.h"
 
@@ -19,83 +30,8 @@ namespace {
 constexpr std::size_t paged_line_limit = 77;
 constexpr std::size_t title_limit = articles::article_title_slot - 2;
 
-using Pieces = std::vector<std::string>;
-
-struct Body {
-  std::size_t start_piece = 0;
-  Pieces pieces;
-  bool has_end = false;
-};
-
-// The file's pieces and the line each one belongs to.
-struct PieceMap {
-  Pieces pieces;
-  std::vector<std::size_t> line_of;
-};
-
-PieceMap read_pieces(const std::string& path, bool& opened) {
-  PieceMap map;
-  console::TextReader data(path.c_str());
-  opened = data.is_open();
-  char buffer[articles::data_piece_limit + 1];
-  std::size_t line = 1;
-  for (std::size_t n; (n = data.read_piece(buffer, sizeof buffer)) > 0;) {
-    map.pieces.emplace_back(buffer, n);
-    map.line_of.push_back(line);
-    if (buffer[n - 1] == '\n') ++line;
-  }
-  return map;
-}
-
-Pieces read_body(console::TextReader& data, std::string_view end, bool& has_end) {
-  Pieces body;
-  has_end = articles::read_section_body(data, end,
-                                        [&](std::string_view piece) { body.emplace_back(piece); });
-  return body;
-}
-
-// What the program finds for key: the first matching start piece and the body after it.
-std::optional<Body> look_up(const std::string& path, std::string_view key,
-                            std::string_view end = articles::end_marker) {
-  console::TextReader data(path.c_str());
-  const auto start = articles::find_section(data, key);
-  if (!start) return std::nullopt;
-  Body body{*start, {}, false};
-  body.pieces = read_body(data, end, body.has_end);
-  return body;
-}
-
-// The body that follows the start piece numbered piece, as an extraction would copy it.
-Body body_after(const std::string& path, std::size_t piece) {
-  console::TextReader data(path.c_str());
-  char buffer[articles::data_piece_limit + 1];
-  for (std::size_t i = 0; i <= piece; ++i) data.read_piece(buffer, sizeof buffer);
-  Body body{piece, {}, false};
-  body.pieces = read_body(data, articles::end_marker, body.has_end);
-  return body;
-}
-
-// Whole lines again out of pieces, each with the number of its first piece.
-struct Line {
-  std::string text;  // without its line feed
-  std::size_t first_piece;
-};
-
-std::vector<Line> join_lines(const Pieces& pieces) {
-  std::vector<Line> lines;
-  bool line_start = true;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    std::string_view piece = pieces[i];
-    const bool ends = piece.back() == '\n';
-    if (ends) piece.remove_suffix(1);
-    if (line_start) {
-      lines.push_back({std::string(piece), i});
-    } else {
-      lines.back().text += piece;
-    }
-    line_start = ends;
-  }
-  return lines;
+bool holds(std::string_view text, std::string_view marker) {
+  return text.find(marker) != std::string_view::npos;
 }
 
 std::string key_of(std::string_view piece) {
@@ -105,178 +41,573 @@ std::string key_of(std::string_view piece) {
   return std::string(piece.substr(at, end - at));
 }
 
-bool holds(std::string_view text, std::string_view marker) {
-  return text.find(marker) != std::string_view::npos;
+// In runs of a fixed length, which the compiler counts many bytes at a time.
+KESTRIAD_WIDE_VECTORS std::size_t count_line_feeds(std::string_view text) {
+  constexpr std::size_t run = 128;
+  std::size_t count = 0, i = 0;
+  for (; i + run <= text.size(); i += run) {
+    unsigned char in_run = 0;
+    for (std::size_t k = 0; k < run; ++k) {
+      in_run = static_cast<unsigned char>(in_run + (text[i + k] == '\n'));
+    }
+    count += in_run;
+  }
+  for (; i < text.size(); ++i) count += text[i] == '\n';
+  return count;
+}
+
+// Calls line_end(offset) for each line feed of text from offset from on, in order:
+// sixteen bytes at a time where the processor allows, since most lines are short.
+template <class LineEnd>
+void for_each_line_feed(std::string_view text, std::size_t from, const LineEnd& line_end) {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed)));
+         mask != 0; mask &= mask - 1) {
+      line_end(i + static_cast<std::size_t>(__builtin_ctz(mask)));
+    }
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    if (text[i] == '\n') line_end(i);
+  }
+}
+
+// A body's lines joined again from its pieces: a line begins with the body's first piece
+// and after each piece that ends in a line feed, which the line leaves off.
+class BodyLines {
+ public:
+  struct Line {
+    std::size_t file_line = 0;  // the line of its first piece
+    std::size_t length = 0;
+    std::string text;  // kept only when asked for
+  };
+
+  explicit BodyLines(bool keep_text) : keep_text_(keep_text) {}
+
+  template <class Done>
+  void add(std::string_view piece, std::size_t file_line, const Done& done) {
+    const bool ends = piece.back() == '\n';
+    if (ends) piece.remove_suffix(1);
+    if (keep_text_) add_text(piece);
+    add_length(piece.size(), ends, file_line, done);
+  }
+
+  // A part of a line known only by its length, for a reader that keeps no text.
+  template <class Done>
+  void add_length(std::size_t length, bool ends, std::size_t file_line, const Done& done) {
+    if (!open_) {
+      open_ = true;
+      line_.file_line = file_line;
+      line_.length = 0;
+    }
+    line_.length += length;
+    if (ends) finish(done);
+  }
+
+  template <class Done>
+  void finish(const Done& done) {
+    if (!open_) return;
+    open_ = false;
+    done(line_);
+    line_.text.clear();
+  }
+
+ private:
+  void add_text(std::string_view part) {
+    if (!open_) line_.text.clear();
+    line_.text += part;
+  }
+
+  bool keep_text_;
+  bool open_ = false;
+  Line line_;
+};
+
+// What a lookup of one of the program's own keys finds, followed as the program would.
+struct Lookup {
+  std::string pattern;  // "@!" + key
+  bool found = false;
+  bool reading = false;  // its body is being read
+  std::size_t start_line = 0;
+};
+
+struct PagedLookup {
+  std::string key;
+  Lookup lookup;
+  BodyLines lines{false};
+  std::vector<Warning> warnings;
+};
+
+struct IndexLookup {
+  Lookup lookup;
+  BodyLines lines{true};
+  std::size_t titles = 0;
+  bool end_line_in_title = false;
+  std::vector<Warning> warnings;
+};
+
+// A piece holding the start marker, and what the survey made of it.
+struct Marker {
+  std::string text;
+  std::size_t line = 0;
+  std::optional<std::size_t> entry;  // its section, unless no key follows the marker
+};
+
+struct OpenSection {
+  std::size_t entry = 0;
+  std::size_t pieces_at_start = 0;      // pieces read, its start piece included
+  std::size_t line_feeds_at_start = 0;  // pieces ending a line, up to its start piece
+  std::optional<std::size_t> run_on_line;
+};
+
+std::string pattern_of(std::string_view key) {
+  return std::string(articles::start_marker) + std::string(key);
 }
 
 class Surveyor {
  public:
-  Surveyor(const std::string& path, Survey& survey) : path_(path), survey_(survey) {
-    map_ = read_pieces(path, survey.opened);
+  explicit Surveyor(Survey& survey) : survey_(survey) {
+    for (std::size_t k = 0; k < paged_.size(); ++k) {
+      paged_[k].key = k < paged_named_keys.size() ? std::string(paged_named_keys[k])
+                                                  : std::to_string(k - paged_named_keys.size() + 1);
+      paged_[k].lookup.pattern = pattern_of(paged_[k].key);
+    }
+    index_.lookup.pattern = pattern_of(articles::index_key);
+    for (std::size_t k = 0; k < typed_.size(); ++k) typed_[k].pattern = pattern_of(typed_keys[k]);
   }
 
-  void run() {
-    find_sections();
+  // The file a line at a time out of raw blocks: a line without "@" outside the index
+  // is taken whole, by its length; any other is cut into the pieces the program reads.
+  void read(console::TextReader& data) {
+    std::string carried;  // a line begun in one block, ending in a later one
+    std::int32_t sum = 0;
+    for (std::string_view block; !(block = data.next_raw_block()).empty();) {
+      sum = articles::raw_content_sum(block, sum);
+      std::size_t next_at = block.find('@');
+      for (std::size_t from = 0; from < block.size();) {
+        const void* line_feed = std::memchr(block.data() + from, '\n', block.size() - from);
+        if (line_feed == nullptr) {
+          carried.append(block.substr(from));
+          break;
+        }
+        const auto to =
+            static_cast<std::size_t>(static_cast<const char*>(line_feed) - block.data()) + 1;
+        if (!carried.empty()) {
+          carried.append(block.substr(from, to - from));
+          take_line(carried, carried.find('@') != std::string::npos);
+          carried.clear();
+          from = to;
+          continue;
+        }
+        if (index_.lookup.reading) {
+          if (next_at < from) next_at = block.find('@', from);
+          take_line(block.substr(from, to - from), next_at < to);
+          from = to;
+          continue;
+        }
+        // Up to the next line holding "@" the lines are counted; only a paged body looks
+        // at one, and only at one longer than a row.
+        const std::size_t at = block.find('@', from);
+        std::size_t stop = block.size();
+        if (at != std::string_view::npos) {
+          const void* before = memrchr(block.data() + from, '\n', at - from);
+          stop = before
+                     ? static_cast<std::size_t>(static_cast<const char*>(before) - block.data()) + 1
+                     : from;
+        }
+        from = count_lines(block, from, stop);
+        if (from == stop && at != std::string_view::npos) {
+          const void* end = std::memchr(block.data() + at, '\n', block.size() - at);
+          if (end == nullptr) continue;  // carried over to the next block
+          const auto to =
+              static_cast<std::size_t>(static_cast<const char*>(end) - block.data()) + 1;
+          take_line(block.substr(from, to - from), true);
+          from = to;
+        }
+      }
+    }
+    if (!carried.empty()) take_line(carried, carried.find('@') != std::string::npos);
+    survey_.checksum.sum = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(sum) - static_cast<std::uint32_t>(checksum_line_sum_));
+    close_sections(false);
+    while (!reading_.empty()) finish_paged(*reading_.back());
+    finish_index();
+  }
+
+  void take_line(std::string_view raw, bool marked) {
+    if (piece_ == 0 && cooked_length(raw) > 0) {
+      read_checksum_line(without_cr(raw));
+    }
+    const bool ends = raw.back() == '\n';
+    if ((marked && may_hold_marker(raw)) || index_.lookup.reading) {
+      const std::string line = without_cr(raw);
+      for (std::size_t at = 0; at < line.size(); at += articles::data_piece_limit) {
+        take_piece(std::string_view(line).substr(at, articles::data_piece_limit));
+      }
+      return;
+    }
+    // Only a line longer than any limit here, or the last (which may be no more than CR
+    // bytes, so no piece at all), needs its CR bytes counted.
+    std::size_t length = raw.size();
+    if (length > paged_line_limit || !ends) length = cooked_length(raw);
+    if (length == 0) return;
+    const std::size_t text_length = length - (ends ? 1 : 0);
+    for (PagedLookup* paged : reading_) {
+      paged->lines.add_length(text_length, ends, line_,
+                              [&](const BodyLines::Line& line) { check_paged_line(*paged, line); });
+    }
+    constexpr std::size_t limit = articles::data_piece_limit;
+    piece_ += length <= limit ? 1 : (length + limit - 1) / limit;
+    count_line_end(ends);
+  }
+
+  // Takes the whole lines of block[from, stop), which begins a line and holds no "@", by
+  // their count, all but those a paged body must look at; gives where the first line
+  // not taken begins (a part-line at the end is left).
+  std::size_t count_lines(std::string_view block, std::size_t from, std::size_t stop) {
+    const void* last = memrchr(block.data() + from, '\n', stop - from);
+    if (last == nullptr) return from;
+    const auto end = static_cast<std::size_t>(static_cast<const char*>(last) - block.data()) + 1;
+    if (piece_ == 0) {
+      const auto first =
+          static_cast<const char*>(std::memchr(block.data() + from, '\n', end - from));
+      take_line(block.substr(from, static_cast<std::size_t>(first - block.data()) + 1 - from),
+                false);
+      from = static_cast<std::size_t>(first - block.data()) + 1;
+    }
+    if (reading_.empty()) {
+      count(count_line_feeds(block.substr(from, end - from)));
+      return end;
+    }
+    std::size_t line_start = from, short_lines = 0;
+    for_each_line_feed(block.substr(0, end), from, [&](std::size_t line_feed) {
+      if (line_feed - line_start > paged_line_limit) {
+        count(short_lines);
+        short_lines = 0;
+        take_line(block.substr(line_start, line_feed + 1 - line_start), false);
+      } else {
+        ++short_lines;
+      }
+      line_start = line_feed + 1;
+    });
+    count(short_lines);
+    return end;
+  }
+
+  // Lines taken by their count alone. A line over the piece limit is more than one
+  // piece; here that is not told apart, as nothing that follows depends on the number
+  // of pieces, only on its growing.
+  void count(std::size_t lines) {
+    piece_ += lines;
+    line_feeds_ += lines;
+    line_ += lines;
+    if (lines > 0) previous_ended_line_ = true;
+  }
+
+  // False for a line that holds "@" but surely no marker: none in its bytes, and no CR
+  // before its line end that could join one together.
+  static bool may_hold_marker(std::string_view raw) {
+    if (raw.ends_with("\r\n")) {
+      raw.remove_suffix(2);
+    } else if (raw.ends_with('\n')) {
+      raw.remove_suffix(1);
+    }
+    return raw.find('\r') != std::string_view::npos || holds(raw, articles::start_marker) ||
+           holds(raw, articles::end_marker);
+  }
+
+  static std::size_t cooked_length(std::string_view raw) {
+    return raw.size() - static_cast<std::size_t>(std::count(raw.begin(), raw.end(), '\r'));
+  }
+
+  static std::string without_cr(std::string_view raw) {
+    std::string text;
+    text.reserve(raw.size());
+    for (std::size_t from = 0; from <= raw.size();) {
+      const std::size_t cr = std::min(raw.find('\r', from), raw.size());
+      text.append(raw.substr(from, cr - from));
+      from = cr + 1;
+    }
+    return text;
+  }
+
+  void take_piece(std::string_view piece) {
+    take(piece);
+    ++piece_;
+    count_line_end(piece.back() == '\n');
+  }
+
+  void count_line_end(bool ends) {
+    previous_ended_line_ = ends;
+    if (ends) {
+      ++line_feeds_;
+      ++line_;
+    }
+  }
+
+  void report() {
+    for (const Marker& marker : markers_) {
+      if (!marker.entry) {
+        warn(survey_.warnings, marker.line, "\"@!\" with no key after it");
+        continue;
+      }
+      check_end(survey_.sections[*marker.entry], run_on_lines_[*marker.entry]);
+    }
     check_lookups();
-    for (std::string_view key : paged_named_keys) {
-      if (!check_paged(key)) warn_missing(key);
+    const std::size_t named = paged_named_keys.size();
+    for (std::size_t k = 0; k < named; ++k) report_paged(paged_[k], true);
+    const std::size_t titles = report_index();
+    for (std::size_t k = named; k < paged_.size(); ++k) {
+      report_paged(paged_[k], k - named + 1 <= titles);
     }
-    const std::size_t titles = check_index();
-    for (std::size_t k = 1; k <= articles::max_article_titles; ++k) {
-      const std::string key = std::to_string(k);
-      if (!check_paged(key) && k <= titles) warn_missing(key);
-    }
-    for (std::string_view key : typed_keys) {
-      if (!look_up(path_, key)) warn_missing(key);
+    for (std::size_t k = 0; k < typed_.size(); ++k) {
+      if (!typed_[k].found) warn_missing(typed_keys[k]);
     }
   }
 
  private:
   template <class... Args>
-  void warn(std::size_t line, std::string_view format_text, const Args&... args) {
-    survey_.warnings.push_back({line, console::format(format_text, args...)});
-  }
-
-  std::size_t line_of(std::size_t piece) const {
-    if (piece < map_.line_of.size()) return map_.line_of[piece];
-    return map_.line_of.empty() ? 1 : map_.line_of.back() + 1;
+  static void warn(std::vector<Warning>& list, std::size_t line, std::string_view format_text,
+                   const Args&... args) {
+    list.push_back({line, console::format(format_text, args...)});
   }
 
   void warn_missing(std::string_view key) {
-    survey_.warnings.push_back(
-        {0, console::format("no section \"%s\": the program shows nothing for it", key)});
+    warn(survey_.warnings, 0, "no section \"%s\": the program shows nothing for it", key);
   }
 
-  void find_sections() {
-    for (std::size_t i = 0; i < map_.pieces.size(); ++i) {
-      if (!holds(map_.pieces[i], articles::start_marker)) continue;
+  // The check reads line 1 as a piece of its own, shorter than the survey's, and sums
+  // everything after it.
+  void read_checksum_line(std::string_view first) {
+    const std::string_view line = first.substr(0, articles::checksum_line_limit);
+    survey_.checksum.stated = articles::checksum_line_value(line);
+    checksum_line_sum_ = articles::content_sum(line);
+  }
+
+  void take(std::string_view piece) {
+    // Both markers begin with "@", which most pieces do not hold.
+    const bool marked = piece.find('@') != std::string_view::npos;
+    const bool starts = marked && holds(piece, articles::start_marker);
+    const bool ends = marked && holds(piece, articles::end_marker);
+    if (ends) {
+      close_sections(true);
+    } else if (starts) {
+      mark_run_ons();
+    }
+    if (ends) {
+      while (!reading_.empty()) finish_paged(*reading_.back());
+    }
+    for (PagedLookup* paged : reading_) {
+      paged->lines.add(piece, line_,
+                       [&](const BodyLines::Line& line) { check_paged_line(*paged, line); });
+    }
+    if (index_.lookup.reading) read_index(piece);
+    if (starts) add_marker(piece);
+  }
+
+  // The pieces between a start piece and the next end piece are its body, however many
+  // start pieces stand among them.
+  void close_sections(bool has_end) {
+    for (const OpenSection& open : open_) {
+      SectionEntry& entry = survey_.sections[open.entry];
+      const std::size_t pieces = piece_ - open.pieces_at_start;
+      const std::size_t line_feeds = line_feeds_ - open.line_feeds_at_start;
+      entry.body_lines = pieces == 0 ? 0 : line_feeds - (previous_ended_line_ ? 1 : 0) + 1;
+      entry.has_end = has_end;
+      run_on_lines_[open.entry] = open.run_on_line;
+    }
+    open_.clear();
+    unmarked_ = 0;
+  }
+
+  void mark_run_ons() {
+    for (; unmarked_ < open_.size(); ++unmarked_) open_[unmarked_].run_on_line = line_;
+  }
+
+  void add_marker(std::string_view piece) {
+    Marker marker{std::string(piece), line_, std::nullopt};
+    if (std::string key = key_of(piece); !key.empty()) {
+      marker.entry = survey_.sections.size();
       SectionEntry entry;
-      entry.key = key_of(map_.pieces[i]);
-      entry.piece = i;
-      entry.line = map_.line_of[i];
-      if (entry.key.empty()) {
-        warn(entry.line, "\"@!\" with no key after it");
-        continue;
-      }
-      const Body body = body_after(path_, i);
-      entry.body_lines = join_lines(body.pieces).size();
-      entry.has_end = body.has_end;
-      check_end(entry, body);
-      survey_.sections.push_back(entry);
+      entry.key = std::move(key);
+      entry.line = line_;
+      survey_.sections.push_back(std::move(entry));
+      run_on_lines_.emplace_back();
+      open_.push_back(
+          {*marker.entry, piece_ + 1, line_feeds_ + (piece.back() == '\n' ? 1 : 0), std::nullopt});
+    }
+    markers_.push_back(std::move(marker));
+    for (PagedLookup& paged : paged_) {
+      if (start_lookup(paged.lookup, piece)) reading_.push_back(&paged);
+    }
+    start_lookup(index_.lookup, piece);
+    for (Lookup& typed : typed_) start_lookup(typed, piece);
+  }
+
+  // True when the lookup stops at this piece.
+  bool start_lookup(Lookup& lookup, std::string_view piece) {
+    if (lookup.found || !holds(piece, lookup.pattern)) return false;
+    lookup.found = lookup.reading = true;
+    lookup.start_line = line_;
+    return true;
+  }
+
+  void check_paged_line(PagedLookup& paged, const BodyLines::Line& line) {
+    if (line.length <= paged_line_limit) return;
+    warn(paged.warnings, line.file_line,
+         "%d characters in paged section \"%s\": the pager shows at most 77 a row",
+         static_cast<long long>(line.length), paged.key);
+  }
+
+  void finish_paged(PagedLookup& paged) {
+    if (!paged.lookup.reading) return;
+    paged.lookup.reading = false;
+    std::erase(reading_, &paged);
+    paged.lines.finish([&](const BodyLines::Line& line) { check_paged_line(paged, line); });
+  }
+
+  // The pager shows a line of up to 77 characters as one row; a missing section is
+  // worth a word when the program asks for it.
+  void report_paged(const PagedLookup& paged, bool asked_for) {
+    if (!paged.lookup.found) {
+      if (asked_for) warn_missing(paged.key);
+      return;
+    }
+    survey_.warnings.insert(survey_.warnings.end(), paged.warnings.begin(), paged.warnings.end());
+  }
+
+  void read_index(std::string_view piece) {
+    if (holds(piece, articles::index_end_marker)) {
+      finish_index(piece);
+    } else {
+      index_.lines.add(piece, line_, [&](const BodyLines::Line& title) { check_title(title); });
     }
   }
 
-  void check_end(const SectionEntry& entry, const Body& body) {
-    for (std::size_t k = 0; k < body.pieces.size(); ++k) {
-      if (holds(body.pieces[k], articles::start_marker)) {
-        warn(entry.line,
-             "section \"%s\" has no end line before the start line at line %d: it runs on "
-             "through that section",
-             entry.key, static_cast<long long>(line_of(entry.piece + 1 + k)));
-        return;
-      }
+  void check_title(const BodyLines::Line& title) {
+    ++index_.titles;
+    if (index_.end_line_in_title) return;
+    if (holds(title.text, articles::end_marker)) {
+      warn(index_.warnings, title.file_line,
+           "the article index has no \"}\" line before its end line: the end line and "
+           "what follows are read as titles");
+      index_.end_line_in_title = true;
+    } else if (title.length > title_limit) {
+      warn(index_.warnings, title.file_line,
+           "title %d has %d characters: the article list keeps the first 28",
+           static_cast<long long>(index_.titles), static_cast<long long>(title.length));
     }
-    if (!body.has_end) {
-      warn(entry.line, "section \"%s\" has no end line: it runs to the end of the file", entry.key);
+  }
+
+  // The index's body is over at its end piece, or at the end of the file (no end piece).
+  void finish_index(std::optional<std::string_view> end_piece = std::nullopt) {
+    if (!index_.lookup.reading) return;
+    index_.lookup.reading = false;
+    index_.lines.finish([&](const BodyLines::Line& title) { check_title(title); });
+    const std::size_t start = index_.lookup.start_line;
+    if (index_.titles > articles::max_article_titles) {
+      warn(index_.warnings, start, "the article index has %d titles: only the first 20 are listed",
+           static_cast<long long>(index_.titles));
+    }
+    if (!end_piece) {
+      warn(index_.warnings, start, "the article index has no \"}\" line");
+      return;
+    }
+    std::string_view end_line = *end_piece;
+    while (!end_line.empty() && static_cast<unsigned char>(end_line.back()) <= ' ')
+      end_line.remove_suffix(1);
+    while (!end_line.empty() && static_cast<unsigned char>(end_line.front()) <= ' ')
+      end_line.remove_prefix(1);
+    if (end_line != articles::index_end_marker) {
+      warn(index_.warnings, line_,
+           "this line ends the article index because it holds \"}\": a title must not "
+           "hold \"}\"");
+    }
+  }
+
+  // Returns the number of titles the index holds, as far as the article list takes them.
+  std::size_t report_index() {
+    if (!index_.lookup.found) {
+      warn_missing(articles::index_key);
+      return 0;
+    }
+    survey_.warnings.insert(survey_.warnings.end(), index_.warnings.begin(), index_.warnings.end());
+    return std::min<std::size_t>(index_.titles, articles::max_article_titles);
+  }
+
+  void check_end(const SectionEntry& entry, const std::optional<std::size_t>& run_on_line) {
+    if (run_on_line) {
+      warn(survey_.warnings, entry.line,
+           "section \"%s\" has no end line before the start line at line %d: it runs on "
+           "through that section",
+           entry.key, static_cast<long long>(*run_on_line));
+    } else if (!entry.has_end) {
+      warn(survey_.warnings, entry.line,
+           "section \"%s\" has no end line: it runs to the end of the file", entry.key);
     }
   }
 
   void check_lookups() {
     for (SectionEntry& entry : survey_.sections) {
-      const auto found = look_up(path_, entry.key);
-      if (!found) continue;
-      entry.found_line = line_of(found->start_piece);
-      if (found->start_piece == entry.piece) continue;
-      const SectionEntry* other = nullptr;
-      for (const SectionEntry& earlier : survey_.sections) {
-        if (earlier.piece == found->start_piece) other = &earlier;
+      const std::string pattern = pattern_of(entry.key);
+      const Marker* found = nullptr;
+      for (const Marker& marker : markers_) {
+        if (holds(marker.text, pattern)) {
+          found = &marker;
+          break;
+        }
       }
+      entry.found_line = found->line;
+      const SectionEntry* other = found->entry ? &survey_.sections[*found->entry] : nullptr;
+      if (other == &entry) continue;
       if (other != nullptr && other->key == entry.key) {
-        warn(entry.line, "a second section \"%s\": a lookup finds the first, at line %d", entry.key,
+        warn(survey_.warnings, entry.line,
+             "a second section \"%s\": a lookup finds the first, at line %d", entry.key,
              static_cast<long long>(other->line));
       } else if (other != nullptr) {
-        warn(entry.line,
+        warn(survey_.warnings, entry.line,
              "section \"%s\" stands after section \"%s\" (line %d), whose key begins with "
              "\"%s\": a lookup of \"%s\" finds \"%s\"",
              entry.key, other->key, static_cast<long long>(other->line), entry.key, entry.key,
              other->key);
       } else {
-        warn(entry.line, "section \"%s\" is never found: a lookup stops at line %d first",
-             entry.key, static_cast<long long>(*entry.found_line));
+        warn(survey_.warnings, entry.line,
+             "section \"%s\" is never found: a lookup stops at line %d first", entry.key,
+             static_cast<long long>(*entry.found_line));
       }
     }
   }
 
-  // The pager shows a line of up to 77 characters as one row. False when the program
-  // finds no section for key.
-  bool check_paged(std::string_view key) {
-    const auto body = look_up(path_, key);
-    if (!body) return false;
-    for (const Line& line : join_lines(body->pieces)) {
-      if (line.text.size() > paged_line_limit) {
-        warn(line_of(body->start_piece + 1 + line.first_piece),
-             "%d characters in paged section \"%s\": the pager shows at most 77 a row",
-             static_cast<long long>(line.text.size()), key);
-      }
-    }
-    return true;
-  }
-
-  // Returns the number of titles the index holds.
-  std::size_t check_index() {
-    const auto index = look_up(path_, articles::index_key, articles::index_end_marker);
-    if (!index) {
-      warn_missing(articles::index_key);
-      return 0;
-    }
-    const std::vector<Line> titles = join_lines(index->pieces);
-    for (std::size_t k = 0; k < titles.size(); ++k) {
-      const std::size_t line = line_of(index->start_piece + 1 + titles[k].first_piece);
-      if (holds(titles[k].text, articles::end_marker)) {
-        warn(line,
-             "the article index has no \"}\" line before its end line: the end line and "
-             "what follows are read as titles");
-        break;
-      }
-      if (titles[k].text.size() > title_limit) {
-        warn(line, "title %d has %d characters: the article list keeps the first 28",
-             static_cast<long long>(k + 1), static_cast<long long>(titles[k].text.size()));
-      }
-    }
-    if (titles.size() > articles::max_article_titles) {
-      warn(line_of(index->start_piece),
-           "the article index has %d titles: only the first 20 are listed",
-           static_cast<long long>(titles.size()));
-    }
-    if (!index->has_end) {
-      warn(line_of(index->start_piece), "the article index has no \"}\" line");
-    } else {
-      const std::size_t end_piece = index->start_piece + 1 + index->pieces.size();
-      std::string_view end_line = map_.pieces[end_piece];
-      while (!end_line.empty() && static_cast<unsigned char>(end_line.back()) <= ' ')
-        end_line.remove_suffix(1);
-      while (!end_line.empty() && static_cast<unsigned char>(end_line.front()) <= ' ')
-        end_line.remove_prefix(1);
-      if (end_line != articles::index_end_marker) {
-        warn(line_of(end_piece),
-             "this line ends the article index because it holds \"}\": a title must not "
-             "hold \"}\"");
-      }
-    }
-    return std::min<std::size_t>(titles.size(), articles::max_article_titles);
-  }
-
-  const std::string& path_;
   Survey& survey_;
-  PieceMap map_;
+  std::int32_t checksum_line_sum_ = 0;
+  std::size_t piece_ = 0;
+  std::size_t line_ = 1;
+  std::size_t line_feeds_ = 0;  // pieces so far that end a line
+  bool previous_ended_line_ = false;
+  std::vector<Marker> markers_;
+  std::vector<std::optional<std::size_t>> run_on_lines_;  // by section
+  std::vector<OpenSection> open_;
+  std::size_t unmarked_ = 0;  // open sections from here on have met no start piece yet
+  std::array<PagedLookup, paged_named_keys.size() + articles::max_article_titles> paged_;
+  std::vector<PagedLookup*> reading_;  // those of them reading their body
+  IndexLookup index_;
+  std::array<Lookup, typed_keys.size()> typed_;
 };
 
 }  // namespace
 
 Survey survey_data_file(const std::string& path) {
   Survey survey;
-  Surveyor surveyor(path, survey);
-  if (survey.opened) surveyor.run();
+  console::TextReader data(path.c_str());
+  survey.opened = survey.checksum.opened = data.is_open();
+  if (!survey.opened) return survey;
+  Surveyor surveyor(survey);
+  surveyor.read(data);
+  surveyor.report();
   return survey;
 }
 

@@ -1,6 +1,7 @@
 // What kestriad-dat learns about an article data file by reading it as the program
-// does: its sections in order, what a lookup of each key finds, and what would surprise
-// a reader of the program's screens.
+// does: its checksum, its sections in order, what a lookup of each key finds, and what
+// would surprise a reader of the program's screens. One pass over the file, holding no
+// more of it than a line and the start lines.
 #pragma once
 
 #include <cstddef>
@@ -8,12 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "features/articles/data_file.h"
+
 namespace kestriad_dat {
 
 struct SectionEntry {
-  std::string key;        // the text after "@!" up to the first blank or control byte
-  std::size_t piece = 0;  // the number of its start piece, from 0
-  std::size_t line = 0;   // the file line of its start line, from 1
+  std::string key;       // the text after "@!" up to the first blank or control byte
+  std::size_t line = 0;  // the file line of its start line, from 1
   std::size_t body_lines = 0;
   bool has_end = false;                   // an end line follows before the end of the file
   std::optional<std::size_t> found_line;  // the start line a lookup of key stops at
@@ -26,6 +28,7 @@ struct Warning {
 
 struct Survey {
   bool opened = false;
+  articles::ChecksumReading checksum;  // line 1 and the content, as the program checks them
   std::vector<SectionEntry> sections;
   std::vector<Warning> warnings;
 };

@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/file_system.h"
 #include "console/text_file.h"
+#include "console/wide_vectors.h"
 
 namespace articles {
 namespace {
@@ -43,6 +44,26 @@ std::int32_t content_sum(std::string_view content, std::int32_t sum) {
   return static_cast<std::int32_t>(total);
 }
 
+KESTRIAD_WIDE_VECTORS std::int32_t raw_content_sum(std::string_view raw, std::int32_t sum) {
+  auto total = static_cast<std::uint32_t>(sum);
+  // In runs of a fixed length, which the compiler sums many bytes at a time; 64 signed
+  // bytes cannot overflow the run's own 16-bit sum.
+  constexpr std::size_t run = 64;
+  std::size_t i = 0;
+  for (; i + run <= raw.size(); i += run) {
+    std::int16_t run_sum = 0;
+    for (std::size_t k = 0; k < run; ++k) {
+      const auto byte = static_cast<signed char>(raw[i + k]);
+      run_sum = static_cast<std::int16_t>(run_sum + (byte == '\r' ? 0 : byte));
+    }
+    total += static_cast<std::uint32_t>(static_cast<std::int32_t>(run_sum));
+  }
+  for (; i < raw.size(); ++i) {
+    if (raw[i] != '\r') total = add_byte(total, static_cast<unsigned char>(raw[i]));
+  }
+  return static_cast<std::int32_t>(total);
+}
+
 ChecksumReading read_checksum(const char* path) {
   ChecksumReading reading;
   console::TextReader file(path);
@@ -51,17 +72,14 @@ ChecksumReading read_checksum(const char* path) {
   char line[checksum_line_limit + 1];
   const std::size_t length = file.read_piece(line, sizeof line);
   reading.stated = checksum_line_value(std::string_view(line, length));
-  std::uint32_t sum = 0;
-  std::uint32_t since_check = 0;
-  constexpr std::uint32_t bytes_between_checks = 4096;
-  for (int c; (c = file.get()) >= 0;) {
-    sum = add_byte(sum, static_cast<unsigned char>(c));
-    if (++since_check == bytes_between_checks) {
-      since_check = 0;
+  // A signal that comes during a long check is acted on within a few thousand bytes.
+  constexpr std::size_t bytes_between_checks = 4096;
+  for (std::string_view block; !(block = file.next_raw_block()).empty();) {
+    for (std::size_t at = 0; at < block.size(); at += bytes_between_checks) {
+      reading.sum = raw_content_sum(block.substr(at, bytes_between_checks), reading.sum);
       console::heed_signals();
     }
   }
-  reading.sum = static_cast<std::int32_t>(sum);
   return reading;
 }
 

@@ -29,6 +29,9 @@ std::int32_t checksum_line_value(std::string_view line);
 // their value less 256).
 std::int32_t content_sum(std::string_view content, std::int32_t sum = 0);
 
+// The same sum of what a text stream reads out of raw bytes: CR bytes count for nothing.
+std::int32_t raw_content_sum(std::string_view raw, std::int32_t sum = 0);
+
 // The number line 1 must hold for content whose byte sum is sum: one less than it.
 constexpr std::int32_t checksum_for(std::int32_t sum) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) - 1u);

@@ -21,21 +21,6 @@ namespace {
 
 constexpr const char* data_file_name = "KESTRIAD.DAT";
 
-struct Piece {
-  char text[data_piece_limit + 1];
-  std::size_t length = 0;
-  std::string_view view() const { return {text, length}; }
-  bool holds(std::string_view marker) const {
-    return view().find(marker) != std::string_view::npos;
-  }
-};
-
-bool read_piece(console::TextReader& data, Piece& piece) {
-  console::heed_signals();
-  piece.length = data.read_piece(piece.text, sizeof piece.text);
-  return piece.length > 0;
-}
-
 // Both readers end the run when the data file cannot be opened.
 void require_open(const console::TextReader& data) {
   if (data.is_open()) return;
@@ -45,21 +30,16 @@ void require_open(const console::TextReader& data) {
 
 }  // namespace
 
-std::optional<std::size_t> find_section(console::TextReader& data, std::string_view key) {
+bool find_section(console::TextReader& data, std::string_view key) {
   std::string pattern(start_marker);
   pattern += key;
-  Piece piece;
-  for (std::size_t number = 0; read_piece(data, piece); ++number) {
-    if (piece.holds(pattern)) return number;
-  }
-  return std::nullopt;
+  return data.pass_piece_holding(pattern, data_piece_limit);
 }
 
 bool read_section_body(console::TextReader& data, std::string_view end, const PieceSink& sink) {
-  Piece piece;
-  while (read_piece(data, piece)) {
-    if (piece.holds(end)) return true;
-    sink(piece.view());
+  for (std::string_view piece; !(piece = data.next_piece(data_piece_limit)).empty();) {
+    if (piece.find(end) != std::string_view::npos) return true;
+    sink(piece);
   }
   return false;
 }

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string_view>
 
 #include "console/text_file.h"
@@ -46,9 +45,8 @@ constexpr std::string_view index_end_marker = "}";
 
 using PieceSink = std::function<void(std::string_view piece)>;
 
-// Reads pieces until the first that holds "@!" + key. Gives the number of pieces read
-// before it (so the start piece's number counted from 0), or nothing at the end.
-std::optional<std::size_t> find_section(console::TextReader& data, std::string_view key);
+// Reads pieces up to and including the first that holds "@!" + key; false when none does.
+bool find_section(console::TextReader& data, std::string_view key);
 
 // Reads the pieces after a start piece up to the first that holds end (not included),
 // or to the end of the file, handing each to sink. True when end was found.

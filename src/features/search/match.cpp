@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 #include "console/ascii_case.h"
 #include "console/console.h"
@@ -12,29 +13,6 @@
 #include "features/search/search_options.h"
 
 namespace search {
-namespace {
-
-// A sort key holds the first 29 characters of a name, so a longer name sorts by those.
-struct SortKey {
-  char text[30];
-};
-
-SortKey key_of(std::string_view name) {
-  SortKey key{};
-  name.copy(key.text, sizeof key.text - 1);
-  return key;
-}
-
-// Byte by byte as unsigned values; a name that is a prefix of another comes first.
-bool key_greater(const SortKey& a, const SortKey& b) {
-  const std::string_view left = console::field_text(a.text);
-  const std::string_view right = console::field_text(b.text);
-  return std::lexicographical_compare(
-      right.begin(), right.end(), left.begin(), left.end(),
-      [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
-}
-
-}  // namespace
 
 std::vector<int> result_list(1, 0);
 int result_count = 0;
@@ -96,24 +74,12 @@ void sort_results() {
     const int record = result_list[static_cast<std::size_t>(k) + 1];
     read_bbs_record(record);
     const std::string_view name = console::field_text(record_buffer.name);
-    sort_keys[static_cast<std::size_t>(k)] = key_of(name);
+    sort_keys[static_cast<std::size_t>(k)] = sort_key_of(name);
     sort_order[static_cast<std::size_t>(k)] = record;
     trace.print("%d/%d/%d-%s\n", record, record, k, name);
   }
 
-  // The exchange sort never swaps equal names, so records with the same name keep
-  // their file order.
-  for (int i = 0; i + 1 < n; ++i) {
-    console::heed_signals();
-    for (int j = n - 1; j > i; --j) {
-      const auto lower = static_cast<std::size_t>(j - 1);
-      const auto upper = static_cast<std::size_t>(j);
-      if (key_greater(sort_keys[lower], sort_keys[upper])) {
-        std::swap(sort_keys[lower], sort_keys[upper]);
-        std::swap(sort_order[lower], sort_order[upper]);
-      }
-    }
-  }
+  sort_by_name(sort_keys, sort_order);
 
   trace.write("\nGoing out\n");
   for (int k = 0; k < n; ++k) {
@@ -122,6 +88,37 @@ void sort_results() {
     trace.print("%d/%d/%d-%s\n", sort_order[slot], entry, k, sort_keys[slot].text);
     entry = sort_order[slot];
   }
+}
+
+SortKey sort_key_of(std::string_view name) {
+  SortKey key{};
+  name.copy(key.text, sizeof key.text - 1);
+  return key;
+}
+
+bool sort_key_less(const SortKey& a, const SortKey& b) {
+  // A name holds no 0 byte and its key is padded with them, so comparing whole keys as
+  // unsigned bytes puts a name before every longer name it begins.
+  return std::memcmp(a.text, b.text, sizeof a.text) < 0;
+}
+
+void sort_by_name(std::vector<SortKey>& keys, std::vector<int>& order) {
+  // A stable sort gives what the exchange sort the list was designed with gave (it
+  // never swapped equal names) without its n-squared cost on a long list.
+  std::vector<std::size_t> position(keys.size());
+  std::iota(position.begin(), position.end(), std::size_t{0});
+  std::stable_sort(position.begin(), position.end(),
+                   [&](std::size_t a, std::size_t b) { return sort_key_less(keys[a], keys[b]); });
+  std::vector<SortKey> sorted_keys(keys.size());
+  std::vector<int> sorted_order(order.size());
+  for (std::size_t k = 0; k < position.size(); ++k) {
+    // A signal is acted on within the sort as within the scan: once a record or so.
+    console::heed_signals();
+    sorted_keys[k] = keys[position[k]];
+    sorted_order[k] = order[position[k]];
+  }
+  keys = std::move(sorted_keys);
+  order = std::move(sorted_order);
 }
 
 }  // namespace search

@@ -39,4 +39,15 @@ void sort_results();
 
 constexpr const char* trace_file = "debug.dat";
 
+// The name sort's key: the first 29 characters of a name, padded with 0 bytes.
+struct SortKey {
+  char text[30];
+};
+SortKey sort_key_of(std::string_view name);
+// Byte by byte as unsigned values; a name that begins another comes first.
+bool sort_key_less(const SortKey& a, const SortKey& b);
+// Orders keys by name and order (the record numbers beside them) with them; equal names
+// keep the order they came in.
+void sort_by_name(std::vector<SortKey>& keys, std::vector<int>& order);
+
 }  // namespace search

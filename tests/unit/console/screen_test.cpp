@@ -122,6 +122,29 @@ TEST_F(ScreenTest, ColoursAreKeptInRange) {
   EXPECT_EQ(bg_at(1, 1), 7);
 }
 
+TEST(CellLook, BlanksOnOneBackgroundLookTheSameAndNothingElseDoes) {
+  using console::Cell;
+  using console::make_attribute;
+  struct Case {
+    Cell a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {{' ', make_attribute(9, 0)}, {' ', make_attribute(7, 0)}, true},
+      {{0x00, make_attribute(15, 1)}, {0x00, make_attribute(2, 1)}, true},
+      {{0xFF, make_attribute(4, 3)}, {0xFF, make_attribute(14, 3)}, true},
+      {{' ', make_attribute(7, 0)}, {' ', make_attribute(7, 1)}, false},   // the background shows
+      {{' ', make_attribute(7, 0)}, {0xFF, make_attribute(15, 0)}, true},  // both show nothing
+      {{'A', make_attribute(9, 0)}, {'A', make_attribute(7, 0)}, false},
+      {{0xDB, make_attribute(9, 0)}, {0xDB, make_attribute(7, 0)}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.a.glyph) << "/" << int(c.a.attribute) << " vs "
+                                    << int(c.b.glyph) << "/" << int(c.b.attribute));
+    EXPECT_EQ(console::looks_same(c.a, c.b), c.same);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -49,6 +50,92 @@ TEST(TextReader, AMissingFileIsNotOpenAndReadsAsEmpty) {
   EXPECT_FALSE(reader.is_open());
   EXPECT_EQ(reader.get(), -1);
   EXPECT_EQ(reader.read_piece(piece, sizeof piece), 0u);
+}
+
+// The pieces a reader gives one at a time, the reference for the readers in bulk.
+std::vector<std::string> pieces_of(const char* path, std::size_t limit) {
+  console::TextReader reader(path);
+  std::vector<std::string> pieces;
+  for (std::string_view piece; !(piece = reader.next_piece(limit)).empty();)
+    pieces.emplace_back(piece);
+  return pieces;
+}
+
+// Files longer than a block, so that lines, CR LF pairs and texts are cut by the end of
+// a block somewhere.
+std::string long_text(std::size_t line_length, const std::string& line_end) {
+  std::string text;
+  for (std::size_t n = 0; text.size() < console::TextReader::block_size * 2 + 500; ++n) {
+    text += std::string(line_length, static_cast<char>('a' + n % 26)) + line_end;
+  }
+  return text;
+}
+
+TEST(TextReader, PiecesAcrossBlocksAreThoseOfTheBytesOneByOne) {
+  ScratchDirectory dir;
+  for (const std::string& text : {long_text(60, "\r\n"), long_text(97, "\r\n"),
+                                  long_text(300, "\n"), long_text(5, "\r\r\n")}) {
+    write_file("in.txt", text);
+    std::string cooked;
+    for (char c : text) {
+      if (c != '\r') cooked += c;
+    }
+    std::vector<std::string> expected;
+    for (std::size_t from = 0; from < cooked.size();) {
+      const std::size_t line_end = cooked.find('\n', from);
+      const std::size_t to = std::min({from + 98, line_end + 1, cooked.size()});
+      expected.push_back(cooked.substr(from, to - from));
+      from = to;
+    }
+    EXPECT_EQ(pieces_of("in.txt", 98), expected);
+  }
+}
+
+TEST(TextReader, RawBlocksKeepCarriageReturnsAndEndAtControlZ) {
+  ScratchDirectory dir;
+  const std::string head = long_text(70, "\r\n");
+  write_file("in.txt", head + "last\r\n\x1a" + "after\r\n");
+  console::TextReader reader("in.txt");
+  std::string raw;
+  for (std::string_view block; !(block = reader.next_raw_block()).empty();) raw += block;
+  EXPECT_EQ(raw, head + "last\r\n");
+  EXPECT_EQ(reader.get(), -1);
+}
+
+TEST(TextReader, PassingToAPieceThatHoldsATextFindsTheSamePieceAsOneByOne) {
+  ScratchDirectory dir;
+  const std::string filler = long_text(61, "\r\n");
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string wanted;
+  };
+  const std::string at_97 = std::string(96, 'x') + "@!KEY rest\n";  // cut by the piece's end
+  const Case cases[] = {
+      {"at the top", "@!KEY\nbody\n", "@!KEY"},
+      {"after a block and more", filler + "@!KEY\r\nbody\r\n", "@!KEY"},
+      {"a CR inside the text still finds it", "@\r!KEY\r\nbody\n", "@!KEY"},
+      {"cut by the end of a piece, found in a later one", at_97 + "again @!KEY\n", "@!KEY"},
+      {"cut by the end of a piece and never again", at_97 + "body\n", "@!KEY"},
+      {"a longer key holds it", "x @!KEYS\n@!KEY\n", "@!KEY"},
+      {"after a Ctrl-Z it is not read", "a\n\x1a@!KEY\n", "@!KEY"},
+      {"many @ before it", std::string(500, '@') + "\n@!KEY\n", "@!KEY"},
+      {"a text with a line feed", "a\n@!K\nb\n", "@!K\n"},
+      {"nothing", filler, "@!KEY"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file("in.txt", c.text);
+    // One by one: the number of the first piece that holds it, then the piece after.
+    const std::vector<std::string> pieces = pieces_of("in.txt", 98);
+    std::size_t found = 0;
+    while (found < pieces.size() && pieces[found].find(c.wanted) == std::string::npos) ++found;
+    console::TextReader reader("in.txt");
+    const bool passed = reader.pass_piece_holding(c.wanted, 98);
+    EXPECT_EQ(passed, found < pieces.size());
+    const std::string next(reader.next_piece(98));
+    EXPECT_EQ(next, found + 1 < pieces.size() ? pieces[found + 1] : "");
+  }
 }
 
 TEST(TextWriter, SendsEveryLineFeedAsCarriageReturnLineFeedAndAppendsWhenAsked) {

@@ -255,6 +255,45 @@ TEST_F(KestriadDat, ErrorsAndBadArguments) {
   EXPECT_TRUE(holds(help.out, "pack SOURCES... -o KESTRIAD.DAT")) << help.out;
 }
 
+TEST_F(KestriadDat, AFileOfManyBlocksIsReadAsTheProgramReadsIt) {
+  // Line 3003 is long; an "@" that is no marker, CR bytes inside lines and CR LF pairs
+  // fall where blocks of the file end.
+  std::string content = "@!COMPLETE\n";
+  for (int n = 1; n <= 5000; ++n) {
+    content +=
+        n == 3001 ? std::string(90, 'L') : "line " + std::to_string(n) + std::string(55, '.');
+    content += n % 7 == 0 ? "\r\r\n" : "\r\n";
+  }
+  content += "@END\n@!A\n";
+  for (int n = 1; n <= 3000; ++n) content += "mail sysop@board " + std::to_string(n) + "\r\n";
+  content += "@END\n";
+  std::string cooked;
+  for (char c : content) {
+    if (c != '\r') cooked += c;
+  }
+  std::string file = std::to_string(articles::checksum_for(articles::content_sum(cooked))) + "\r\n";
+  for (char c : content) {
+    if (c == '\n' && (file.empty() || file.back() != '\r')) file += '\r';
+    file += c;
+  }
+  ASSERT_GT(file.size(), 3u * 128 * 1024);
+  write_file("KESTRIAD.DAT", file);
+  const ToolRun verified = run_tool({"verify", "KESTRIAD.DAT"});
+  EXPECT_EQ(verified.status, 0);
+  EXPECT_EQ(verified.out, "KESTRIAD.DAT: sound\n");
+  EXPECT_TRUE(holds(verified.err,
+                    "kestriad-dat: warning: KESTRIAD.DAT:3003: 90 characters in paged section "
+                    "\"COMPLETE\": the pager shows at most 77 a row\n"))
+      << verified.err;
+  EXPECT_EQ(run_tool({"list", "KESTRIAD.DAT"}).out,
+            "  line  key                lines  lookup\n"
+            "     2  COMPLETE            5000  finds it\n"
+            "  5004  A                   3000  finds it\n");
+  EXPECT_NO_THROW(articles::verify_data_file());
+  articles::extract_section("A");
+  EXPECT_EQ(read_file("temp.002").substr(0, 22), "mail sysop@board 1\r\nma");
+}
+
 TEST_F(KestriadDat, KeysArePrintedEscaped) {
   // A key ends at a control byte; C1 and code page 437 letters stay in it.
   write_file("KESTRIAD.DAT", "0\r\n@!K\x9b\xe9Z\r\nbody\r\n@END\r\n");

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "features/articles/sections.h"
@@ -149,6 +150,22 @@ TEST(ChecksumLine, ValuesByTheDecimalRule) {
   };
   for (const auto& [line, value] : cases) {
     EXPECT_EQ(articles::checksum_line_value(line), value) << '"' << line << '"';
+  }
+}
+
+TEST(RawContentSum, IsTheSumOfWhatTheStreamReadsOutOfTheBytes) {
+  // Every length round the runs the sum is taken in, bytes over 127 and CR bytes among
+  // them, against the byte-by-byte sum of the same bytes less their CRs.
+  std::mt19937 random(437);
+  for (std::size_t length = 0; length < 200; ++length) {
+    std::string raw(length, '\0');
+    for (char& c : raw) c = static_cast<char>(random() % 3 == 0 ? '\r' : random() % 256);
+    std::string cooked;
+    for (char c : raw) {
+      if (c != '\r') cooked += c;
+    }
+    SCOPED_TRACE(length);
+    EXPECT_EQ(articles::raw_content_sum(raw, 12345), articles::content_sum(cooked, 12345));
   }
 }
 

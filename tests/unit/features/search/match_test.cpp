@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include "console/file_system.h"
 #include "features/search/reset.h"
@@ -34,6 +35,83 @@ class Match : public ::testing::Test {
 
 std::vector<int> results() {
   return std::vector<int>(result_list.begin() + 1, result_list.begin() + 1 + result_count);
+}
+
+// The exchange sort the list was designed with, kept here as the reference: the program's
+// stable sort must give exactly its order, equal names included.
+void exchange_sort(std::vector<std::string>& names, std::vector<int>& order) {
+  const auto greater = [](const std::string& a, const std::string& b) {
+    const std::string left = a.substr(0, 29), right = b.substr(0, 29);
+    for (std::size_t i = 0; i < left.size() && i < right.size(); ++i) {
+      const auto x = static_cast<unsigned char>(left[i]), y = static_cast<unsigned char>(right[i]);
+      if (x != y) return x > y;
+    }
+    return left.size() > right.size();
+  };
+  const int n = static_cast<int>(names.size());
+  for (int i = 0; i + 1 < n; ++i) {
+    for (int j = n - 1; j > i; --j) {
+      const auto lower = static_cast<std::size_t>(j - 1), upper = static_cast<std::size_t>(j);
+      if (greater(names[lower], names[upper])) {
+        std::swap(names[lower], names[upper]);
+        std::swap(order[lower], order[upper]);
+      }
+    }
+  }
+}
+
+// The program's sort on the same names, giving the names as its keys hold them.
+void program_sort(std::vector<std::string>& names, std::vector<int>& order) {
+  std::vector<search::SortKey> keys;
+  for (const std::string& name : names) keys.push_back(search::sort_key_of(name));
+  search::sort_by_name(keys, order);
+  for (std::size_t k = 0; k < keys.size(); ++k) names[k] = keys[k].text;
+}
+
+void expect_same_order(const std::vector<std::string>& names) {
+  std::vector<int> order(names.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k * 7 % 128);
+  std::vector<std::string> expected_names = names, actual_names = names;
+  std::vector<int> expected_order = order, actual_order = order;
+  exchange_sort(expected_names, expected_order);
+  program_sort(actual_names, actual_order);
+  for (std::string& name : expected_names) name.resize(std::min<std::size_t>(name.size(), 29));
+  EXPECT_EQ(actual_names, expected_names);
+  EXPECT_EQ(actual_order, expected_order);
+}
+
+TEST(NameSort, GivesTheExchangeSortsOrderOnTrickyNames) {
+  const std::string stem(29, 'N');
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"Only"},
+      {"Same", "Same", "Same", "Same"},
+      {"b", "B", "a", "A", "b", "B"},
+      {"Abc", "Ab", "A", "Abcd", "", "Ab", "A"},
+      {stem + "z", stem + "a", stem, stem + "m", "M"},
+      {"\x82lan", "\xff", "\x80", "zeta", "\x7f", "\x82la", "\x82lan"},
+      {"Zeta", "alpha", "Zeta", "ALPHA", "zeta", "Alpha"},
+      {"The Board", "THE BOARD", "the board", "The Board", "The Boar"},
+  };
+  for (const auto& names : cases) {
+    SCOPED_TRACE(testing::PrintToString(names));
+    expect_same_order(names);
+  }
+}
+
+TEST(NameSort, GivesTheExchangeSortsOrderOnRandomLists) {
+  // Few distinct bytes and short names, so that equal names and prefixes are common.
+  std::mt19937 random(1995);
+  const std::string alphabet = "aAbB \x80\xff";
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> names(random() % 60);
+    for (std::string& name : names) {
+      const std::size_t length = random() % 4 == 0 ? 28 + random() % 4 : random() % 5;
+      for (std::size_t i = 0; i < length; ++i) name += alphabet[random() % alphabet.size()];
+    }
+    SCOPED_TRACE(round);
+    expect_same_order(names);
+  }
 }
 
 TEST_F(Match, EachTestAgainstOneRecord) {

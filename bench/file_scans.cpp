@@ -1,0 +1,205 @@
+// The scans of the article data file against the read limit of the same file in the
+// same run: the start-up checksum check, an extraction of the last section, and
+// kestriad-dat verify (with its peak resident size). The file is generated here, at
+// 256 MB (4 MB for the smoke run), and removed at the end.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "features/articles/data_file.h"
+#include "features/articles/sections.h"
+#include "ratios.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* data_file = "KESTRIAD.DAT";
+constexpr const char* last_key = "ZZLAST";
+
+// Sections like the program's own (paged, typed, the index) and fillers, 90 in all, of
+// CR LF lines of 20 to 76 code page 437 characters; now and then an e-mail address, so
+// that the "@" of the markers is not the only one.
+void generate_data_file(std::size_t bytes) {
+  std::FILE* out = std::fopen(data_file, "wb");
+  if (out == nullptr) {
+    std::perror("kestriad bench: KESTRIAD.DAT");
+    std::exit(2);
+  }
+  // Line 1 is written last, over a placeholder of the same width: leading blanks are
+  // allowed before its number.
+  const std::string placeholder(12, ' ');
+  std::fputs((placeholder + "\r\n").c_str(), out);
+  std::vector<std::string> keys = {"COMPLETE", "LOCAL", "INFORMATION", "KESTRIAD", "ROVEN_SETUP",
+                                   "TH",       "PX",    "INTERNET",    "WWW",      "TELNET"};
+  for (int k = 1; k <= 20; ++k) keys.push_back(std::to_string(k));
+  while (keys.size() < 89) keys.push_back("FILLER" + std::to_string(keys.size()));
+  keys.push_back(last_key);
+
+  static const char* const words[] = {"board",    "modem",        "14400", "sysop", "doors",
+                                      "|14files", "\xb0\xdb\xb2", "echo",  "net",   "ansi"};
+  std::mt19937 random(1996);
+  const std::size_t per_section = bytes / keys.size();
+  std::int32_t sum = 0;
+  std::string text;
+  for (const std::string& key : keys) {
+    text = "@!" + key + "\r\n";
+    if (key == "ROVEN_SETUP") {
+      for (int k = 1; k <= 20; ++k) text += "Article " + std::to_string(k) + "\r\n";
+      text += "}\r\n";
+    }
+    while (text.size() < per_section) {
+      const std::size_t length = 20 + random() % 57;
+      std::string line;
+      if (random() % 64 == 0) line = "sysop@board.example ";
+      while (line.size() < length) line += std::string(words[random() % 10]) + " ";
+      line.resize(length);
+      text += line + "\r\n";
+    }
+    text += "@END\r\n";
+    std::string counted;
+    counted.reserve(text.size());
+    for (char c : text) {
+      if (c != '\r') counted += c;
+    }
+    sum = articles::content_sum(counted, sum);
+    std::fwrite(text.data(), 1, text.size(), out);
+  }
+  const std::string stated = std::to_string(articles::checksum_for(sum));
+  std::fseek(out, static_cast<long>(placeholder.size() - stated.size()), SEEK_SET);
+  std::fputs(stated.c_str(), out);
+  std::fclose(out);
+}
+
+struct ProcessRun {
+  double seconds = 0;
+  long peak_kib = 0;
+  int status = -1;
+};
+
+// Runs a program with its output to /dev/null; its wall time and peak resident size.
+ProcessRun run_process(std::vector<const char*> argv) {
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  ProcessRun result;
+  timespec start{}, end{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  pid_t child = 0;
+  if (posix_spawn(&child, argv[0], &actions, nullptr, const_cast<char**>(argv.data()), environ) ==
+      0) {
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    result.seconds = static_cast<double>(end.tv_sec - start.tv_sec) +
+                     static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9;
+    result.peak_kib = usage.ru_maxrss;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return result;
+}
+
+long verify_peak_kib = 0;
+
+void BM_ReadLimit(benchmark::State& state) {
+  std::vector<char> block(128 * 1024);
+  for (auto _ : state) {
+    const int fd = ::open(data_file, O_RDONLY);
+    std::size_t total = 0;
+    for (ssize_t n; (n = ::read(fd, block.data(), block.size())) > 0;) {
+      total += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(total);
+  }
+}
+
+void BM_Cat(benchmark::State& state) {
+  for (auto _ : state) {
+    const ProcessRun run = run_process({"/bin/cat", data_file});
+    state.SetIterationTime(run.seconds);
+  }
+}
+
+void BM_Checksum(benchmark::State& state) {
+  for (auto _ : state) {
+    const articles::ChecksumReading reading = articles::read_checksum(data_file);
+    if (!reading.sound()) state.SkipWithError("the generated file fails its check");
+  }
+}
+
+void BM_Extraction(benchmark::State& state) {
+  for (auto _ : state) {
+    articles::extract_section(last_key);
+  }
+}
+
+void BM_KestriadDatVerify(benchmark::State& state) {
+  for (auto _ : state) {
+    const ProcessRun run = run_process({KESTRIAD_DAT_PATH, "verify", data_file});
+    if (run.status != 0) state.SkipWithError("kestriad-dat verify did not find the file sound");
+    verify_peak_kib = std::max(verify_peak_kib, run.peak_kib);
+    state.SetIterationTime(run.seconds);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bench::Mode mode = bench::start(argc, argv);
+  bench::ScratchFolder folder;
+  const std::size_t megabytes = mode.smoke ? 4 : 256;
+  generate_data_file(megabytes << 20);
+
+  const int reps = mode.repetitions();
+  const auto unit = benchmark::kMillisecond;
+  benchmark::RegisterBenchmark("read_limit", BM_ReadLimit)
+      ->Repetitions(reps)
+      ->Unit(unit)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("cat", BM_Cat)->Repetitions(reps)->Unit(unit)->UseManualTime();
+  benchmark::RegisterBenchmark("checksum", BM_Checksum)
+      ->Repetitions(reps)
+      ->Unit(unit)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("extraction", BM_Extraction)
+      ->Repetitions(reps)
+      ->Unit(unit)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("kestriad_dat_verify", BM_KestriadDatVerify)
+      ->Repetitions(reps)
+      ->Unit(unit)
+      ->UseManualTime();
+  std::map<std::string, double> t = bench::run_all();
+
+  // Throughput against the read limit: the reference's time over the scan's.
+  // Times on a busy machine vary: the run reports the targets, and only the resident
+  // size at full size (under the sanitizers it is theirs) fails it.
+  bench::Checks checks;
+  constexpr bool reported = false;
+  const double limit = t["read_limit"];
+  std::printf("%zu MB file; throughput as a share of the plain block-read loop (read limit):\n",
+              megabytes);
+  checks.ratio("cat FILE >/dev/null", limit / t["cat"], "x read limit");
+  checks.at_least("start-up checksum check", limit / t["checksum"], 0.5, false);
+  checks.at_least("  the same against cat", t["cat"] / t["checksum"], 0.5, reported);
+  checks.at_least("extraction of the last section", limit / t["extraction"], 0.5, false);
+  checks.at_least("  the same against cat", t["cat"] / t["extraction"], 0.5, reported);
+  checks.at_least("kestriad-dat verify", limit / t["kestriad_dat_verify"], 0.3, false);
+  checks.at_least("  the same against cat", t["cat"] / t["kestriad_dat_verify"], 0.3, reported);
+  checks.at_most("kestriad-dat verify peak resident size, MiB",
+                 static_cast<double>(verify_peak_kib) / 1024, 32, !mode.smoke);
+  return checks.status();
+}

@@ -1,0 +1,243 @@
+// Bytes sent to the terminal per key: the program itself, on the real terminal backend
+// (ncurses), in a pseudo-terminal of 80 x 25, for Down in a pull-down, Left and Right
+// between menus, and Page Down in the pager and in the BBS list; beside each, the number
+// of cells whose look changed, which the program's backend counts as it presents. Also
+// the share of a core the program takes while it waits at the menu.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "console/console.h"
+#include "console/terminal_backend.h"
+#include "program/startup.h"
+#include "ratios.h"
+
+namespace {
+
+// Counts, at each present, the cells whose look differs from the last present's, and
+// sends the count to the benchmark through a pipe.
+class CountingBackend : public console::TerminalBackend {
+ public:
+  explicit CountingBackend(int report) : report_(report) {}
+  void present(const console::Screen& screen) override {
+    std::int32_t changed = 0;
+    for (std::size_t k = 0; k < screen.cells.size(); ++k) {
+      if (!console::looks_same(shown_[k], screen.cells[k])) ++changed;
+      shown_[k] = screen.cells[k];
+    }
+    if (changed > 0 && ::write(report_, &changed, sizeof changed) < 0) std::_Exit(3);
+    TerminalBackend::present(screen);
+  }
+
+ private:
+  int report_;
+  std::array<console::Cell, console::screen_columns * console::screen_rows> shown_{};
+};
+
+struct Session {
+  pid_t child = -1;
+  int terminal = -1;  // the pseudo-terminal's master side
+  int counts = -1;    // the read end of the child's counts
+};
+Session session;
+
+struct Sent {
+  std::size_t bytes = 0;
+  long cells = 0;
+  double seconds = 0;  // from the key to the last byte it caused
+};
+
+// Reads what the program writes until it has been quiet for quiet_ms.
+Sent settle(int quiet_ms = 250) {
+  Sent sent;
+  const auto start = std::chrono::steady_clock::now();
+  auto last = start;
+  char buffer[65536];
+  for (;;) {
+    pollfd ready{session.terminal, POLLIN, 0};
+    if (::poll(&ready, 1, quiet_ms) <= 0) break;
+    const ssize_t n = ::read(session.terminal, buffer, sizeof buffer);
+    if (n <= 0) break;
+    sent.bytes += static_cast<std::size_t>(n);
+    last = std::chrono::steady_clock::now();
+  }
+  for (std::int32_t count; ::read(session.counts, &count, sizeof count) == sizeof count;) {
+    sent.cells += count;
+  }
+  sent.seconds = std::chrono::duration<double>(last - start).count();
+  return sent;
+}
+
+Sent press(const std::string& key) {
+  if (::write(session.terminal, key.data(), key.size()) < 0) std::perror("write");
+  return settle();
+}
+
+void start_program() {
+  const std::filesystem::path sample = KESTRIAD_SAMPLE_DIR;
+  for (const char* name : {"KESTRIAD.DAT", "bbs.dat"})
+    std::filesystem::copy_file(sample / name, name);
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) std::exit(2);
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  session.child = forkpty(&session.terminal, nullptr, nullptr, &size);
+  if (session.child == 0) {
+    ::close(pipe_ends[0]);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("KESTRIAD", "DEBUG", 1);
+    setenv("ESCDELAY", "25", 1);
+    CountingBackend terminal(pipe_ends[1]);
+    console::install_backend(&terminal);
+    char name[] = "kestriad";
+    char* args[] = {name, nullptr};
+    program::program_main(1, args);
+  }
+  ::close(pipe_ends[1]);
+  session.counts = pipe_ends[0];
+  fcntl(session.counts, F_SETFL, O_NONBLOCK);
+  settle(500);  // the first screen
+}
+
+void stop_program() {
+  kill(session.child, SIGTERM);
+  settle(100);
+  waitpid(session.child, nullptr, 0);
+}
+
+// The share of a core the program used over seconds of waiting at the menu.
+double idle_share(double seconds) {
+  const auto cpu_ticks = [] {
+    std::ifstream stat("/proc/" + std::to_string(session.child) + "/stat");
+    std::string field;
+    long ticks = 0;
+    for (int k = 1; k <= 15 && stat >> field; ++k) {
+      if (k == 14 || k == 15) ticks += std::stol(field);  // utime, stime
+    }
+    return ticks;
+  };
+  const long before = cpu_ticks();
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  settle(10);
+  return static_cast<double>(cpu_ticks() - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) /
+         seconds;
+}
+
+struct Totals {
+  std::size_t bytes = 0;
+  long cells = 0;
+  long keys = 0;
+};
+std::map<std::string, Totals> totals;
+
+void report(benchmark::State& state, const Totals& t) {
+  state.counters["bytes/key"] = static_cast<double>(t.bytes) / static_cast<double>(t.keys);
+  state.counters["changed_cells/key"] = static_cast<double>(t.cells) / static_cast<double>(t.keys);
+}
+
+void measure(benchmark::State& state, const std::string& what, const std::string& key) {
+  for (auto _ : state) {
+    const Sent sent = press(key);
+    Totals& t = totals[what];
+    t.bytes += sent.bytes;
+    t.cells += sent.cells;
+    ++t.keys;
+    state.SetIterationTime(sent.seconds);
+  }
+  report(state, totals[what]);
+}
+
+const std::string up = "\x1b[A", down = "\x1b[B", right = "\x1b[C", left = "\x1b[D";
+const std::string enter = "\r", escape = "\x1b", page_down = "\x1b[6~";
+
+// The program opens on the main menu's pull-down, its first item lit.
+void BM_PulldownDown(benchmark::State& state) {
+  measure(state, "Down in a pull-down", down);
+}
+
+// Right to the next menu and Left back, in turn; each opens on its first item. Each menu
+// clears the screen in the colours the key reader left, which differ after the pager.
+void BM_MenuRightLeft(benchmark::State& state, const std::string& what) {
+  for (auto _ : state) {
+    double seconds = 0;
+    for (const std::string& key : {right, left}) {
+      const Sent sent = press(key);
+      Totals& t = totals[what];
+      t.bytes += sent.bytes;
+      t.cells += sent.cells;
+      ++t.keys;
+      seconds += sent.seconds;
+    }
+    state.SetIterationTime(seconds / 2);
+  }
+  report(state, totals[what]);
+}
+
+void BM_PagerPageDown(benchmark::State& state) {
+  press(enter);  // "Complete List", paged
+  measure(state, "Page Down in the pager", page_down);
+  press(escape);
+}
+
+void BM_ListPageDown(benchmark::State& state) {
+  // "BBS Finder" is the last item, FIND the one before QUIT at the end of the screen.
+  for (const std::string& key : {up, enter, up, up, enter}) press(key);
+  measure(state, "Page Down in the BBS list", page_down);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bench::Mode mode = bench::start(argc, argv);
+  bench::ScratchFolder folder;
+  start_program();
+  const double idle = idle_share(mode.smoke ? 1.0 : 5.0);
+
+  const int keys = mode.smoke ? 2 : 4;
+  benchmark::RegisterBenchmark("pulldown_down", BM_PulldownDown)->Iterations(keys)->UseManualTime();
+  const std::string menus = "Left/Right between menus";
+  const std::string menus_after_pager = "Left/Right between menus, after the pager";
+  benchmark::RegisterBenchmark("menu_right_left", BM_MenuRightLeft, menus)
+      ->Iterations(keys)
+      ->UseManualTime();
+  benchmark::RegisterBenchmark("pager_page_down", BM_PagerPageDown)->Iterations(2)->UseManualTime();
+  benchmark::RegisterBenchmark("menu_right_left_after_pager", BM_MenuRightLeft, menus_after_pager)
+      ->Iterations(1)
+      ->UseManualTime();
+  benchmark::RegisterBenchmark("list_page_down", BM_ListPageDown)->Iterations(2)->UseManualTime();
+  bench::run_all();
+  stop_program();
+
+  bench::Checks checks;
+  for (const auto& [what, t] : totals) {
+    char line[160];
+    std::snprintf(line, sizeof line, "bytes a key %.0f, cells changed a key %.0f",
+                  static_cast<double>(t.bytes) / static_cast<double>(t.keys),
+                  static_cast<double>(t.cells) / static_cast<double>(t.keys));
+    const double per_cell =
+        static_cast<double>(t.bytes) / static_cast<double>(std::max(t.cells, 1L));
+    if (what.starts_with(menus)) {
+      checks.at_most(what + ", bytes per changed cell", per_cell, mode.smoke ? 8 : 6, true);
+    } else {
+      checks.ratio(what + ", bytes per changed cell", per_cell, "");
+    }
+    std::printf("  %s\n", line);
+  }
+  checks.at_most("idle at the menu, share of a core (%)", idle * 100, mode.smoke ? 10 : 1,
+                 mode.smoke);
+  return checks.status();
+}
