@@ -15,9 +15,9 @@
 namespace console {
 namespace {
 constexpr int ctrl_z = 0x1A;
-// The bytes a bulk scan passes between two checks for a signal: a line of 60
-// characters, so it asks about as often as a scan that takes each line's piece would.
-constexpr std::size_t signal_check_bytes = 60;
+// The bytes a bulk scan passes between two checks for a signal, as the checksum's scan:
+// often enough that a signal is acted on at once, rare enough to cost nothing.
+constexpr std::size_t signal_check_bytes = 4096;
 }  // namespace
 
 // A directory, a FIFO or a device is no data file: /dev/zero never ends, and a FIFO's
@@ -102,7 +102,7 @@ bool TextReader::pass_piece_holding(std::string_view text, std::size_t limit) {
   // bytes of the current piece that have been passed (CR bytes count for nothing).
   std::size_t column = 0;
   const auto pass = [&](std::size_t count) {
-    // A signal is acted on as often as a scan piece by piece would: about once a piece.
+    // A signal is acted on about once every signal_check_bytes passed.
     for (std::size_t checked = 0; checked < count; checked += signal_check_bytes) heed_signals();
     const char* from = held_bytes();
     const char* const to = from + count;

@@ -300,8 +300,8 @@ TEST_F(Hostile, EachCase) {
   }
 }
 
-// Long work over outside data asks after signals as it goes: at least once per unit
-// of work named here, so that a signal is acted on long before the work ends.
+// Long work over outside data asks after signals as it goes: at least as often as named
+// here, so that a signal is acted on long before the work ends.
 struct LongWork {
   const char* name;
   std::function<void()> prepare;
@@ -330,9 +330,9 @@ const LongWork long_work[] = {
      [] { console::run_command("type big.txt"); }, 1'000'000 / 512},
     {"the pager's load, every line", [] { write_file("big.txt", megabyte_of_lines); },
      [] { articles::load_article_lines("big.txt"); }, 1'000'000 / 61},
-    {"the extraction, every piece",
+    {"the extraction, every 4096 bytes",
      [] { write_file("KESTRIAD.DAT", data_file(megabyte_of_lines + "@!A\nchosen\n@END\n")); },
-     [] { articles::extract_section("A"); }, 1'000'000 / 61},
+     [] { articles::extract_section("A"); }, 1'000'000 / 4096},
     {"the checksum, every 4096 bytes",
      [] { write_file("KESTRIAD.DAT", data_file(megabyte_of_lines)); },
      [] { articles::verify_data_file(); }, 1'000'000 / 4096},
