@@ -11,11 +11,11 @@ JOBS          := $(shell nproc 2>/dev/null || echo 2)
 PREFIX        ?= /usr/local
 VERSION       := $(shell grep -o 'kestriad VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)
 
-.PHONY: all deps run test fuzz bench clean install uninstall package lintian screenshots
+.PHONY: all deps run test fuzz asan soak bench clean install uninstall package lintian screenshots
 
 all: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
-	cmake --build $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS)
 
 # Installs what is missing; the clang runtime is known only once clang is there.
 install_missing = missing=""; for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
@@ -32,14 +32,14 @@ deps:
 run: all
 	cd $(BUILD)/sample && ../kestriad
 
-# The fuzz targets run briefly first, so that the test summaries close the output.
+# The fuzz targets and the soak run briefly first, so that the test summaries close the
+# output.
 test: deps
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5
+	$(MAKE) --no-print-directory soak SOAK_SECONDS=20
 	cmake -S . -B $(BUILD) -G Ninja -DKESTRIAD_WERROR=ON
-	cmake --build $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DKESTRIAD_WERROR=ON -DKESTRIAD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-	cmake --build $(ASAN_BUILD)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory package
 	KESTRIAD_EXPECTED_VERSION=$(VERSION) bash tests/install/check_package.sh $(CURDIR) $(PACKAGE_BUILD)
@@ -68,19 +68,37 @@ lintian:
 	  lintian --fail-on error $(PACKAGE_BUILD)/kestriad_$(VERSION)_*.deb; \
 	else echo "lintian is not installable here; the package was not checked by it"; fi
 
-# Each fuzz target runs for FUZZ_SECONDS on its seed corpus (tests/fuzz/corpus/NAME). The
-# corpus path is absolute: the targets work in a scratch directory of their own.
+asan: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DKESTRIAD_WERROR=ON -DKESTRIAD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+# The sanitizer build in tmux on the sample data, with random keys through every screen
+# for SOAK_SECONDS (tests/soak/soak.sh says what it checks; SOAK_SEED replays a run).
+SOAK_SECONDS ?= 120
+soak: asan
+	KESTRIAD_BUILD=$(CURDIR)/$(ASAN_BUILD) SOAK_SECONDS=$(SOAK_SECONDS) bash tests/soak/soak.sh
+
+# Each fuzz target runs for FUZZ_SECONDS on a copy of its seed corpus
+# (tests/fuzz/corpus/NAME) in a scratch folder of build-fuzz/scratch, which is also its
+# TMPDIR and goes when the target ends, however it ends. Crash inputs stay in
+# build-fuzz/crashes. The paths are absolute: the targets work in folders of their own.
+# What the program under test prints for a user (help, complaints about options) is
+# closed off; libFuzzer's own lines and the sanitizers' reports still show.
 FUZZ_BUILD   := build-fuzz
 FUZZ_SECONDS ?= 20
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKESTRIAD_FUZZ=ON \
 	  -DKESTRIAD_SANITIZE=ON -DKESTRIAD_WERROR=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Debug
-	cmake --build $(FUZZ_BUILD)
-	@set -e; for f in $(FUZZ_BUILD)/tests/fuzz/fuzz_*; do \
-	  name=$$(basename $$f); corpus=tests/fuzz/corpus/$$name; work=$(CURDIR)/$(FUZZ_BUILD)/corpus/$$name; \
-	  mkdir -p $$work; [ -d $$corpus ] && cp -r $$corpus/. $$work/ ; \
-	  echo "== $$name"; $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$work; \
-	done
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@set -e; mkdir -p $(FUZZ_BUILD)/crashes; for f in $(FUZZ_BUILD)/tests/fuzz/fuzz_*; do \
+	  name=$$(basename $$f); scratch=$(CURDIR)/$(FUZZ_BUILD)/scratch/$$name; \
+	  rm -rf $$scratch; mkdir -p $$scratch/corpus $$scratch/tmp; \
+	  if [ -d tests/fuzz/corpus/$$name ]; then cp -r tests/fuzz/corpus/$$name/. $$scratch/corpus/; fi; \
+	  echo "== $$name"; status=0; \
+	  TMPDIR=$$scratch/tmp $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -close_fd_mask=3 \
+	    -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/crashes/$$name- $$scratch/corpus || status=$$?; \
+	  rm -rf $$scratch; [ $$status -eq 0 ] || exit $$status; \
+	done; rmdir $(FUZZ_BUILD)/scratch
 
 # The README's pictures: the program on the headless backend through scripted keys, each
 # screen an ANSI file drawn to PNG by Debian's ansilove in the VGA 80 x 25 font.

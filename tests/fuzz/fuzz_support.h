@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "console/console.h"
@@ -15,10 +16,17 @@
 
 namespace fuzz_support {
 
-// A fresh folder under /tmp named for the target, made the working directory.
+// A fresh folder named for the target in the temporary folder (TMPDIR, which `make fuzz`
+// points into build-fuzz/), made the working directory and removed at a normal end. A
+// crash leaves it for `make fuzz` to remove.
 inline void enter_scratch_directory(const char* target) {
-  std::string folder = std::string("/tmp/") + target + "-XXXXXX";
+  static std::string folder;
+  folder = (std::filesystem::temp_directory_path() / (std::string(target) + "-XXXXXX")).string();
   if (mkdtemp(folder.data()) == nullptr || chdir(folder.c_str()) != 0) std::abort();
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  });
 }
 
 inline void write_input(const char* path, const std::uint8_t* data, std::size_t size) {
