@@ -1,8 +1,9 @@
 // The door backend over the caller's connection.
 #include "console/door_backend.h"
 
+#include <linux/sockios.h>
 #include <poll.h>
-#include <sys/socket.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,22 +45,20 @@ void DoorBackend::restore_modes() {
   tcsetattr(connection_.input, TCSADRAIN, &saved_modes_);
 }
 
-// A socket closed while the caller's bytes wait unread in it is reset, and a reset may
-// throw away the last screen and notice before the caller's terminal shows them. So
-// the door says it has finished, and reads what still comes until the caller closes
-// too, for a moment at most.
+// The BBS goes on with the caller over the same connection once the door has ended, so
+// the door neither shuts the socket down nor reads what the caller types next. It only
+// waits, for a moment at most, until the caller's side has taken every byte it sent: a
+// socket closed with the caller's bytes unread is reset, and a reset throws away what
+// was still on its way, the last screen and notice with it.
 void DoorBackend::finish_sending() {
   restore_modes();
   struct stat status {};
   if (gone_ || fstat(connection_.output, &status) != 0 || !S_ISSOCK(status.st_mode)) return;
-  if (shutdown(connection_.output, SHUT_WR) != 0) return;
   constexpr std::uint64_t longest_wait_ms = 1000;
   const std::uint64_t deadline = host::clock_ms() + longest_wait_ms;
-  for (std::uint64_t now = host::clock_ms(); now < deadline; now = host::clock_ms()) {
-    pollfd caller{connection_.input, POLLIN, 0};
-    if (::poll(&caller, 1, static_cast<int>(deadline - now)) <= 0) return;
-    char bytes[512];
-    if (::read(connection_.input, bytes, sizeof bytes) <= 0) return;
+  for (int unsent = 0; ioctl(connection_.output, SIOCOUTQ, &unsent) == 0 && unsent > 0;) {
+    if (host::clock_ms() >= deadline) return;
+    ::poll(nullptr, 0, 10);
   }
 }
 

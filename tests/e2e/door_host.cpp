@@ -9,7 +9,10 @@
 //
 // WORK/port receives the port; each caller's node folder WORK/node-N holds its
 // door32.sys, then pid (the door's process id) and, when the door has ended, status
-// (its exit status, or "signal S"). The doors run in the current directory.
+// (its exit status, or "signal S"). The doors run in the current directory. Like a BBS,
+// the host keeps its own copy of each caller's connection while the door runs, and
+// when the door has ended it greets the caller again ("Back at the Test BBS.") and
+// hangs up.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -29,6 +32,7 @@ namespace {
 
 std::string work;
 std::map<pid_t, int> node_of;
+std::map<pid_t, int> connection_of;
 
 void write_text(const std::string& path, const std::string& text) {
   const std::string partial = path + ".new";
@@ -43,6 +47,10 @@ void note_ended_doors() {
     write_text(folder + "/status", WIFEXITED(status)
                                        ? std::to_string(WEXITSTATUS(status)) + "\n"
                                        : "signal " + std::to_string(WTERMSIG(status)) + "\n");
+    const char back[] = "\r\nBack at the Test BBS.\r\n";
+    send(connection_of[pid], back, sizeof back - 1, MSG_NOSIGNAL);  // the caller may be gone
+    close(connection_of[pid]);
+    connection_of.erase(pid);
   }
 }
 
@@ -99,7 +107,7 @@ int main(int argc, char** argv) {
       _exit(127);
     }
     node_of[pid] = node;
+    connection_of[pid] = caller;
     write_text(folder + "/pid", std::to_string(pid) + "\n");
-    close(caller);
   }
 }

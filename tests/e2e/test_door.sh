@@ -159,7 +159,9 @@ expect_equal "$(cat "$bbs/node-$node/status" 2>/dev/null)" 0 "door exit status"
 kill -0 "$door_pid" 2>/dev/null && fail "the door is still running"
 sleep 0.3  # for the last bytes to reach the pane
 cells caller | grep -q '[▐·]' && fail "the door left its screen on the caller's"
-cells caller | sed -n '26,50p' | grep -qv '^\(\.0 \)*$' && fail "the door left colours on the caller's screen"
+cells caller | sed -n '26,50p' | grep -qv '^\([.7]0 \)*$' && fail "the door left colours on the caller's screen"
+# The connection stays the BBS's: it greets the caller again over it.
+on caller wait_for_text 'Back at the Test BBS\.'
 [ -f "$nodes/$node/debug.dat" ] || fail "the door wrote no debug.dat in its node folder"
 [ -e "$nodes/$node/temp.002" ] && fail "the door left temp.002 behind"
 e2e_tmux kill-session -t caller
