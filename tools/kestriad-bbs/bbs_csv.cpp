@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "common/command_line.h"
 #include "console/format.h"
 #include "console/glyphs.h"
 #include "features/search/record_codes.h"
@@ -155,8 +156,11 @@ std::string put_text(char (&field)[N], const char* what, std::string_view utf8) 
                              static_cast<int>(*c));
     }
     if (value < 0) {
+      // A C1 control is shown escaped: a terminal would act on it.
+      const std::string_view character = utf8.substr(at, i - at);
+      const bool c1_control = *c >= 0x80 && *c < 0xA0;
       return console::format("%s holds \"%s\", which code page 437 lacks", what,
-                             utf8.substr(at, i - at));
+                             c1_control ? tools::escaped(character) : std::string(character));
     }
     if (is_control_byte(static_cast<unsigned char>(value))) {
       return console::format(
@@ -193,11 +197,12 @@ std::string put_code(T& field, const CodeRule& rule, std::string_view text) {
     for (char c : text) value = value * 10 + (c - '0');
   }
   if (!digits || !((value >= rule.low && value <= rule.high) || value == rule.also)) {
+    const std::string shown = tools::escaped(text);  // the field's bytes never act as controls
     if (rule.also >= 0) {
-      return console::format("%s is \"%s\"; it must be %d to %d or %d", rule.what, text, rule.low,
+      return console::format("%s is \"%s\"; it must be %d to %d or %d", rule.what, shown, rule.low,
                              rule.high, rule.also);
     }
-    return console::format("%s is \"%s\"; it must be %d to %d", rule.what, text, rule.low,
+    return console::format("%s is \"%s\"; it must be %d to %d", rule.what, shown, rule.low,
                            rule.high);
   }
   field = static_cast<T>(static_cast<std::uint8_t>(value));

@@ -119,6 +119,10 @@ TEST(BbsCsv, RefusesWhatWouldNotFitWithItsLine) {
        2, "name holds control character 10, which code page 437 text lacks"},
       {header + good + "Euro \xe2\x82\xac,1,5,0,0,0,0,0,0,4,0,c\n", 3,
        "name holds \"\xe2\x82\xac\", which code page 437 lacks"},
+      {header + "N,\x1b[31m,5,0,0,0,0,0,0,4,0,c\n", 2,
+       "area_code is \"\\x1b[31m\"; it must be 0 to 2"},
+      {header + "CSI \xc2\x9b,1,5,0,0,0,0,0,0,4,0,c\n", 2,
+       "name holds \"\\xc2\\x9b\", which code page 437 lacks"},
       {header + "N,1,5,0,0,0,0,0,0,4,0,bad \xff byte\n", 2, "comment is not well-formed UTF-8"},
       {header + "N,1,5,0,0,0,0,0,0,4,0,overlong \xc0\xaf\n", 2, "comment is not well-formed UTF-8"},
   };
