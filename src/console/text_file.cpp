@@ -36,6 +36,8 @@ TextReader::~TextReader() {
 // is cut at a Ctrl-Z, and nothing after that is read.
 bool TextReader::fill() {
   if (held() > 0) return true;
+  // Every reader of outside data passes here once a block, however it takes the bytes.
+  heed_signals();
   while (!ended_ && file_) {
     const ssize_t count = ::read(fileno(file_), buffer_.get(), block_size);
     if (count < 0 && errno == EINTR) continue;
