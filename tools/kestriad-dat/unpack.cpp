@@ -156,13 +156,18 @@ std::string write_unpacked(const Unpacked& unpacked, const std::string& folder, 
     }
     return {};
   }
+  // Every place is looked at before any file moves, so a refusal leaves the folder as it
+  // was.
   for (const UnpackedFile& file : unpacked.files) {
-    const fs::path from = fs::path(staging) / file.name;
     const fs::path to = target / file.name;
     struct stat there {};
     if (::lstat(to.c_str(), &there) == 0 && S_ISDIR(there.st_mode)) {
       return give_up(to.string() + " is a directory");
     }
+  }
+  for (const UnpackedFile& file : unpacked.files) {
+    const fs::path from = fs::path(staging) / file.name;
+    const fs::path to = target / file.name;
     if (::rename(from.c_str(), to.c_str()) != 0) {
       return give_up("cannot rename " + from.string() + " to " + to.string() + ": " +
                      system_reason());

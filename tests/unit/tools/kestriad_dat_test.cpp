@@ -489,6 +489,12 @@ TEST_F(SampleArticles, UnpackGivesTheFolderPackRebuildsItFrom) {
             "kestriad-dat: month is not empty (--force writes into it); nothing written\n");
   write_file("month/mine.txt", "kept");
   write_file("month/TH.ans", "edited");
+  // A place that cannot take its file (order.list, written last) refuses the whole write.
+  std::filesystem::remove("month/order.list");
+  std::filesystem::create_directory("month/order.list");
+  EXPECT_EQ(run_tool({"unpack", "KESTRIAD.DAT", "-o", "month", "--force"}).status, 2);
+  EXPECT_EQ(read_file("month/TH.ans"), "edited");
+  std::filesystem::remove("month/order.list");
   ASSERT_EQ(run_tool({"unpack", "KESTRIAD.DAT", "-o", "month", "--force"}).status, 0);
   EXPECT_EQ(read_file("month/mine.txt"), "kept");
   EXPECT_EQ(
