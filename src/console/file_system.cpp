@@ -149,11 +149,15 @@ std::string enter_folder(const std::string& path) {
 std::string make_folders(const std::string& path) {
   std::error_code error;
   std::filesystem::create_directories(path, error);
+  // A run starting beside this one may have made the same folder a moment before.
+  std::error_code ignored;
+  if (error && std::filesystem::is_directory(path, ignored)) return "";
   return error ? error.message() : "";
 }
 
 std::string copy_file_into_place(const std::string& from, const std::string& to) {
-  const std::string part = to + ".part";
+  // A name of this run's own: two runs copying into one folder never share a part file.
+  const std::string part = to + "." + std::to_string(::getpid()) + ".part";
   std::error_code error;
   std::filesystem::remove(part, error);
   if (std::filesystem::copy_file(from, part, error)) std::filesystem::rename(part, to, error);

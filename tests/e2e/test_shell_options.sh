@@ -68,4 +68,16 @@ for state in "$E2E_DIR/.local/state" "$E2E_DIR/xdg"; do
     cmp -s "$KESTRIAD_BUILD/sample/$file" "$folder/$file" || fail "--sample: $folder/$file is not the sample's"
   done
 done
+# Sample runs started together each get the whole sample: every one of them gets as far
+# as asking for a terminal, which none has here.
+state=$E2E_DIR/together
+for i in $(seq 20); do
+  (status=0
+   XDG_STATE_HOME=$state $kestriad --sample </dev/null >/dev/null 2>"$E2E_DIR/said.$i" || status=$?
+   echo $status >>"$E2E_DIR/together.status") &
+done
+wait
+expect_equal "$(sort -u "$E2E_DIR/together.status")" 1 "status of sample runs started together"
+expect_equal "$(cat "$E2E_DIR"/said.* | sort -u)" \
+  "kestriad: needs a terminal (80 x 25) and none is attached" "what sample runs started together say"
 echo "shell options: ok"
