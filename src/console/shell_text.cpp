@@ -6,15 +6,15 @@
 namespace console {
 namespace {
 
-void write_whole(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
+bool write_whole(std::FILE* stream, std::string_view text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  return std::fflush(stream) == 0 && written;
 }
 
 }  // namespace
 
-void print_for_shell(std::string_view text) {
-  write_whole(stdout, text);
+bool print_for_shell(std::string_view text) {
+  return write_whole(stdout, text);
 }
 
 void complain_to_shell(std::string_view text) {

@@ -6,7 +6,8 @@
 
 namespace console {
 
-void print_for_shell(std::string_view text);
+// False when the text could not be written whole (a full disk, a closed pipe).
+bool print_for_shell(std::string_view text);
 void complain_to_shell(std::string_view text);
 
 }  // namespace console

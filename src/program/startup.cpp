@@ -59,12 +59,11 @@ void apply_environment() {
 // end, or the folder to work in. Nothing of the run starts when they cannot be followed.
 void follow_shell_options(const ShellOptions& options) {
   if (!options.error.empty()) refuse(options.error);
-  if (options.help) {
-    console::print_for_shell(usage_text());
-    console::exit_program(0);
-  }
-  if (options.version) {
-    console::print_for_shell(version_text());
+  if (options.help || options.version) {
+    if (!console::print_for_shell(options.help ? usage_text() : version_text())) {
+      console::complain_to_shell("kestriad: cannot write to standard output\n");
+      console::exit_program(2);
+    }
     console::exit_program(0);
   }
   for (const std::string& folder : options.directories) {

@@ -17,6 +17,14 @@ expect_equal "$(setsid -w "$kestriad" --version </dev/null)" "kestriad $version"
 # Options come before the switches: --help wins over /? behind it, and an unknown
 # --word is ignored as every other argument is.
 expect_equal "$("$kestriad" --whatever --help /?)" "$out" "--help among other arguments"
+# A text that cannot be written is no success.
+if [ -w /dev/full ]; then
+  for option in --help --version; do
+    status=0
+    err=$("$kestriad" $option 2>&1 >/dev/full) || status=$?
+    expect_equal "$status: $err" "2: kestriad: cannot write to standard output" "$option >/dev/full"
+  done
+fi
 
 # Each error: status 2, its message, and nothing else (no screen, no data looked for).
 expect_error() {
