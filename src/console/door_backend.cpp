@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -64,8 +66,12 @@ void DoorBackend::finish_sending() {
 
 void DoorBackend::send(std::string_view bytes) {
   if (gone_ || bytes.empty()) return;
-  const bool sent = connection_.telnet ? host::write_all(connection_.output, telnet_escaped(bytes))
-                                       : host::write_all(connection_.output, bytes);
+  // A caller who takes nothing for as long as the idle limit is as gone as one idle.
+  const int stalled_ms =
+      limits_.idle_ms ? static_cast<int>(std::min<std::uint64_t>(*limits_.idle_ms, INT_MAX)) : -1;
+  const bool sent = connection_.telnet
+                        ? host::write_all(connection_.output, telnet_escaped(bytes), stalled_ms)
+                        : host::write_all(connection_.output, bytes, stalled_ms);
   if (sent) return;
   gone_ = true;
   const int signal = host::leaving_signal();

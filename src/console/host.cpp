@@ -2,6 +2,8 @@
 #include "console/host.h"
 
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,17 +29,25 @@ std::uint64_t clock_ms() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-bool write_all(int fd, std::string_view text) {
+bool write_all(int fd, std::string_view text, int stalled_ms) {
+  // A socket is written without blocking, so a caller who stops reading cannot hold the
+  // program in a write; its flags are left alone, since the BBS shares them.
+  struct stat status {};
+  const bool socket = fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode);
   while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
+    const ssize_t written = socket
+                                ? ::send(fd, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL)
+                                : ::write(fd, text.data(), text.size());
     if (written < 0 && errno == EINTR) {
       if (caught_signal != 0) return false;
       continue;
     }
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A descriptor inherited in non-blocking mode: wait until it takes more.
+      // Wait until it takes more (a descriptor may also be inherited non-blocking).
+      if (caught_signal != 0) return false;
       pollfd out{fd, POLLOUT, 0};
-      if (::poll(&out, 1, -1) < 0 && caught_signal != 0) return false;
+      const int ready = ::poll(&out, 1, socket ? stalled_ms : -1);
+      if (ready == 0 || (ready < 0 && caught_signal != 0)) return false;
       continue;
     }
     if (written <= 0) return false;
