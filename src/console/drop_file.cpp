@@ -7,9 +7,8 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -55,11 +54,17 @@ std::string_view trimmed(std::string_view line) {
 
 // The whole file; the stream is closed again before the handle is looked at, so its
 // descriptor can never pass for the inherited one.
+// Opened as a regular file only, so a FIFO put in its place cannot hold start-up.
 bool read_whole(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  std::FILE* file = open_regular_file(path.c_str());
+  if (file == nullptr) return false;
+  char block[4096];
+  for (std::size_t count; (count = std::fread(block, 1, sizeof block, file)) > 0;) {
+    bytes.append(block, count);
+  }
+  const bool whole = std::ferror(file) == 0;
+  std::fclose(file);
+  return whole;
 }
 
 // BBSes on Linux write the file as door32.sys, DOS-minded sysops name it DOOR32.SYS:

@@ -35,7 +35,8 @@ std::string enter_node_folder(int node) {
     return format("node %d is in use by another door (%s is locked)", node, folder.c_str());
   }
   set_data_folder(fs::current_path(error));
-  if (error || ::chdir(folder.c_str()) != 0) {
+  // Into the very folder locked, whatever its name has come to stand for meanwhile.
+  if (error || ::fchdir(lock) != 0) {
     return format("cannot work in the node folder %s", folder.c_str());
   }
   return {};
