@@ -98,9 +98,8 @@ std::FILE* create_beside(const char* target, std::string& new_name) {
   // A file its owner has write-protected stays as it is, as it did when it was opened
   // for writing in place; a link is no such file, whatever it points to.
   struct stat status;
-  if (lstat(target, &status) == 0 && !S_ISLNK(status.st_mode) && ::access(target, W_OK) != 0) {
-    return nullptr;
-  }
+  const bool there = lstat(target, &status) == 0;
+  if (there && !S_ISLNK(status.st_mode) && ::access(target, W_OK) != 0) return nullptr;
   constexpr int attempts = 100;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     std::string name = name_beside(target, attempt);
@@ -110,6 +109,9 @@ std::FILE* create_beside(const char* target, std::string& new_name) {
       if (errno == EEXIST) continue;
       return nullptr;
     }
+    // The file that takes a regular file's place keeps its permissions (a private
+    // report stays private).
+    if (there && S_ISREG(status.st_mode)) ::fchmod(fd, status.st_mode & 07777);
     std::FILE* file = fdopen(fd, "wb");
     if (file == nullptr) {
       ::close(fd);

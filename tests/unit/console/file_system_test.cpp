@@ -51,6 +51,15 @@ TEST(FileSystem, AFileIsPutInPlaceOnlyWhenWholeAndTheNewNameNeverStays) {
   EXPECT_EQ(entries_in("."), 1u);
 }
 
+TEST(FileSystem, AReplacedFileKeepsItsPermissions) {
+  ScratchDirectory dir;
+  write_file("results.txt", "old\n");
+  fs::permissions("results.txt", fs::perms::owner_read | fs::perms::owner_write);
+  write_whole("results.txt", "new\n");
+  EXPECT_EQ(fs::status("results.txt").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST(FileSystem, ATargetInAnotherFolderGetsItsNewFileThere) {
   ScratchDirectory dir;
   fs::create_directory("out");
