@@ -43,8 +43,9 @@ bool write_all(int fd, std::string_view text, int stalled_ms) {
       continue;
     }
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Wait until it takes more (a descriptor may also be inherited non-blocking).
-      if (caught_signal != 0) return false;
+      // Wait until it takes more (a descriptor may also be inherited non-blocking). A
+      // leaving signal that came before a socket's wait would not cut that wait short.
+      if (socket && caught_signal != 0) return false;
       pollfd out{fd, POLLOUT, 0};
       const int ready = ::poll(&out, 1, socket ? stalled_ms : -1);
       if (ready == 0 || (ready < 0 && caught_signal != 0)) return false;
