@@ -1,6 +1,7 @@
 // Running a built tool as its users do, through the shell, with its output collected.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -33,6 +34,26 @@ inline ToolRun run_tool_at(const std::string& tool, const std::vector<std::strin
   write_file("tool.out", "");
   const int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file("tool.out"), read_file("tool.err")};
+}
+
+// A run of a tool that must fail: its arguments, its status and the first line it
+// writes to standard error.
+struct ToolRefusal {
+  std::vector<std::string> args;
+  int status;
+  std::string err;
+};
+
+template <class Run>
+void expect_refusals(const std::vector<ToolRefusal>& refusals, Run run) {
+  for (const ToolRefusal& r : refusals) {
+    std::string shown;
+    for (const std::string& arg : r.args) shown += arg + " ";
+    SCOPED_TRACE(shown);
+    const ToolRun result = run(r.args);
+    EXPECT_EQ(result.status, r.status);
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')), r.err);
+  }
 }
 
 }  // namespace testing_support

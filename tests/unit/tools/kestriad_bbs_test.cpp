@@ -232,12 +232,7 @@ TEST_F(KestriadBbs, ErrorsAndBadArguments) {
   write_file("lead.csv",
              ",name,area_code,phone,software,adult,pay,inet_email,full_inet,rip,"
              "max_baud,doom_games,comment\n");
-  struct Case {
-    std::vector<std::string> args;
-    int status;
-    std::string err;  // the first line of the error output
-  };
-  const Case cases[] = {
+  const std::vector<testing_support::ToolRefusal> refusals = {
       {{}, 2, "kestriad-bbs: no command given"},
       {{"squash"}, 2, "kestriad-bbs: unknown command squash"},
       {{"check", "."}, 2, "kestriad-bbs: cannot read .: is a directory"},
@@ -269,14 +264,7 @@ TEST_F(KestriadBbs, ErrorsAndBadArguments) {
        "kestriad-bbs: --format is \"xml\"; it must be json, csv, lst or phones"},
       {{"diff", "LIST.DAT"}, 2, "kestriad-bbs: diff takes two files"},
   };
-  for (const Case& c : cases) {
-    std::string shown;
-    for (const std::string& arg : c.args) shown += arg + " ";
-    SCOPED_TRACE(shown);
-    const ToolRun run = run_tool(c.args);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.err);
-  }
+  testing_support::expect_refusals(refusals, [](const auto& args) { return run_tool(args); });
   EXPECT_FALSE(std::filesystem::exists("X.DAT"));
   const ToolRun version = run_tool({"--version"});
   EXPECT_EQ(version.status, 0);

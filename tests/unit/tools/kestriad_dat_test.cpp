@@ -195,12 +195,7 @@ TEST_F(KestriadDat, ErrorsAndBadArguments) {
   write_file("KESTRIAD.DAT", "536\r\n@!A\r\nB\r\n@END\r\n");
   std::filesystem::create_directories("outside/empty");
   write_file("outside/order.list", "# a comment\n\n../A.txt\n");
-  struct Case {
-    std::vector<std::string> args;
-    int status;
-    std::string err;  // the first line of the error output
-  };
-  const Case cases[] = {
+  const std::vector<testing_support::ToolRefusal> refusals = {
       {{}, 2, "kestriad-dat: no command given"},
       {{"squash"}, 2, "kestriad-dat: unknown command squash"},
       {{"pack", "A.txt"}, 2, "kestriad-dat: pack needs -o KESTRIAD.DAT"},
@@ -241,14 +236,7 @@ TEST_F(KestriadDat, ErrorsAndBadArguments) {
       {{"extract", "KESTRIAD.DAT"}, 2, "kestriad-dat: extract takes a file and a key"},
       {{"extract", "KESTRIAD.DAT", "NONE"}, 1, "kestriad-dat: no section \"NONE\" in KESTRIAD.DAT"},
   };
-  for (const Case& c : cases) {
-    std::string shown;
-    for (const std::string& arg : c.args) shown += arg + " ";
-    SCOPED_TRACE(shown);
-    const ToolRun run = run_tool(c.args);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.err);
-  }
+  testing_support::expect_refusals(refusals, [](const auto& args) { return run_tool(args); });
   EXPECT_FALSE(std::filesystem::exists("OUT.DAT"));
   const ToolRun help = run_tool({"--help"});
   EXPECT_EQ(help.status, 0);
