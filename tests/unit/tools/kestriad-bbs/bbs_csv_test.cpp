@@ -82,14 +82,23 @@ TEST(BbsCsv, AcceptsSpreadsheetHabits) {
   EXPECT_EQ(read_bytes(parsed.records[1]), "plain|0||7|1|1|1|1|1|1|0|");
 }
 
+// A CSV the reader refuses whole, with the line and the reason it gives.
+struct Refusal {
+  std::string csv;
+  int line;
+  std::string error;
+};
+
+void expect_refused(const Refusal& r) {
+  const kestriad_bbs::CsvRecords parsed = kestriad_bbs::parse_bbs_csv(r.csv);
+  EXPECT_EQ(parsed.error_line, r.line) << r.csv;
+  EXPECT_EQ(parsed.error, r.error) << r.csv;
+  EXPECT_TRUE(parsed.records.empty());
+}
+
 TEST(BbsCsv, RefusesWhatWouldNotFitWithItsLine) {
   const std::string good = "Good,1,555-0100,0,0,0,0,0,0,4,0,fine\n";
-  struct Case {
-    std::string csv;
-    int line;
-    std::string error;
-  };
-  const Case cases[] = {
+  const Refusal refusals[] = {
       {"", 1, "no header row " + std::string(kestriad_bbs::csv_header)},
       {"name,phone\n" + good, 1,
        "the first row must be the header " + std::string(kestriad_bbs::csv_header)},
@@ -126,21 +135,11 @@ TEST(BbsCsv, RefusesWhatWouldNotFitWithItsLine) {
       {header + "N,1,5,0,0,0,0,0,0,4,0,bad \xff byte\n", 2, "comment is not well-formed UTF-8"},
       {header + "N,1,5,0,0,0,0,0,0,4,0,overlong \xc0\xaf\n", 2, "comment is not well-formed UTF-8"},
   };
-  for (const Case& c : cases) {
-    const kestriad_bbs::CsvRecords parsed = kestriad_bbs::parse_bbs_csv(c.csv);
-    EXPECT_EQ(parsed.error_line, c.line) << c.csv;
-    EXPECT_EQ(parsed.error, c.error) << c.csv;
-    EXPECT_TRUE(parsed.records.empty());
-  }
+  for (const Refusal& r : refusals) expect_refused(r);
 }
 
 TEST(BbsCsv, RefusesControlBytesAndAHeaderWithAnEmptyColumn) {
-  struct Case {
-    std::string csv;
-    int line;
-    std::string error;
-  };
-  const Case cases[] = {
+  const Refusal refusals[] = {
       {header + "Ring \u263a,1,5,0,0,0,0,0,0,4,0,c\n", 2,
        "name holds \"\u263a\", the picture of control byte 1, which would act as a control on the "
        "screen and in results.txt"},
@@ -157,12 +156,7 @@ TEST(BbsCsv, RefusesControlBytesAndAHeaderWithAnEmptyColumn) {
       {std::string(kestriad_bbs::csv_header) + ",\nN,1,5,0,0,0,0,0,0,4,0,c\n", 1,
        "the first row must be the header " + std::string(kestriad_bbs::csv_header)},
   };
-  for (const Case& c : cases) {
-    const kestriad_bbs::CsvRecords parsed = kestriad_bbs::parse_bbs_csv(c.csv);
-    EXPECT_EQ(parsed.error_line, c.line) << c.csv;
-    EXPECT_EQ(parsed.error, c.error) << c.csv;
-    EXPECT_TRUE(parsed.records.empty());
-  }
+  for (const Refusal& r : refusals) expect_refused(r);
 }
 
 TEST(BbsCheck, ReportsControlBytesAndWhatTheScreensCannotHold) {
