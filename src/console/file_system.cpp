@@ -158,15 +158,26 @@ std::string make_folders(const std::string& path) {
 }
 
 std::string copy_file_into_place(const std::string& from, const std::string& to) {
-  // A name of this run's own: two runs copying into one folder never share a part file.
-  const std::string part = to + "." + std::to_string(::getpid()) + ".part";
-  std::error_code error;
-  std::filesystem::remove(part, error);
-  if (std::filesystem::copy_file(from, part, error)) std::filesystem::rename(part, to, error);
-  if (!error) return "";
-  std::error_code ignored;
-  std::filesystem::remove(part, ignored);
-  return error.message();
+  errno = 0;
+  std::FILE* source = open_regular_file(from.c_str());
+  if (source == nullptr) return errno != 0 ? std::strerror(errno) : "not a regular file";
+  std::string new_name;
+  std::FILE* copy = create_beside(to.c_str(), new_name);
+  if (copy == nullptr) {
+    const int error = errno;
+    std::fclose(source);
+    return std::strerror(error);
+  }
+  char block[64 * 1024];
+  bool whole = true;
+  for (std::size_t count; (count = std::fread(block, 1, sizeof block, source)) > 0;) {
+    whole = whole && std::fwrite(block, 1, count, copy) == count;
+  }
+  whole = std::ferror(source) == 0 && whole;
+  std::fclose(source);
+  whole = std::fclose(copy) == 0 && whole;
+  if (!put_in_place(new_name, to.c_str(), whole)) return "cannot be written whole";
+  return "";
 }
 
 bool is_regular_file(const std::string& path) {

@@ -55,7 +55,8 @@ void remove_file(const char* path);
 std::string enter_folder(const std::string& path);
 // Makes the folder and any missing folders above it.
 std::string make_folders(const std::string& path);
-// Copies a file to a new one beside the target, then renames that into place.
+// Copies a regular file to a new one beside the target and puts that in place when
+// whole; "" or why not.
 std::string copy_file_into_place(const std::string& from, const std::string& to);
 
 bool is_regular_file(const std::string& path);
