@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "console/ansi_bbs.h"
+#include "console/backends/headless_backend.h"
 #include "console/console.h"
-#include "console/headless_backend.h"
-#include "console/keys.h"
+#include "console/input/keys.h"
+#include "door/ansi_bbs.h"
 #include "features/articles/sections.h"
 #include "program/menu_loop.h"
 #include "program/reset.h"
@@ -71,9 +71,9 @@ void bytes_for_key(benchmark::State& state, std::initializer_list<std::uint16_t>
   const auto [before, after] = screens_around(script);
   std::size_t bytes = 0, repaint = 0;
   for (auto _ : state) {
-    console::AnsiBbsRenderer renderer;
+    door::AnsiBbsRenderer renderer;
     repaint = renderer.frame(after).size();  // the reference: the whole screen at once
-    console::AnsiBbsRenderer caller;
+    door::AnsiBbsRenderer caller;
     caller.frame(before);
     const std::string change = caller.frame(after);
     bytes = change.size();

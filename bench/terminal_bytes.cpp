@@ -19,8 +19,8 @@
 #include <string>
 #include <thread>
 
+#include "console/backends/terminal_backend.h"
 #include "console/console.h"
-#include "console/terminal_backend.h"
 #include "program/startup.h"
 #include "ratios.h"
 

@@ -1,35 +1,65 @@
 #!/usr/bin/env bash
-# Fails when an #include in src/ points up a layer or sideways between features.
-# Layers, lowest first: console, services, features/<feature>, program. A file may
-# include headers of its own folder and of the layers below it, never another feature.
+# Fails when an #include in src/ or tools/ points up a rank or sideways between rooms
+# of one rank. Ranks, lowest first:
+#   console/base; console/screen and console/escape; console/input, console/ansi and
+#   console/files; console/backends; the console operations in console/ itself;
+#   services; features/<feature>; door; program.
+# A file may include headers of its own folder and of lower ranks, never another room
+# of its own rank (two features, screen and escape ...). Only program includes door.
+# The tools may include any layer of src/ and their own code; nothing in src/ includes
+# a tool.
 set -u
-cd "${1:-$(dirname "$0")/..}/src" || exit 2
+root="${1:-$(dirname "$0")/..}"
+cd "$root" || exit 2
 
 rank_of() {
   case "$1" in
-    console/*) echo 0 ;;
-    services/*) echo 1 ;;
-    features/*) echo 2 ;;
-    program/*) echo 3 ;;
-    *) echo 9 ;;  # outside the layers: only the tools' own code lives there
+    console/base/*) echo 0 ;;
+    console/screen/* | console/escape/*) echo 1 ;;
+    console/input/* | console/ansi/* | console/files/*) echo 2 ;;
+    console/backends/*) echo 3 ;;
+    console/*/*) echo 99 ;;  # a room not in the list above: named here before use
+    console/*) echo 4 ;;
+    services/*) echo 5 ;;
+    features/*) echo 6 ;;
+    door/*) echo 7 ;;
+    program/*) echo 8 ;;
+    *) echo 100 ;;  # outside the layers of src/: the tools' own code
   esac
 }
-folder_of() { dirname "$1"; }
 
 faults=0
+complain() {
+  echo "$1:$2: includes \"$3\", $4"
+  faults=$((faults + 1))
+}
+
+# Includes inside src/: each points to its own folder or a lower rank.
 while IFS=: read -r file line text; do
   header=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"]+)".*/\1/' <<<"$text")
-  [ "$(folder_of "$file")" = "$(folder_of "$header")" ] && continue
+  [ "$(dirname "$file")" = "$(dirname "$header")" ] && continue
   from=$(rank_of "$file")
   to=$(rank_of "$header")
-  if [ "$to" -ge "$from" ]; then
-    echo "src/$file:$line: includes \"$header\", which is not in a layer below"
-    faults=$((faults + 1))
+  if [ "$to" -ge 100 ]; then
+    complain "src/$file" "$line" "$header" "which is not in src/ (only the tools may include tools)"
+  elif [ "$to" -eq 99 ] || [ "$from" -eq 99 ]; then
+    complain "src/$file" "$line" "$header" "in a console room that has no rank"
+  elif [ "$to" -ge "$from" ]; then
+    complain "src/$file" "$line" "$header" "which is not in a rank below"
   fi
-done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' --include='*.h' --include='*.cpp' .  | sed 's#^\./##')
+done < <(cd src && grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' --include='*.h' --include='*.cpp' . | sed 's#^\./##')
+
+# Includes in tools/: a layer of src/ or the tools' own code, found where it is named.
+if [ -d tools ]; then
+  while IFS=: read -r file line text; do
+    header=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"]+)".*/\1/' <<<"$text")
+    [ -f "src/$header" ] || [ -f "tools/$header" ] || [ -f "$(dirname "$file")/$header" ] ||
+      complain "$file" "$line" "$header" "which is neither in src/ nor in tools/"
+  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' --include='*.h' --include='*.cpp' tools)
+fi
 
 if [ "$faults" -gt 0 ]; then
   echo "$faults include(s) point up or sideways"
   exit 1
 fi
-echo "every include in src/ points to its own folder or a layer below"
+echo "every include in src/ points to its own folder or a rank below; tools/ includes only src/ and tools/"

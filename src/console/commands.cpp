@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
-#include "console/ansi_driver.h"
-#include "console/ascii_case.h"
+#include "console/ansi/ansi_driver.h"
+#include "console/base/ascii_case.h"
 #include "console/console.h"
-#include "console/text_file.h"
+#include "console/files/text_file.h"
 
 namespace console {
 namespace {

@@ -3,11 +3,11 @@
 
 #include <cstdlib>
 
-#include "console/ansi_driver.h"
-#include "console/backend.h"
-#include "console/file_system.h"
-#include "console/keys.h"
-#include "console/printer.h"
+#include "console/ansi/ansi_driver.h"
+#include "console/backends/backend.h"
+#include "console/files/file_system.h"
+#include "console/files/printer.h"
+#include "console/input/keys.h"
 
 namespace console {
 namespace {

@@ -6,8 +6,9 @@
 #include <ctime>
 #include <string_view>
 
-#include "console/format.h"
-#include "console/screen.h"
+#include "console/base/format.h"
+#include "console/base/signal_check.h"
+#include "console/screen/screen.h"
 
 namespace console {
 
@@ -18,10 +19,6 @@ bool bios_key_ready();          // same test as key_waiting
 std::uint16_t bios_read_key();  // waits for a key, takes it: scan << 8 | character
 
 void pause_ms(int ms);
-// Long work over outside data (a record scan, a typed file, a checksum) calls this every
-// little while, so that a signal asking the run to end is acted on at once rather than
-// at the next wait for a key.
-void heed_signals();
 void tone_on(int hertz);
 void tone_off();
 // With break checking on, Ctrl-C read from the keyboard ends the run as DOS did.

@@ -1,7 +1,7 @@
 // The standard-output path: what the program writes as messages, and what the type
 // command writes, lands on the same screen at the same cursor; "\n" leaves as CR LF.
 // While the ANSI driver is loaded, it sees every byte first.
-#include "console/ansi_driver.h"
+#include "console/ansi/ansi_driver.h"
 #include "console/console.h"
 
 namespace console {

@@ -6,12 +6,12 @@
 
 #include <variant>
 
-#include "console/backend.h"
-#include "console/door_backend.h"
-#include "console/drop_file.h"
-#include "console/node_folder.h"
-#include "console/printer.h"
-#include "console/shell_text.h"
+#include "console/backends/backend.h"
+#include "console/files/printer.h"
+#include "console/files/shell_text.h"
+#include "door/door_backend.h"
+#include "door/drop_file.h"
+#include "door/node_folder.h"
 
 namespace program {
 namespace {
@@ -19,16 +19,16 @@ namespace {
 constexpr double ms_per_minute = 60'000;
 constexpr int busy_node_status = 2;
 
-void serve(const console::DoorConnection& connection, const console::DoorLimits& limits, bool ansi,
+void serve(const door::DoorConnection& connection, const door::DoorLimits& limits, bool ansi,
            int node) {
-  static console::DoorBackend door(connection, limits);
+  static door::DoorBackend door(connection, limits);
   if (!ansi) {
     door.refuse(
         "Kestriad is a full-screen guide in ANSI colour; please set your terminal "
         "to ANSI and choose it again.",
         0);
   }
-  if (const std::string why = console::enter_node_folder(node); !why.empty()) {
+  if (const std::string why = door::enter_node_folder(node); !why.empty()) {
     console::complain_to_shell("kestriad: " + why + "\n");
     door.refuse("Kestriad cannot open on this node just now; please try again later.",
                 busy_node_status);
@@ -41,7 +41,7 @@ void serve(const console::DoorConnection& connection, const console::DoorLimits&
 }  // namespace
 
 std::string start_door(const DoorOptions& options) {
-  console::DoorLimits limits;
+  door::DoorLimits limits;
   if (options.idle_minutes > 0) {
     limits.idle_ms = static_cast<std::uint64_t>(options.idle_minutes * ms_per_minute);
   }
@@ -49,12 +49,12 @@ std::string start_door(const DoorOptions& options) {
     serve({STDIN_FILENO, STDOUT_FILENO, false}, limits, true, options.node);
     return "";
   }
-  const auto read = console::read_drop_file(options.drop_file.c_str());
-  if (const auto* error = std::get_if<console::DropFileError>(&read)) return error->message;
-  const console::DropFile& drop = std::get<console::DropFile>(read);
-  if (drop.connection == console::ConnectionType::local) return "";
+  const auto read = door::read_drop_file(options.drop_file.c_str());
+  if (const auto* error = std::get_if<door::DropFileError>(&read)) return error->message;
+  const door::DropFile& drop = std::get<door::DropFile>(read);
+  if (drop.connection == door::ConnectionType::local) return "";
   limits.time_ms = static_cast<std::uint64_t>(drop.minutes_left * ms_per_minute);
-  const bool telnet = drop.connection == console::ConnectionType::telnet;
+  const bool telnet = drop.connection == door::ConnectionType::telnet;
   serve({drop.handle, drop.handle, telnet}, limits, drop.emulation != 0, drop.node);
   return "";
 }

@@ -1,5 +1,5 @@
 // Kestriad's entry: the real terminal behind the console, then the program itself.
-#include "console/terminal_backend.h"
+#include "console/backends/terminal_backend.h"
 #include "program/startup.h"
 
 int main(int argc, char** argv) {

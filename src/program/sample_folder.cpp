@@ -1,7 +1,7 @@
 // Where the sample data is found and where a sample run works.
 #include "program/sample_folder.h"
 
-#include "console/file_system.h"
+#include "console/files/file_system.h"
 
 namespace program {
 namespace {

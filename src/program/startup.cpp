@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/ascii_case.h"
+#include "console/base/ascii_case.h"
 #include "console/console.h"
-#include "console/file_system.h"
-#include "console/shell_text.h"
+#include "console/files/file_system.h"
+#include "console/files/shell_text.h"
 #include "features/articles/sections.h"
 #include "features/search/bbs_record.h"
 #include "program/door.h"

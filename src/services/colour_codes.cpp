@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "console/screen.h"
+#include "console/screen/screen.h"
 
 namespace services {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/format.h"
+#include "console/base/format.h"
 
 namespace services {
 

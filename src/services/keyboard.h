@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "console/keys.h"
+#include "console/input/keys.h"
 
 namespace services {
 

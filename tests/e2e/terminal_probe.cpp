@@ -3,8 +3,8 @@
 // word of every key it reads (ten to a row), until 'q'. Ctrl-C is a key here, as in the program.
 #include <unistd.h>
 
+#include "console/backends/terminal_backend.h"
 #include "console/console.h"
-#include "console/terminal_backend.h"
 
 int main() {
   console::TerminalBackend terminal;

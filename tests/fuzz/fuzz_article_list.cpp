@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "console/backends/headless_backend.h"
 #include "console/console.h"
-#include "console/headless_backend.h"
-#include "console/keys.h"
+#include "console/input/keys.h"
 #include "features/articles/article_list.h"
 #include "features/articles/sections.h"
 #include "fuzz_support.h"

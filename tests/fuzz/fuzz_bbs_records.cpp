@@ -11,9 +11,9 @@
 #include <set>
 #include <string>
 
+#include "console/backends/headless_backend.h"
 #include "console/console.h"
-#include "console/headless_backend.h"
-#include "console/keys.h"
+#include "console/input/keys.h"
 #include "features/search/bbs_record.h"
 #include "features/search/browser.h"
 #include "features/search/match.h"

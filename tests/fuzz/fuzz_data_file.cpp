@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "console/backends/headless_backend.h"
 #include "console/console.h"
-#include "console/headless_backend.h"
 #include "features/articles/data_file.h"
 #include "fuzz_support.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <variant>
 
-#include "console/drop_file.h"
+#include "door/drop_file.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -15,12 +15,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz_support::write_input("door32.sys", data, size);
-  const auto result = console::read_drop_file("door32.sys");
-  if (const auto* error = std::get_if<console::DropFileError>(&result)) {
+  const auto result = door::read_drop_file("door32.sys");
+  if (const auto* error = std::get_if<door::DropFileError>(&result)) {
     if (error->message.empty() || error->message.find('\n') != std::string::npos) std::abort();
     return 0;
   }
-  const auto& drop = std::get<console::DropFile>(result);
+  const auto& drop = std::get<door::DropFile>(result);
   const int type = static_cast<int>(drop.connection);
   if (type < 0 || type > 2 || drop.emulation < 0 || drop.emulation > 4 || drop.node < 0 ||
       drop.minutes_left < 0 || drop.real_name.size() > 80 || drop.alias.size() > 80) {

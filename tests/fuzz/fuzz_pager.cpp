@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/backends/headless_backend.h"
 #include "console/console.h"
-#include "console/headless_backend.h"
-#include "console/keys.h"
+#include "console/input/keys.h"
 #include "features/articles/pager.h"
 #include "fuzz_support.h"
 

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
+#include "console/backends/headless_backend.h"
 #include "console/console.h"
-#include "console/headless_backend.h"
 #include "features/articles/sections.h"
 #include "fuzz_support.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "console/backends/headless_backend.h"
 #include "console/console.h"
-#include "console/headless_backend.h"
-#include "console/keys.h"
+#include "console/input/keys.h"
 #include "features/articles/sections.h"
 #include "fuzz_support.h"
 #include "program/options.h"

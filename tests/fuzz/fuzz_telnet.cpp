@@ -7,20 +7,20 @@
 #include <string>
 #include <string_view>
 
-#include "console/telnet.h"
+#include "door/telnet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  console::TelnetFilter whole;
+  door::TelnetFilter whole;
   const std::string keys = whole.take(bytes);
-  console::TelnetFilter split;
+  door::TelnetFilter split;
   const std::size_t at = bytes.empty() ? 0 : data[0] % (bytes.size() + 1);
   const std::string parts = split.take(bytes.substr(0, at)) + split.take(bytes.substr(at));
   if (keys != parts || keys.size() > bytes.size()) std::abort();
   std::string text(bytes);
   std::erase(text, '\r');
-  console::TelnetFilter back;
-  if (back.take(console::telnet_escaped(text)) != text) std::abort();
+  door::TelnetFilter back;
+  if (back.take(door::telnet_escaped(text)) != text) std::abort();
   return 0;
 }

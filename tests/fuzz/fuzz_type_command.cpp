@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/ansi_driver.h"
+#include "console/ansi/ansi_driver.h"
 #include "console/commands.h"
 #include "console/console.h"
 #include "fuzz_support.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/keys.h"
-#include "console/palette.h"
+#include "console/input/keys.h"
+#include "console/screen/palette.h"
 #include "program/startup.h"
 #include "services/run_flags.h"
 #include "support/screen_log.h"

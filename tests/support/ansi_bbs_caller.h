@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "console/palette.h"
-#include "console/screen.h"
+#include "console/screen/palette.h"
+#include "console/screen/screen.h"
 
 namespace testing_support {
 

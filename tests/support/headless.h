@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "console/backends/headless_backend.h"
 #include "console/console.h"
-#include "console/headless_backend.h"
 
 namespace testing_support {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console/headless_backend.h"
-#include "console/screen.h"
+#include "console/backends/headless_backend.h"
+#include "console/screen/screen.h"
 
 namespace testing_support {
 

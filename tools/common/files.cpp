@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/file_system.h"
+#include "console/files/file_system.h"
 
 namespace tools {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "console/ascii_case.h"
-#include "console/format.h"
+#include "console/base/ascii_case.h"
+#include "console/base/format.h"
 #include "features/search/bbs_record.h"
 #include "features/search/browser.h"
 #include "features/search/list_row.h"

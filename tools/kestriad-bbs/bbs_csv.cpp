@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "common/command_line.h"
-#include "console/format.h"
-#include "console/glyphs.h"
+#include "console/base/format.h"
+#include "console/screen/glyphs.h"
 #include "features/search/record_codes.h"
 
 namespace kestriad_bbs {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/glyphs.h"
+#include "console/screen/glyphs.h"
 #include "features/search/bbs_record.h"
 
 namespace kestriad_bbs {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include "console/ascii_case.h"
-#include "console/format.h"
+#include "console/base/ascii_case.h"
+#include "console/base/format.h"
 #include "features/search/list_row.h"
 #include "kestriad-bbs/bbs_csv.h"
 #include "kestriad-bbs/bbs_export.h"

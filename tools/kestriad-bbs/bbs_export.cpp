@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "console/format.h"
+#include "console/base/format.h"
 #include "features/search/list_row.h"
 #include "kestriad-bbs/bbs_csv.h"
 #include "kestriad-bbs/board_text.h"

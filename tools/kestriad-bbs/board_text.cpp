@@ -4,7 +4,7 @@
 #include <charconv>
 #include <iterator>
 
-#include "console/format.h"
+#include "console/base/format.h"
 #include "features/search/record_codes.h"
 #include "kestriad-bbs/bbs_csv.h"
 

@@ -8,7 +8,7 @@
 
 #include "common/command_line.h"
 #include "common/files.h"
-#include "console/text_file.h"
+#include "console/files/text_file.h"
 #include "features/articles/data_file.h"
 #include "features/articles/sections.h"
 #include "pack.h"

@@ -15,9 +15,9 @@
 
 #include "common/command_line.h"
 #include "common/files.h"
-#include "console/file_system.h"
-#include "console/format.h"
-#include "console/text_file.h"
+#include "console/base/format.h"
+#include "console/files/file_system.h"
+#include "console/files/text_file.h"
 #include "features/articles/data_file.h"
 #include "features/articles/sections.h"
 

@@ -18,9 +18,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "console/format.h"
-#include "console/text_file.h"
-#include "console/wide_vectors.h"
+#include "console/base/format.h"
+#include "console/base/wide_vectors.h"
+#include "console/files/text_file.h"
 #include "features/articles/sections.h"
 #include "section_kinds.h"
 

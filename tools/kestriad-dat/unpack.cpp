@@ -13,7 +13,7 @@
 
 #include "common/command_line.h"
 #include "common/files.h"
-#include "console/format.h"
+#include "console/base/format.h"
 #include "features/articles/sections.h"
 #include "pack.h"
 #include "section_kinds.h"

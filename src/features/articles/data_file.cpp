@@ -2,10 +2,10 @@
 // than the signed byte sum of everything after it, as read through a DOS text stream.
 #include "features/articles/data_file.h"
 
+#include "console/base/wide_vectors.h"
 #include "console/console.h"
-#include "console/file_system.h"
-#include "console/text_file.h"
-#include "console/wide_vectors.h"
+#include "console/files/file_system.h"
+#include "console/files/text_file.h"
 
 namespace articles {
 namespace {

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/printer.h"
-#include "console/text_file.h"
+#include "console/files/printer.h"
+#include "console/files/text_file.h"
 #include "features/articles/sections.h"
 #include "services/colour_codes.h"
 #include "services/header_notice.h"

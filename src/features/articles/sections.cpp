@@ -9,7 +9,7 @@
 
 #include "console/commands.h"
 #include "console/console.h"
-#include "console/file_system.h"
+#include "console/files/file_system.h"
 #include "features/articles/data_file.h"
 
 namespace articles {

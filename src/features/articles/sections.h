@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-#include "console/text_file.h"
+#include "console/files/text_file.h"
 
 namespace articles {
 

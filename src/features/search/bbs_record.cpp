@@ -4,9 +4,9 @@
 #include <cstring>
 #include <span>
 
-#include "console/file_system.h"
-#include "console/format.h"
-#include "console/text_file.h"
+#include "console/base/format.h"
+#include "console/files/file_system.h"
+#include "console/files/text_file.h"
 
 namespace search {
 

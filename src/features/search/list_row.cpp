@@ -1,8 +1,8 @@
 // The list row.
 #include "features/search/list_row.h"
 
-#include "console/format.h"
-#include "console/glyphs.h"
+#include "console/base/format.h"
+#include "console/screen/glyphs.h"
 #include "features/search/bbs_record.h"
 #include "features/search/record_codes.h"
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <numeric>
 
-#include "console/ascii_case.h"
+#include "console/base/ascii_case.h"
+#include "console/base/format.h"
 #include "console/console.h"
-#include "console/file_system.h"
-#include "console/format.h"
-#include "console/text_file.h"
+#include "console/files/file_system.h"
+#include "console/files/text_file.h"
 #include "features/search/search_options.h"
 
 namespace search {

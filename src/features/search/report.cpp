@@ -1,8 +1,8 @@
 // The report writer.
 #include "features/search/report.h"
 
-#include "console/printer.h"
-#include "console/text_file.h"
+#include "console/files/printer.h"
+#include "console/files/text_file.h"
 #include "features/search/list_row.h"
 #include "features/search/match.h"
 #include "features/search/search_options.h"

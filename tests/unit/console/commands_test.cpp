@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/ansi_driver.h"
+#include "console/ansi/ansi_driver.h"
 #include "console/console.h"
 #include "support/headless.h"
 

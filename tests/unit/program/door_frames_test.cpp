@@ -2,8 +2,8 @@
 // key the caller's terminal, fed only the frames, shows the screen the program drew.
 #include <gtest/gtest.h>
 
-#include "console/ansi_bbs.h"
-#include "console/keys.h"
+#include "console/input/keys.h"
+#include "door/ansi_bbs.h"
 #include "program/menu_loop.h"
 #include "services/menu_bar.h"
 #include "services/run_flags.h"
@@ -47,7 +47,7 @@ TEST_F(DoorFrames, TheCallerSeesEveryScreenTheProgramWaitedOn) {
   }
   EXPECT_THROW(program::menu_loop(), console::ScriptEnded);
   log.at_key.push_back(console::screen());
-  console::AnsiBbsRenderer renderer;
+  door::AnsiBbsRenderer renderer;
   testing_support::Caller caller;
   for (std::size_t i = 0; i < log.at_key.size(); ++i) {
     SCOPED_TRACE(i);

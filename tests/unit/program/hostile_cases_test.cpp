@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "console/commands.h"
-#include "console/keys.h"
+#include "console/input/keys.h"
 #include "features/articles/data_file.h"
 #include "features/articles/pager.h"
 #include "features/articles/sections.h"

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console/ansi_driver.h"
+#include "console/ansi/ansi_driver.h"
 #include "console/commands.h"
-#include "console/keys.h"
+#include "console/input/keys.h"
 #include "program/reset.h"
 #include "services/run_flags.h"
 #include "services/stars.h"

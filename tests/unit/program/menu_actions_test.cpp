@@ -2,7 +2,7 @@
 // drawn again as before with the same item selected.
 #include <gtest/gtest.h>
 
-#include "console/keys.h"
+#include "console/input/keys.h"
 #include "features/articles/sections.h"
 #include "program/menu_loop.h"
 #include "program/reset.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/keys.h"
+#include "console/input/keys.h"
 #include "program/pulldown_menus.h"
 #include "program/reset.h"
 #include "program/startup.h"

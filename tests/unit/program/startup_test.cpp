@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "console/ansi_driver.h"
-#include "console/keys.h"
+#include "console/ansi/ansi_driver.h"
+#include "console/input/keys.h"
 #include "features/articles/sections.h"
 #include "program/menu_loop.h"
 #include "program/reset.h"

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "console/keys.h"
+#include "console/input/keys.h"
 #include "services/run_flags.h"
 #include "support/headless.h"
 

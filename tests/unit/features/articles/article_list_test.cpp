@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "console/keys.h"
+#include "console/input/keys.h"
 #include "features/articles/reset.h"
 #include "features/articles/sections.h"
 #include "services/menu_bar.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "console/headless_backend.h"
-#include "console/keys.h"
+#include "console/backends/headless_backend.h"
+#include "console/input/keys.h"
 #include "services/header_notice.h"
 #include "services/reset.h"
 #include "services/run_flags.h"

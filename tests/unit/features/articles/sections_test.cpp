@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "console/base/format.h"
 #include "console/console.h"
-#include "console/format.h"
 #include "features/articles/pager.h"
 #include "support/headless.h"
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "console/format.h"
+#include "console/base/format.h"
 #include "support/headless.h"
 #include "support/records.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/keys.h"
+#include "console/input/keys.h"
 #include "features/search/match.h"
 #include "features/search/reset.h"
 #include "features/search/search_options.h"

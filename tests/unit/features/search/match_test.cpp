@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <random>
 
-#include "console/file_system.h"
+#include "console/files/file_system.h"
 #include "features/search/reset.h"
 #include "features/search/search_options.h"
 #include "support/headless.h"

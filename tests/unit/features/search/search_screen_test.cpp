@@ -8,7 +8,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "console/keys.h"
+#include "console/input/keys.h"
 #include "features/search/match.h"
 #include "features/search/report.h"
 #include "features/search/reset.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/format.h"
+#include "console/base/format.h"
 #include "kestriad-bbs/bbs_check.h"
 #include "support/headless.h"
 #include "support/records.h"

@@ -1,0 +1,245 @@
+// DOS-style text and binary streams over stdio.
+#include "console/files/text_file.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "console/base/signal_check.h"
+#include "console/files/file_system.h"
+
+namespace console {
+namespace {
+constexpr int ctrl_z = 0x1A;
+// The bytes a bulk scan passes between two checks for a signal, as the checksum's scan:
+// often enough that a signal is acted on at once, rare enough to cost nothing.
+constexpr std::size_t signal_check_bytes = 4096;
+}  // namespace
+
+// A directory, a FIFO or a device is no data file: /dev/zero never ends, and a FIFO's
+// open or read would wait for a writer. The stream is read through its descriptor, a
+// block at a time.
+TextReader::TextReader(const char* path) : file_(open_regular_file(path)) {
+  if (file_) buffer_.reset(static_cast<char*>(std::aligned_alloc(4096, block_size)));
+  if (file_ && !buffer_) ended_ = true;
+}
+
+TextReader::~TextReader() {
+  if (file_) std::fclose(file_);
+}
+
+// Reads the next block once the last is taken; false at the end of the stream. A block
+// is cut at a Ctrl-Z, and nothing after that is read.
+bool TextReader::fill() {
+  if (held() > 0) return true;
+  // Every reader of outside data passes here once a block, however it takes the bytes.
+  heed_signals();
+  while (!ended_ && file_) {
+    const ssize_t count = ::read(fileno(file_), buffer_.get(), block_size);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      ended_ = true;
+      break;
+    }
+    begin_ = 0;
+    end_ = static_cast<std::size_t>(count);
+    if (const void* stop = std::memchr(buffer_.get(), ctrl_z, end_)) {
+      end_ = static_cast<std::size_t>(static_cast<const char*>(stop) - buffer_.get());
+      ended_ = true;
+    }
+    if (end_ > 0) return true;
+  }
+  return false;
+}
+
+int TextReader::get() {
+  while (fill()) {
+    const char c = buffer_.get()[begin_++];
+    if (c != '\r') return static_cast<unsigned char>(c);
+  }
+  return -1;
+}
+
+std::string_view TextReader::next_piece(std::size_t limit) {
+  piece_.clear();
+  while (piece_.size() < limit && fill()) {
+    // A run up to the next CR, or through the next LF, as far as the piece has room.
+    const std::size_t room = std::min(limit - piece_.size(), held());
+    const void* line_feed = std::memchr(held_bytes(), '\n', room);
+    const std::size_t reach =
+        line_feed ? static_cast<std::size_t>(static_cast<const char*>(line_feed) - held_bytes()) + 1
+                  : room;
+    const void* cr = std::memchr(held_bytes(), '\r', reach);
+    const std::size_t run =
+        cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - held_bytes()) : reach;
+    piece_.append(held_bytes(), run);
+    begin_ += run + (cr ? 1 : 0);
+    if (!cr && line_feed) break;
+  }
+  return piece_;
+}
+
+std::size_t TextReader::read_piece(char* buffer, std::size_t size) {
+  if (size == 0) return 0;
+  const std::string_view piece = next_piece(size - 1);
+  piece.copy(buffer, piece.size());
+  buffer[piece.size()] = '\0';
+  return piece.size();
+}
+
+std::string_view TextReader::next_raw_block() {
+  if (!fill()) return {};
+  const std::string_view block(held_bytes(), held());
+  begin_ = end_;
+  return block;
+}
+
+bool TextReader::pass_piece_holding(std::string_view text, std::size_t limit) {
+  if (text.empty()) return !next_piece(limit).empty();
+  // Pieces end after a line feed and after limit bytes of a line; column counts the
+  // bytes of the current piece that have been passed (CR bytes count for nothing).
+  std::size_t column = 0;
+  const auto pass = [&](std::size_t count) {
+    // A signal is acted on about once every signal_check_bytes passed.
+    for (std::size_t checked = 0; checked < count; checked += signal_check_bytes) heed_signals();
+    const char* from = held_bytes();
+    const char* const to = from + count;
+    if (const void* line_feed = memrchr(from, '\n', count)) {
+      from = static_cast<const char*>(line_feed) + 1;
+      column = 0;
+    }
+    std::size_t length = static_cast<std::size_t>(to - from);
+    for (const char* cr = from;
+         (cr = static_cast<const char*>(std::memchr(cr, '\r', static_cast<std::size_t>(to - cr))));
+         ++cr) {
+      --length;
+    }
+    column += length;
+    if (column >= limit) column %= limit;
+    begin_ += count;
+  };
+  while (fill()) {
+    const void* first = std::memchr(held_bytes(), text.front(), held());
+    if (!first) {
+      pass(held());
+      continue;
+    }
+    pass(static_cast<std::size_t>(static_cast<const char*>(first) - held_bytes()));
+    // Where the file's bytes differ from the text with no CR among them, the text does
+    // not start here; anywhere else the rest of the piece is read as a piece.
+    const std::size_t size = text.size();
+    if (held() >= size && std::memcmp(held_bytes(), text.data(), size) != 0 &&
+        std::memchr(held_bytes(), '\r', size) == nullptr) {
+      pass(1);
+      continue;
+    }
+    if (next_piece(limit - column).find(text) != std::string_view::npos) return true;
+    column = 0;
+  }
+  return false;
+}
+
+void TextReader::rewind() {
+  if (!file_) return;
+  lseek(fileno(file_), 0, SEEK_SET);
+  begin_ = end_ = 0;
+  ended_ = !buffer_;
+}
+
+TextWriter::TextWriter(const char* path, Mode mode) {
+  if (mode == Mode::append) {
+    file_ = std::fopen(path, "ab");
+  } else {
+    file_ = create_beside(path, new_name_);
+    target_ = path;
+  }
+}
+
+TextWriter::~TextWriter() {
+  if (std::uncaught_exceptions() > exceptions_at_start_) failed_ = true;
+  close();
+}
+
+TextWriter::TextWriter(TextWriter&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)),
+      child_(std::exchange(other.child_, -1)),
+      new_name_(std::exchange(other.new_name_, {})),
+      target_(std::exchange(other.target_, {})),
+      failed_(other.failed_) {}
+
+TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
+  if (this != &other) {
+    close();
+    file_ = std::exchange(other.file_, nullptr);
+    child_ = std::exchange(other.child_, -1);
+    new_name_ = std::exchange(other.new_name_, {});
+    target_ = std::exchange(other.target_, {});
+    failed_ = other.failed_;
+  }
+  return *this;
+}
+
+// A full disk, or a printer command that stopped reading: nothing more goes out, and a
+// signal that broke a blocked write is acted on at once.
+void TextWriter::give_up() {
+  failed_ = true;
+  heed_signals();
+}
+
+void TextWriter::write(std::string_view text) {
+  if (!file_ || failed_) return;
+  // A line at a time, its line feed sent as CR LF.
+  while (!text.empty()) {
+    const std::size_t line_feed = text.find('\n');
+    const std::size_t run = std::min(line_feed, text.size());
+    // The stream is this object's alone: no call of it needs the stream's lock.
+    const bool sent =
+        fwrite_unlocked(text.data(), 1, run, file_) == run &&
+        (line_feed == std::string_view::npos || fwrite_unlocked("\r\n", 1, 2, file_) == 2);
+    if (!sent) {
+      give_up();
+      return;
+    }
+    if (line_feed == std::string_view::npos) break;
+    text.remove_prefix(run + 1);
+  }
+}
+
+bool TextWriter::close() {
+  if (!file_) return false;
+  // A writer given up already (or going while an exception unwinds) has acted on its
+  // signal: it only discards what it wrote.
+  const bool given_up = failed_;
+  bool whole = !given_up && std::fflush(file_) == 0;
+  whole = std::fclose(file_) == 0 && whole;
+  file_ = nullptr;
+  if (!whole && !given_up) give_up();
+  if (!new_name_.empty()) {
+    whole = put_in_place(new_name_, target_.c_str(), whole);
+    new_name_.clear();
+  }
+  if (child_ > 0) {
+    // The pipe is closed; a command that goes on running is waited for only until a
+    // signal asks the run to end.
+    while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) heed_signals();
+    child_ = -1;
+  }
+  return whole;
+}
+
+std::size_t read_binary_at(const char* path, std::uint64_t offset, std::span<std::uint8_t> buffer) {
+  std::FILE* file = open_regular_file(path);
+  if (!file) return 0;
+  std::size_t count = 0;
+  if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0) {
+    count = std::fread(buffer.data(), 1, buffer.size(), file);
+  }
+  std::fclose(file);
+  return count;
+}
+
+}  // namespace console

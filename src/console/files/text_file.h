@@ -1,0 +1,108 @@
+// Files as DOS saw them. A text stream read drops every CR byte and ends at the first
+// Ctrl-Z; a text stream written sends every "\n" as CR LF. Binary files are read with
+// positioning. Only regular files are read: anything else reads as missing. Each object
+// closes its file when it goes. Text streams are read a block at a time, so a byte costs
+// no call of its own.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "console/base/format.h"
+
+namespace console {
+
+class TextReader {
+ public:
+  explicit TextReader(const char* path);
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  bool is_open() const { return file_ != nullptr; }
+  // The next byte (0..255), or -1 at the end of the stream.
+  int get();
+  // As fgets: up to size - 1 bytes, stopping after an LF, which is kept; always zero
+  // terminated. Returns the number of bytes stored: 0 at the end of the stream. A NUL
+  // byte of the file is stored like any other, so the count may exceed strlen.
+  std::size_t read_piece(char* buffer, std::size_t size);
+  // The piece read_piece(buffer, limit + 1) would store, good until the next read.
+  // Empty at the end of the stream.
+  std::string_view next_piece(std::size_t limit);
+  // The rest of the stream a block at a time as the file holds it, up to the Ctrl-Z
+  // that ends it: CR bytes are still among these, for a reader in bulk to pass over.
+  // Empty at the end of the stream.
+  std::string_view next_raw_block();
+  // Reads pieces of at most limit bytes, as next_piece would, up to and including the
+  // first that holds text; false when none does. The pieces before it are passed over
+  // in bulk: only a piece that holds text's first byte is read as a piece.
+  bool pass_piece_holding(std::string_view text, std::size_t limit);
+  void rewind();
+
+  static constexpr std::size_t block_size = 128 * 1024;
+
+ private:
+  bool fill();
+  std::size_t held() const { return end_ - begin_; }
+  const char* held_bytes() const { return buffer_.get() + begin_; }
+
+  struct FreeBlock {
+    void operator()(char* block) const { std::free(block); }
+  };
+
+  std::FILE* file_ = nullptr;  // read through its descriptor, never its own buffer
+  bool ended_ = false;         // the file's end, a Ctrl-Z or a failed read has been met
+  // The block read last, its bytes not yet taken at [begin_, end_); page aligned, which
+  // the kernel copies into fastest.
+  std::unique_ptr<char, FreeBlock> buffer_;
+  std::size_t begin_ = 0, end_ = 0;
+  std::string piece_;
+};
+
+class TextWriter {
+ public:
+  // replace writes a new file beside path and puts it in place when closed whole (see
+  // create_beside); append adds to the file at path, following a link, as the user's own
+  // printer file is meant to be.
+  enum class Mode { replace, append };
+  TextWriter() = default;
+  TextWriter(const char* path, Mode mode);
+  // Takes over a stream fed to a child process, which close() waits for.
+  TextWriter(std::FILE* stream, int child) : file_(stream), child_(child) {}
+  ~TextWriter();
+  TextWriter(TextWriter&& other) noexcept;
+  TextWriter& operator=(TextWriter&& other) noexcept;
+
+  bool is_open() const { return file_ != nullptr; }
+  void write(std::string_view text);
+  template <class... Args>
+  void print(std::string_view format_text, const Args&... args) {
+    write(format(format_text, args...));
+  }
+  // Ends the stream. True when every byte went out and, when replacing, the new file is
+  // in place; a replacing writer that fell short (or goes while an exception unwinds)
+  // leaves the old file as it was. A signal that broke a wait is acted on here.
+  bool close();
+
+ private:
+  void give_up();
+
+  std::FILE* file_ = nullptr;
+  int child_ = -1;        // a spooler or printer command fed through a pipe
+  std::string new_name_;  // while replacing: the new file beside the target
+  std::string target_;
+  bool failed_ = false;
+  int exceptions_at_start_ = std::uncaught_exceptions();
+};
+
+// Reads a binary file: up to buffer.size() bytes at offset. Returns the count read, 0
+// when the file cannot be opened or holds nothing there. Opens and closes every call.
+std::size_t read_binary_at(const char* path, std::uint64_t offset, std::span<std::uint8_t> buffer);
+
+}  // namespace console

@@ -1,0 +1,93 @@
+// Colour choice by terminal capability.
+#include "console/screen/palette.h"
+
+#include <termcap.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "console/base/format.h"
+#include "console/screen/screen.h"
+
+namespace console::palette {
+
+ColourDepth choose_depth(int terminal_colours, const char* colours_setting) {
+  const bool own_colours =
+      colours_setting != nullptr && std::strcmp(colours_setting, "terminal") == 0;
+  if (terminal_colours >= 256 && !own_colours) return ColourDepth::xterm256;
+  if (terminal_colours >= 16) return ColourDepth::sixteen;
+  if (terminal_colours >= 8) return ColourDepth::eight;
+  return ColourDepth::none;
+}
+
+ColourDepth depth_from_terminfo() {
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || tgetent(nullptr, type) != 1) return ColourDepth::none;
+  return choose_depth(tgetnum("Co"), std::getenv("KESTRIAD_COLOURS"));
+}
+
+TerminalColour foreground(int vga, ColourDepth depth) {
+  switch (depth) {
+    case ColourDepth::xterm256:
+      return {xterm256_of_vga[vga & 0x0F], false};
+    case ColourDepth::sixteen:
+      return {ansi_of_vga(vga & 0x0F), false};
+    case ColourDepth::eight:
+      return {ansi_of_vga(vga & 0x07), (vga & 0x08) != 0};
+    case ColourDepth::none:
+      break;
+  }
+  return {};
+}
+
+TerminalColour background(int vga, ColourDepth depth) {
+  if (depth == ColourDepth::xterm256) return {xterm256_of_vga[vga & 0x07], false};
+  if (depth == ColourDepth::none) return {};
+  return {ansi_of_vga(vga & 0x07), false};
+}
+
+namespace {
+
+// The grey a monochrome screen would give each VGA colour (0.299 R + 0.587 G + 0.114 B).
+constexpr int grey_of_vga[16] = {0,  19,  100, 119, 51,  70,  101, 170,
+                                 85, 104, 185, 205, 136, 155, 236, 255};
+constexpr int plain_text_grey = grey_of_vga[7];
+
+}  // namespace
+
+MonoLook mono_look(int foreground_vga, int background_vga) {
+  const int text = grey_of_vga[foreground_vga & 0x0F];
+  const int back = grey_of_vga[background_vga & 0x07];
+  if (back > text) return {.reverse = true};
+  return {.bold = text > plain_text_grey};
+}
+
+namespace {
+
+// 30-37 and 90-97 for the 16 ANSI colours (40-47, 100-107 behind), 38;5;N beyond.
+std::string colour_parameter(int index, int base) {
+  if (index < 8) return format(";%d", base + index);
+  if (index < 16) return format(";%d", base + 60 + index - 8);
+  return format(";%d;5;%d", base + 8, index);
+}
+
+}  // namespace
+
+std::string sgr_for(std::uint8_t attribute, ColourDepth depth) {
+  std::string text = "\x1b[0";
+  if (depth == ColourDepth::none) {
+    const MonoLook look = mono_look(foreground_of(attribute), background_of(attribute));
+    if (look.bold) text += ";1";
+    if (look.reverse) text += ";7";
+    return text + "m";
+  }
+  const TerminalColour fore = foreground(foreground_of(attribute), depth);
+  if (fore.bold) text += ";1";
+  if (fore.index >= 0) text += colour_parameter(fore.index, 30);
+  const int back_vga = background_of(attribute);
+  const TerminalColour back = background(back_vga, depth);
+  if (back_vga != 0 && back.index >= 0) text += colour_parameter(back.index, 40);
+  return text + "m";
+}
+
+}  // namespace console::palette

@@ -1,0 +1,165 @@
+// The door backend over the caller's connection.
+#include "door/door_backend.h"
+
+#include <linux/sockios.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+
+#include "console/backends/host.h"
+#include "console/files/file_system.h"
+#include "console/screen/screen_text.h"
+
+namespace door {
+
+DoorBackend::DoorBackend(DoorConnection connection, DoorLimits limits)
+    : console::PolledBackend(
+          console::escape_delay_from(std::getenv("ESCDELAY"), door_escape_delay_ms)),
+      connection_(connection),
+      limits_(limits),
+      started_ms_(console::host::clock_ms()),
+      last_key_ms_(started_ms_) {
+  console::host::catch_leaving_signals();
+  // A terminal line (a serial port, the pseudo-terminal of a BBS) must hand over each
+  // byte as it comes and echo nothing: the door draws every character itself.
+  if (isatty(connection_.input) && tcgetattr(connection_.input, &saved_modes_) == 0) {
+    modes_saved_ = true;
+    termios raw = saved_modes_;
+    cfmakeraw(&raw);
+    tcsetattr(connection_.input, TCSANOW, &raw);
+  }
+}
+
+DoorBackend::~DoorBackend() {
+  restore_modes();
+}
+
+void DoorBackend::restore_modes() {
+  if (!modes_saved_) return;
+  modes_saved_ = false;
+  tcsetattr(connection_.input, TCSADRAIN, &saved_modes_);
+}
+
+// The BBS goes on with the caller over the same connection once the door has ended, so
+// the door neither shuts the socket down nor reads what the caller types next. It only
+// waits, for a moment at most, until the caller's side has taken every byte it sent: a
+// socket closed with the caller's bytes unread is reset, and a reset throws away what
+// was still on its way, the last screen and notice with it.
+void DoorBackend::finish_sending() {
+  restore_modes();
+  struct stat status {};
+  if (gone_ || fstat(connection_.output, &status) != 0 || !S_ISSOCK(status.st_mode)) return;
+  constexpr std::uint64_t longest_wait_ms = 1000;
+  const std::uint64_t deadline = console::host::clock_ms() + longest_wait_ms;
+  for (int unsent = 0; ioctl(connection_.output, SIOCOUTQ, &unsent) == 0 && unsent > 0;) {
+    if (console::host::clock_ms() >= deadline) return;
+    ::poll(nullptr, 0, 10);
+  }
+}
+
+void DoorBackend::send(std::string_view bytes) {
+  if (gone_ || bytes.empty()) return;
+  // A caller who takes nothing for as long as the idle limit is as gone as one idle.
+  const int stalled_ms =
+      limits_.idle_ms ? static_cast<int>(std::min<std::uint64_t>(*limits_.idle_ms, INT_MAX)) : -1;
+  const bool sent =
+      connection_.telnet
+          ? console::host::write_all(connection_.output, telnet_escaped(bytes), stalled_ms)
+          : console::host::write_all(connection_.output, bytes, stalled_ms);
+  if (sent) return;
+  gone_ = true;
+  const int signal = console::host::leaving_signal();
+  leave_for_signal(signal != 0 ? signal : SIGHUP);
+}
+
+void DoorBackend::present(const console::Screen& screen) {
+  check_limits();
+  send(renderer_.frame(screen));
+}
+
+void DoorBackend::heed_signals() {
+  if (const int signal = console::host::leaving_signal()) leave_for_signal(signal);
+}
+
+void DoorBackend::check_limits() {
+  heed_signals();
+  const std::uint64_t now = console::host::clock_ms();
+  if (limits_.time_ms && now - started_ms_ >= *limits_.time_ms) {
+    refuse("Your time on the BBS is up, so Kestriad closes now. Back to the BBS...", 0);
+  }
+  if (limits_.idle_ms && now - last_key_ms_ >= *limits_.idle_ms) {
+    refuse("No key for a long while, so Kestriad closes now. Back to the BBS...", 0);
+  }
+}
+
+void DoorBackend::pump(int timeout_ms) {
+  check_limits();
+  pollfd caller{connection_.input, POLLIN, 0};
+  const int ready = ::poll(&caller, 1, poll_timeout(timeout_ms));
+  if (ready > 0) {
+    char bytes[512];
+    const ssize_t count = ::read(connection_.input, bytes, sizeof bytes);
+    if (count > 0) {
+      std::string_view input(bytes, static_cast<std::size_t>(count));
+      std::string filtered;
+      if (connection_.telnet) {
+        filtered = telnet_.take(input);
+        input = filtered;
+      }
+      if (!input.empty()) {
+        last_key_ms_ = console::host::clock_ms();
+        decoder_.feed(input, last_key_ms_);
+      }
+    } else if (count == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+      // End of file or a reset: the caller has hung up.
+      gone_ = true;
+      leave_for_signal(SIGHUP);
+    }
+  } else if (ready == 0) {
+    decoder_.expire(console::host::clock_ms());
+  }
+  check_limits();
+}
+
+void DoorBackend::bell() {
+  send("\a");
+}
+
+std::time_t DoorBackend::now() {
+  return std::time(nullptr);
+}
+
+void DoorBackend::leave(int status, const console::Screen& screen) {
+  if (status != 0)
+    console::host::write_all(STDERR_FILENO,
+                             console::screen_as_text(screen, console::GlyphSet::ascii, {}));
+  send(renderer_.closing());
+  finish_sending();
+  std::exit(status);
+}
+
+void DoorBackend::refuse(std::string_view line, int status) {
+  send(renderer_.closing());
+  send(std::string(line) + "\r\n");
+  finish_sending();
+  std::exit(status);
+}
+
+void DoorBackend::leave_for_signal(int signal) {
+  // A hang-up leaves no one to clear the screen for.
+  if (signal == SIGHUP) gone_ = true;
+  console::remove_unfinished_files();
+  send(renderer_.closing());
+  finish_sending();
+  console::host::end_by_signal(signal);
+}
+
+}  // namespace door

@@ -1,0 +1,74 @@
+// The door backend: shows the screen model to a BBS caller as ANSI-BBS over the
+// connection the BBS handed over (a telnet socket, a serial line, or standard input and
+// output), and reads the caller's keys from it through the key decoder. The end of the
+// connection ends the run at once, as a hang-up does; so do the caller's time running
+// out and a caller idle too long, after a one-line notice. Closing clears what the door
+// drew and leaves the colours reset, for the BBS to take over.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/backends/polled_backend.h"
+#include "door/ansi_bbs.h"
+#include "door/telnet.h"
+
+namespace door {
+
+// A network may split an escape sequence, so a lone ESC waits longer than locally.
+constexpr int door_escape_delay_ms = 300;
+
+struct DoorConnection {
+  int input = -1;
+  int output = -1;
+  bool telnet = false;  // speak enough telnet on it
+};
+
+struct DoorLimits {
+  std::optional<std::uint64_t> idle_ms;  // no key for this long ends the run
+  std::optional<std::uint64_t> time_ms;  // the caller's time left on the BBS
+};
+
+class DoorBackend : public console::PolledBackend {
+ public:
+  DoorBackend(DoorConnection connection, DoorLimits limits);
+  ~DoorBackend() override;
+  DoorBackend(const DoorBackend&) = delete;
+  DoorBackend& operator=(const DoorBackend&) = delete;
+
+  void present(const console::Screen& screen) override;
+  void heed_signals() override;
+  void bell() override;
+  std::time_t now() override;
+  // A status other than 0 (a fatal data-file error) leaves the last screen's text on
+  // standard error for the sysop; the caller's screen is cleared either way.
+  [[noreturn]] void leave(int status, const console::Screen& screen) override;
+
+  // Sends one line of text to the caller (on a cleared screen, when the door drew
+  // anything) and ends with this status: for a door that cannot serve this caller.
+  [[noreturn]] void refuse(std::string_view line, int status);
+
+ private:
+  void pump(int timeout_ms) override;
+  void send(std::string_view bytes);
+  void check_limits();
+  void restore_modes();
+  void finish_sending();
+  [[noreturn]] void leave_for_signal(int signal);
+
+  DoorConnection connection_;
+  DoorLimits limits_;
+  AnsiBbsRenderer renderer_;
+  TelnetFilter telnet_;
+  bool gone_ = false;  // the connection took no more: nothing is sent after that
+  std::uint64_t started_ms_ = 0;
+  std::uint64_t last_key_ms_ = 0;
+  bool modes_saved_ = false;
+  termios saved_modes_{};
+};
+
+}  // namespace door

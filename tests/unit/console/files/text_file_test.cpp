@@ -1,0 +1,248 @@
+// DOS text streams, binary reads and the printer's three destinations.
+#include "console/files/text_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "console/files/printer.h"
+#include "support/headless.h"
+
+namespace {
+
+using testing_support::read_file;
+using testing_support::ScratchDirectory;
+using testing_support::write_file;
+
+TEST(TextReader, DropsCarriageReturnsAndEndsAtControlZ) {
+  ScratchDirectory dir;
+  write_file("in.txt", std::string("a\r\nb\rc\n\x1a"
+                                   "after\n",
+                                   12));
+  console::TextReader reader("in.txt");
+  ASSERT_TRUE(reader.is_open());
+  std::string seen;
+  for (int c; (c = reader.get()) >= 0;) seen += static_cast<char>(c);
+  EXPECT_EQ(seen, "a\nbc\n");
+  EXPECT_EQ(reader.get(), -1);
+  reader.rewind();
+  EXPECT_EQ(reader.get(), 'a');
+}
+
+TEST(TextReader, PiecesStopAfterTheLineFeedOrWhenTheBufferIsFull) {
+  ScratchDirectory dir;
+  write_file("in.txt", "abcdef\r\ngh");
+  console::TextReader reader("in.txt");
+  char piece[5];
+  std::vector<std::string> pieces;
+  for (std::size_t n; (n = reader.read_piece(piece, sizeof piece)) > 0;)
+    pieces.emplace_back(piece, n);
+  EXPECT_EQ(pieces, (std::vector<std::string>{"abcd", "ef\n", "gh"}));
+}
+
+TEST(TextReader, AMissingFileIsNotOpenAndReadsAsEmpty) {
+  ScratchDirectory dir;
+  console::TextReader reader("missing.txt");
+  char piece[8];
+  EXPECT_FALSE(reader.is_open());
+  EXPECT_EQ(reader.get(), -1);
+  EXPECT_EQ(reader.read_piece(piece, sizeof piece), 0u);
+}
+
+// The pieces a reader gives one at a time, the reference for the readers in bulk.
+std::vector<std::string> pieces_of(const char* path, std::size_t limit) {
+  console::TextReader reader(path);
+  std::vector<std::string> pieces;
+  for (std::string_view piece; !(piece = reader.next_piece(limit)).empty();)
+    pieces.emplace_back(piece);
+  return pieces;
+}
+
+// Files longer than a block, so that lines, CR LF pairs and texts are cut by the end of
+// a block somewhere.
+std::string long_text(std::size_t line_length, const std::string& line_end) {
+  std::string text;
+  for (std::size_t n = 0; text.size() < console::TextReader::block_size * 2 + 500; ++n) {
+    text += std::string(line_length, static_cast<char>('a' + n % 26)) + line_end;
+  }
+  return text;
+}
+
+TEST(TextReader, PiecesAcrossBlocksAreThoseOfTheBytesOneByOne) {
+  ScratchDirectory dir;
+  for (const std::string& text : {long_text(60, "\r\n"), long_text(97, "\r\n"),
+                                  long_text(300, "\n"), long_text(5, "\r\r\n")}) {
+    write_file("in.txt", text);
+    std::string cooked;
+    for (char c : text) {
+      if (c != '\r') cooked += c;
+    }
+    std::vector<std::string> expected;
+    for (std::size_t from = 0; from < cooked.size();) {
+      const std::size_t line_end = cooked.find('\n', from);
+      const std::size_t to = std::min({from + 98, line_end + 1, cooked.size()});
+      expected.push_back(cooked.substr(from, to - from));
+      from = to;
+    }
+    EXPECT_EQ(pieces_of("in.txt", 98), expected);
+  }
+}
+
+TEST(TextReader, RawBlocksKeepCarriageReturnsAndEndAtControlZ) {
+  ScratchDirectory dir;
+  const std::string head = long_text(70, "\r\n");
+  write_file("in.txt", head + "last\r\n\x1a" + "after\r\n");
+  console::TextReader reader("in.txt");
+  std::string raw;
+  for (std::string_view block; !(block = reader.next_raw_block()).empty();) raw += block;
+  EXPECT_EQ(raw, head + "last\r\n");
+  EXPECT_EQ(reader.get(), -1);
+}
+
+TEST(TextReader, PassingToAPieceThatHoldsATextFindsTheSamePieceAsOneByOne) {
+  ScratchDirectory dir;
+  const std::string filler = long_text(61, "\r\n");
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string wanted;
+  };
+  const std::string at_97 = std::string(96, 'x') + "@!KEY rest\n";  // cut by the piece's end
+  const Case cases[] = {
+      {"at the top", "@!KEY\nbody\n", "@!KEY"},
+      {"after a block and more", filler + "@!KEY\r\nbody\r\n", "@!KEY"},
+      {"a CR inside the text still finds it", "@\r!KEY\r\nbody\n", "@!KEY"},
+      {"cut by the end of a piece, found in a later one", at_97 + "again @!KEY\n", "@!KEY"},
+      {"cut by the end of a piece and never again", at_97 + "body\n", "@!KEY"},
+      {"a longer key holds it", "x @!KEYS\n@!KEY\n", "@!KEY"},
+      {"after a Ctrl-Z it is not read", "a\n\x1a@!KEY\n", "@!KEY"},
+      {"many @ before it", std::string(500, '@') + "\n@!KEY\n", "@!KEY"},
+      {"a text with a line feed", "a\n@!K\nb\n", "@!K\n"},
+      {"nothing", filler, "@!KEY"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file("in.txt", c.text);
+    // One by one: the number of the first piece that holds it, then the piece after.
+    const std::vector<std::string> pieces = pieces_of("in.txt", 98);
+    std::size_t found = 0;
+    while (found < pieces.size() && pieces[found].find(c.wanted) == std::string::npos) ++found;
+    console::TextReader reader("in.txt");
+    const bool passed = reader.pass_piece_holding(c.wanted, 98);
+    EXPECT_EQ(passed, found < pieces.size());
+    const std::string next(reader.next_piece(98));
+    EXPECT_EQ(next, found + 1 < pieces.size() ? pieces[found + 1] : "");
+  }
+}
+
+TEST(TextWriter, SendsEveryLineFeedAsCarriageReturnLineFeedAndAppendsWhenAsked) {
+  ScratchDirectory dir;
+  {
+    console::TextWriter out("out.txt", console::TextWriter::Mode::replace);
+    out.print("%s\n\r%d\n", "one", 2);
+  }
+  EXPECT_EQ(read_file("out.txt"), "one\r\n\r2\r\n");
+  {
+    console::TextWriter out("out.txt", console::TextWriter::Mode::append);
+    out.write("x\n");
+  }
+  EXPECT_EQ(read_file("out.txt"), "one\r\n\r2\r\nx\r\n");
+  console::TextWriter replaced("out.txt", console::TextWriter::Mode::replace);
+  replaced.close();
+  EXPECT_EQ(read_file("out.txt"), "");
+}
+
+TEST(ReadBinaryAt, ReadsWhatLiesAtTheOffset) {
+  ScratchDirectory dir;
+  write_file("data.bin", "0123456789");
+  std::uint8_t buffer[4];
+  EXPECT_EQ(console::read_binary_at("data.bin", 8, buffer), 2u);
+  EXPECT_EQ(buffer[0], '8');
+  EXPECT_EQ(console::read_binary_at("data.bin", 10, buffer), 0u);
+  EXPECT_EQ(console::read_binary_at("missing.bin", 0, buffer), 0u);
+}
+
+class Printer : public ::testing::Test {
+ protected:
+  ~Printer() override { unsetenv("KESTRIAD_PRINTER"); }
+};
+
+TEST_F(Printer, AFileSettingAppendsPrintoutsLikePaper) {
+  ScratchDirectory dir;
+  setenv("KESTRIAD_PRINTER", (dir.path() / "paper.txt").c_str(), 1);
+  for (int i = 0; i < 2; ++i) {
+    console::TextWriter prn = console::open_printer();
+    ASSERT_TRUE(prn.is_open());
+    prn.write("page\n\f");
+  }
+  EXPECT_EQ(read_file("paper.txt"), "page\r\n\fpage\r\n\f");
+}
+
+TEST_F(Printer, ACommandSettingIsFedThroughAPipe) {
+  ScratchDirectory dir;
+  const std::string target = (dir.path() / "piped.txt").string();
+  setenv("KESTRIAD_PRINTER", ("|cat > '" + target + "'").c_str(), 1);
+  {
+    console::TextWriter prn = console::open_printer();
+    ASSERT_TRUE(prn.is_open());
+    prn.write("hello\n");
+  }  // closing waits for the command
+  EXPECT_EQ(read_file(target), "hello\r\n");
+}
+
+// A spooler that takes a little and quits: the printout holds what it took, and the
+// program lives on (no SIGPIPE death) to print again.
+TEST_F(Printer, ACommandThatStopsReadingDoesNotEndTheProgram) {
+  ScratchDirectory dir;
+  setenv("KESTRIAD_PRINTER", "|head -c 10 > taken.txt", 1);
+  console::TextWriter prn = console::open_printer();
+  ASSERT_TRUE(prn.is_open());
+  for (int i = 0; i < 2000; ++i) prn.write(std::string(100, 'x') + "\n");
+  prn.close();
+  EXPECT_EQ(read_file("taken.txt"), std::string(10, 'x'));
+  setenv("KESTRIAD_PRINTER", "|cat > again.txt", 1);
+  console::TextWriter again = console::open_printer();
+  ASSERT_TRUE(again.is_open());
+  again.write("second\n");
+  again.close();
+  EXPECT_EQ(read_file("again.txt"), "second\r\n");
+}
+
+TEST_F(Printer, NoSpoolerOnThePathMeansNoPrinter) {
+  const char* old_path = std::getenv("PATH");
+  const std::string saved = old_path ? old_path : "";
+  ScratchDirectory empty;
+  setenv("PATH", empty.path().c_str(), 1);
+  const bool opened = console::open_printer().is_open();
+  setenv("PATH", saved.c_str(), 1);
+  EXPECT_FALSE(opened);
+}
+
+TEST_F(Printer, AnUnwritablePathMeansNoPrinter) {
+  setenv("KESTRIAD_PRINTER", "/nonexistent-dir/paper.txt", 1);
+  EXPECT_FALSE(console::open_printer().is_open());
+}
+
+TEST_F(Printer, ADoorPrintsOnlyToAPrinterSetForIt) {
+  ScratchDirectory dir;
+  write_file("lp", "#!/bin/sh\ncat >/dev/null\n");  // a spooler that is there
+  ASSERT_EQ(chmod("lp", 0700), 0);
+  const char* old_path = std::getenv("PATH");
+  const std::string saved = old_path ? old_path : "";
+  setenv("PATH", dir.path().c_str(), 1);
+  const bool spooler = console::open_printer().is_open();
+  console::set_printer_only_when_set(true);
+  const bool door_spooler = console::open_printer().is_open();
+  setenv("KESTRIAD_PRINTER", (dir.path() / "paper.txt").c_str(), 1);
+  const bool door_setting = console::open_printer().is_open();
+  console::set_printer_only_when_set(false);
+  setenv("PATH", saved.c_str(), 1);
+  EXPECT_TRUE(spooler);
+  EXPECT_FALSE(door_spooler);  // the sysop's lp is no printer of the caller's
+  EXPECT_TRUE(door_setting);
+}
+
+}  // namespace
