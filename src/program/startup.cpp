@@ -97,10 +97,13 @@ std::string why_data_file_fails(const std::string& path) {
   return S_ISREG(status.st_mode) ? "it cannot be read" : "it is not a regular file";
 }
 
-// A run without its article file ends with status 1 and leaves the screen as it was;
-// the shell user still learns why, in one line on standard error once the terminal is
-// given back. The file is looked for again then, in case it came while the run went on.
+bool data_missing_at_start = false;
+
+}  // namespace
+
 void tell_of_missing_data() {
+  if (!data_missing_at_start) return;
+  // Looked for again, in case the file came while the run went on.
   const std::string path = articles::data_file_path("KESTRIAD.DAT");
   const std::string why = why_data_file_fails(path);
   if (why.empty()) return;
@@ -110,14 +113,6 @@ void tell_of_missing_data() {
       "); 'kestriad --sample' runs on the sample data, 'kestriad -C DIR' in the folder DIR "
       "that holds the data files\n");
 }
-
-void watch_for_missing_data() {
-  if (!why_data_file_fails(articles::data_file_path("KESTRIAD.DAT")).empty()) {
-    std::atexit(tell_of_missing_data);
-  }
-}
-
-}  // namespace
 
 void program_main(int argc, char** argv) {
   const ShellOptions options = read_shell_options(argc, argv);
@@ -132,7 +127,7 @@ void program_main(int argc, char** argv) {
   }
   services::fill_header_notice();
   search::fill_software_names();
-  watch_for_missing_data();
+  data_missing_at_start = !why_data_file_fails(articles::data_file_path("KESTRIAD.DAT")).empty();
   if (debug_mode == 0) show_intro();
   articles::load_article_index();
   menu_loop();
