@@ -100,7 +100,7 @@ fuzz: deps
 	  rm -rf $$scratch; [ $$status -eq 0 ] || exit $$status; \
 	done; rmdir $(FUZZ_BUILD)/scratch
 
-# The README's pictures: the program on the headless backend through scripted keys, each
+# The pictures of docs/screens.md: the program on the headless backend through scripted keys, each
 # screen an ANSI file drawn to PNG by Debian's ansilove in the VGA 80 x 25 font.
 SCREENS := docs/screens
 screenshots: deps
@@ -112,7 +112,7 @@ screenshots: deps
 	mkdir -p $(SCREENS)
 	for f in $(BUILD)/screens/*.ans; do ansilove -q -f 80x25 -o $(SCREENS)/$$(basename $$f .ans).png $$f; done
 
-# The benchmarks at full size, in a Release build of their own (see README, Performance).
+# The benchmarks at full size, in a Release build of their own (bench/README.md says what each measures).
 BENCH_BUILD := build-bench
 bench: deps
 	@dpkg -s libbenchmark-dev >/dev/null 2>&1 || { \
