@@ -165,7 +165,7 @@ int search_list(const std::string& input, const tools::CommandLine& line) {
   {
     kestriad_bbs::ProgramFolder folder;
     if (!folder.status()) return tool.fail(folder.status().why());
-    run = kestriad_bbs::run_search(options, line.has("--report"));
+    run = kestriad_bbs::run_search(options, line.has("--report"), line.has("--trace"));
   }
   for (const auto& [option, bytes_written] :
        {std::pair{"--report", &run.report}, std::pair{"--trace", &run.trace}}) {
