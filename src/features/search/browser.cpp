@@ -19,7 +19,7 @@ constexpr int page_rows = 19;
 constexpr int first_list_row = 5;
 
 void put_record_row(int position, int number, RowEnd end) {
-  read_bbs_record(result_list[static_cast<std::size_t>(position) + 1]);
+  read_result(position);
   // A row stops at the screen's last column: one that wrapped would push the rows below
   // out of their lines, and the highlight would then be redrawn over the wrong ones.
   const std::string row = list_row(number, RowEnd::none);
@@ -91,7 +91,7 @@ void show_card(int position) {
   console::put_text("\xc0" + rule + "\xd9");
 
   console::set_text_colour(12);
-  read_bbs_record(result_list[static_cast<std::size_t>(position) + 1]);
+  read_result(position);
   const BbsRecord& r = record_buffer;
 
   console::move_cursor(card_text_column, 10);
