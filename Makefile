@@ -3,8 +3,9 @@
 BUILD         := build
 ASAN_BUILD    := build-asan
 PACKAGE_BUILD := build-package
+# Not Debian's luit: installing it removes x11-utils, and with it chromium.
 PACKAGES      := cmake ninja-build g++ libncurses-dev libgtest-dev libbenchmark-dev tmux clang clang-format \
-                 mandoc dpkg-dev file telnet luit tidy chromium
+                 mandoc dpkg-dev file telnet tidy chromium
 # The sanitizer and fuzzer runtime must be the installed clang's own, whatever its version.
 clang_runtime  = libclang-rt-$$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)-dev
 JOBS          := $(shell nproc 2>/dev/null || echo 2)
@@ -17,8 +18,12 @@ all: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Installs what is missing; the clang runtime is known only once clang is there.
-install_missing = missing=""; for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+# Installs what is missing; the clang runtime is known only once clang is there. A
+# package removed with its configuration left ("deinstall ok config-files") is missing
+# too, so only "install ok installed" counts.
+install_missing = missing=""; for p in $(1); do \
+	  [ "$$(dpkg-query -W -f='$${Status}' $$p 2>/dev/null)" = "install ok installed" ] || missing="$$missing $$p"; \
+	done; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
 	  if [ "$$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi; \
@@ -100,7 +105,7 @@ fuzz: deps
 	  rm -rf $$scratch; [ $$status -eq 0 ] || exit $$status; \
 	done; rmdir $(FUZZ_BUILD)/scratch
 
-# The README's pictures: the program on the headless backend through scripted keys, each
+# The pictures of docs/screens.md: the program on the headless backend through scripted keys, each
 # screen an ANSI file drawn to PNG by Debian's ansilove in the VGA 80 x 25 font.
 SCREENS := docs/screens
 screenshots: deps
@@ -112,12 +117,9 @@ screenshots: deps
 	mkdir -p $(SCREENS)
 	for f in $(BUILD)/screens/*.ans; do ansilove -q -f 80x25 -o $(SCREENS)/$$(basename $$f .ans).png $$f; done
 
-# The benchmarks at full size, in a Release build of their own (see README, Performance).
+# The benchmarks at full size, in a Release build of their own (bench/README.md says what each measures).
 BENCH_BUILD := build-bench
 bench: deps
-	@dpkg -s libbenchmark-dev >/dev/null 2>&1 || { \
-	  if [ "$$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi; \
-	  DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -q libbenchmark-dev; }
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRIAD_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build $(BENCH_BUILD)
 	@set -e; for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$(basename $$b)"; $$b; done

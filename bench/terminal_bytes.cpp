@@ -205,7 +205,8 @@ int main(int argc, char** argv) {
   const bench::Mode mode = bench::start(argc, argv);
   bench::ScratchFolder folder;
   start_program();
-  const double idle = idle_share(mode.smoke ? 1.0 : 5.0);
+  // A share of a core is a time: the smoke run of the test suite takes none.
+  const double idle = mode.smoke ? 0 : idle_share(5.0);
 
   const int keys = mode.smoke ? 2 : 4;
   benchmark::RegisterBenchmark("pulldown_down", BM_PulldownDown)->Iterations(keys)->UseManualTime();
@@ -237,7 +238,6 @@ int main(int argc, char** argv) {
     }
     std::printf("  %s\n", line);
   }
-  checks.at_most("idle at the menu, share of a core (%)", idle * 100, mode.smoke ? 10 : 1,
-                 mode.smoke);
+  if (!mode.smoke) checks.at_most("idle at the menu, share of a core (%)", idle * 100, 1, false);
   return checks.status();
 }

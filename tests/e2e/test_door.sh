@@ -1,13 +1,14 @@
 # The door as a BBS caller meets it: a test BBS on 127.0.0.1 starts kestriad --door for
-# each caller, who is Debian's telnet through luit (code page 437 to UTF-8) in a tmux
-# pane of its own. The caller's screen equals the local program's, cell by cell, for
-# the same keys: the menus, a pull-down move, an article and its next page, a typed
-# advertisement, a search with its card, the closing advertisement; the door then
-# clears the caller's screen. Then: two callers at once on two nodes, each with their
-# own results; a second door on a busy node refused; a caller who hangs up mid-search
-# ends the door within a second; an idle caller, a caller whose time is up and a
-# plain-text caller are told and ended; a drop file that cannot be used, a fatal
-# data-file error, a drop file of a local connection; --stdio once.
+# each caller, who is Debian's telnet in a terminal that shows code page 437 in UTF-8
+# (the tests' own cp437_terminal), in a tmux pane of its own. The caller's screen equals
+# the local program's, cell by cell, for the same keys: the menus, a pull-down move, an
+# article and its next page, a typed advertisement, a search with its card, the closing
+# advertisement; the door then clears the caller's screen. Then: two callers at once on
+# two nodes, each with their own results; a second door on a busy node refused; a
+# caller who hangs up mid-search ends the door within a second; an idle caller, a
+# caller whose time is up and a plain-text caller are told and ended; a drop file that
+# cannot be used, a fatal data-file error, a drop file of a local connection; --stdio
+# once.
 source "$(dirname "$0")/lib.sh"
 export LC_ALL=C.UTF-8
 
@@ -47,14 +48,15 @@ run_unattended() {
   complaint=$(cat "$E2E_DIR/complaint")
 }
 
-# A caller: telnet through luit in a pane of its own. Telnet's farewell on standard
-# error would land over the door's last line, and luit, when its command ends, may
-# leave the last bytes unshown, so a pause stays behind telnet.
+# A caller: telnet on a code page 437 terminal in a pane of its own. Telnet's farewell
+# on standard error would land over the door's last line; a pause stays behind telnet,
+# so the pane stays.
+cp437_terminal="$KESTRIAD_BUILD/tests/cp437_terminal"
 start_caller() {
   local name=$1 folder=$2
   e2e_tmux new-session -d -x 80 -y 25 -s "$name" \
     env -i PATH="$PATH" TERM=tmux-256color LANG=C.UTF-8 \
-    luit -encoding CP437 -- sh -c "telnet 127.0.0.1 $(cat "$folder/port") 2>/dev/null; exec sleep 600"
+    "$cp437_terminal" sh -c "telnet 127.0.0.1 $(cat "$folder/port") 2>/dev/null; exec sleep 600"
 }
 # Runs a helper of lib.sh on another pane.
 on() {
@@ -271,8 +273,8 @@ expect_equal "$(wait_for_status 20)" 0 "exit status with a local drop file"
 screen_text | grep -q 'Thanks!' || fail "a local drop file did not leave the closing line"
 echo "door: fatal data error and a local drop file"
 
-# --stdio: the connection is standard input and output (here luit's terminal).
-run_in_pane "cd $work && XDG_STATE_HOME=$state KESTRIAD=/Q luit -encoding CP437 -- $kestriad --stdio --node 9"
+# --stdio: the connection is standard input and output (here a code page 437 terminal).
+run_in_pane "cd $work && XDG_STATE_HOME=$state KESTRIAD=/Q $cp437_terminal $kestriad --stdio --node 9"
 wait_for_text '^  Please distribute this program!'
 send_keys x
 wait_for_text 'Complete List'

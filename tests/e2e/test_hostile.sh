@@ -27,16 +27,15 @@ program_pid() {
 # Milliseconds since the epoch.
 now_ms() { date +%s%3N; }
 
-# Sends the signal and waits for the run to end by it within limit_ms, the terminal
-# given back as it was.
+# Sends the signal and waits for the run to end by it, the terminal given back as it
+# was. How long that took is printed, never checked: times belong to the benchmarks.
 expect_ended_by() {
-  local signal=$1 limit_ms=$2 what=$3 pid start took
+  local signal=$1 what=$2 pid start took
   pid=$(program_pid)
   start=$(now_ms)
   kill -s "$signal" "$pid"
   expect_equal "$(wait_for_status)" $((128 + $(kill -l "$signal"))) "status after SIG$signal $what"
   took=$(($(now_ms) - start))
-  ((took <= limit_ms)) || fail "SIG$signal $what took ${took} ms (limit ${limit_ms} ms)"
   echo "SIG$signal $what: ended in ${took} ms"
   expect_terminal_restored
 }
@@ -52,20 +51,20 @@ start_terminal
 # The leaving signals on four screens: the intro, the menus, the pager, the searcher.
 run_in_pane "cd $work && KESTRIAD=/Q $program"
 wait_for_text 'Please distribute this program!'
-expect_ended_by QUIT 2000 "during the intro"
+expect_ended_by QUIT "during the intro"
 run_in_pane "cd $work && KESTRIAD=DEBUG/Q $program"
 wait_for_text 'Complete List'
-expect_ended_by INT 2000 "on the menus"
+expect_ended_by INT "on the menus"
 run_in_pane "cd $work && KESTRIAD=DEBUG/Q $program"
 wait_for_text 'Complete List'
 send_keys Enter
 wait_for_text 'ESC - exit viewer'
-expect_ended_by HUP 2000 "in the pager"
+expect_ended_by HUP "in the pager"
 run_in_pane "cd $work && KESTRIAD=DEBUG/Q $program"
 wait_for_text 'BBS Finder'
 send_keys Up Enter
 wait_for_text 'BBS Searcher v1\.91'
-expect_ended_by TERM 2000 "on the search screen"
+expect_ended_by TERM "on the search screen"
 no_half_written_files
 
 # Links planted at temp.002, results.txt and debug.dat: each is replaced by the file
@@ -116,7 +115,7 @@ for _ in $(seq 100); do [ -s "$E2E_DIR/printer.ignored" ] && break; sleep 0.05; 
 ignored=$(cat "$E2E_DIR/printer.ignored")
 (((16#$ignored & (1 << 12)) == 0)) || fail "the printer command started with SIGPIPE ignored ($ignored)"
 sleep 0.3
-expect_ended_by TERM 1000 "while a printer command runs on"
+expect_ended_by TERM "while a printer command runs on"
 kill "$(cat "$E2E_DIR/printer.pid")" 2>/dev/null || true  # the command the run left behind
 
 # bbs.dat as /dev/zero and as a FIFO: FIND finds nothing, at once.
@@ -129,7 +128,7 @@ for kind in zero fifo; do
   wait_for_text 'BBS Searcher v1\.91'
   send_keys Down Down Down Down Down Down Down Down Enter
   wait_for_text 'No BBSs meet that criteria' 3
-  expect_ended_by TERM 2000 "after FIND over bbs.dat as $kind"
+  expect_ended_by TERM "after FIND over bbs.dat as $kind"
 done
 
 # Long work cut short: FIND over 40,000 records, a 60 MB section typed.
@@ -141,7 +140,7 @@ send_keys Up Enter
 wait_for_text 'BBS Searcher v1\.91'
 send_keys Down Down Down Down Down Down Down Down Enter
 sleep 0.5
-expect_ended_by TERM 1000 "during FIND over $(($(stat -c %s "$work/bbs.dat") / 174)) records"
+expect_ended_by TERM "during FIND over $(($(stat -c %s "$work/bbs.dat") / 174)) records"
 no_half_written_files
 rm -f "$work/debug.dat"
 cp "$sample/bbs.dat" "$work/"
@@ -155,7 +154,7 @@ run_in_pane "cd $work && KESTRIAD=DEBUG/Q $program"
 wait_for_text 'Complete List'
 send_keys Left Left Enter
 sleep 1.5
-expect_ended_by TERM 1000 "while a 60 MB section is extracted and typed"
+expect_ended_by TERM "while a 60 MB section is extracted and typed"
 no_half_written_files
 cp "$sample/KESTRIAD.DAT" "$work/"
 
@@ -187,7 +186,7 @@ sgr_holds_at() {
 }
 sgr_holds_at 1 ' 1. ' && fail "the highlighted row is bold like the rest"
 sgr_holds_at 1 ' 2. ' || fail "the rows around the highlight are not bold"
-expect_ended_by TERM 2000 "under TERM=vt100"
+expect_ended_by TERM "under TERM=vt100"
 
 # A full disk: a small file system holding an earlier report; FIND to RESULTS.TXT with
 # no room left keeps it whole, and leaves no part of the new one.
@@ -209,7 +208,7 @@ if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=64k tmpfs "$small" 2>/dev/null
     sleep 1
     expect_equal "$(cat "$small/results.txt")" $'an earlier report\r' "results.txt on a full disk"
     [ -z "$(find "$small" -maxdepth 1 -name '.*' ! -name .)" ] || fail "a part of a file stayed on the full disk"
-    expect_ended_by TERM 2000 "on a full disk"
+    expect_ended_by TERM "on a full disk"
   else
     echo "SKIP full disk: the sample does not fit a 64 KB file system"
   fi

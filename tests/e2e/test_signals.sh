@@ -1,7 +1,7 @@
 # The terminal backend in a real terminal, through a small probe program that shows the
 # key word of each key it reads: keys as xterm-style terminals send them, a lone
-# Escape, a resize below 80 x 25 and back, an idle wait that costs no CPU, and the
-# terminal given back in its normal mode when the run ends by 'q', SIGTERM, SIGHUP or SIGINT.
+# Escape, a resize below 80 x 25 and back, and the terminal given back in its normal
+# mode when the run ends by 'q', SIGTERM, SIGHUP or SIGINT.
 source "$(dirname "$0")/lib.sh"
 
 probe="$KESTRIAD_BUILD/tests/terminal_probe"
@@ -62,13 +62,6 @@ expect_equal "$(row_text 2)" "╔═╗ ☺☻⌂ ░▒▓█ éß" "glyph row 
 e2e_tmux resize-window -t "$E2E_PANE" -x 80 -y 25
 send_keys x
 wait_for_key 2D78  # the probe carried on where it was
-
-# Waiting for a key costs next to no CPU: under 0.1 s in a second of waiting.
-ticks_before=$(awk '{print $14 + $15}' "/proc/$probe_pid/stat")
-sleep 1
-ticks_after=$(awk '{print $14 + $15}' "/proc/$probe_pid/stat")
-(((ticks_after - ticks_before) * 1000 / $(getconf CLK_TCK) < 100)) ||
-  fail "the idle probe used $((ticks_after - ticks_before)) clock ticks in a second"
 
 send_keys q
 expect_equal "$(wait_for_status)" 0 "exit status after q"

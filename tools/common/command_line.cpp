@@ -73,28 +73,54 @@ CommandLine read_command_line(int argc, char** argv, const OptionNames& options)
   const auto refuse = [&](std::string why) {
     if (line.error.empty()) line.error = std::move(why);
   };
+  bool options_ended = false;
   for (int i = 2; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument == "-o") {
-      if (i + 1 >= argc) {
+    if (options_ended || argument == "-" || !argument.starts_with("-")) {
+      line.names.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      options_ended = true;
+      continue;
+    }
+    // "--name=VALUE" is "--name VALUE" in one word, as Unix programs take it.
+    const std::size_t equals = argument.starts_with("--") ? argument.find('=') : std::string::npos;
+    const std::string name = argument.substr(0, equals);
+    const std::optional<std::string> joined =
+        equals == std::string::npos ? std::nullopt
+                                    : std::optional<std::string>(argument.substr(equals + 1));
+    const auto next_value = [&]() -> std::optional<std::string> {
+      if (joined) return joined;
+      if (i + 1 >= argc) return std::nullopt;
+      return std::string(argv[++i]);
+    };
+    if (name == "-o") {
+      const std::optional<std::string> file = next_value();
+      if (!file) {
         refuse("-o needs a file name");
       } else if (line.output) {
         refuse("-o given twice");
       } else {
-        line.output = argv[++i];
+        line.output = *file;
       }
-    } else if (among(options.with_value, argument)) {
-      if (i + 1 >= argc) {
-        refuse(argument + " needs a value");
-      } else if (!line.values.emplace(argument, argv[++i]).second) {
-        refuse(argument + " given twice");
+    } else if (among(options.with_value, name)) {
+      const std::optional<std::string> value = next_value();
+      if (!value) {
+        refuse(name + " needs a value");
+      } else if (!line.values.emplace(name, *value).second) {
+        refuse(name + " given twice");
       }
-    } else if (among(options.alone, argument)) {
-      if (!line.switches.insert(argument).second) refuse(argument + " given twice");
+    } else if (among(options.alone, name)) {
+      if (joined) {
+        refuse(name + " takes no value");
+      } else if (!line.switches.insert(name).second) {
+        refuse(name + " given twice");
+      }
     } else if (argument.starts_with("--")) {
-      refuse("unknown option " + argument);
+      refuse("unknown option " + name);
     } else {
-      line.names.push_back(argument);
+      refuse("unknown option " + argument);
     }
   }
   return line;

@@ -60,7 +60,7 @@ SearchRun run_search(const search::SearchOptions& options, bool report) {
   SearchRun run;
   search::run_match();
   for (int k = 1; k <= search::result_count; ++k) {
-    search::read_bbs_record(search::result_list[static_cast<std::size_t>(k)]);
+    search::read_found_record(search::result_list[static_cast<std::size_t>(k)]);
     run.rows += cp437_to_utf8(search::list_row(k, search::RowEnd::none)) + "\n";
   }
   std::string why;

@@ -19,6 +19,7 @@
 
 namespace {
 
+// The usage lines open the help, and a usage error prints them: one text for both.
 constexpr const char* usage =
     "usage: kestriad-bbs to-csv BBS.DAT [-o FILE.csv]\n"
     "       kestriad-bbs from-csv FILE.csv -o BBS.DAT\n"
@@ -29,9 +30,13 @@ constexpr const char* usage =
     "       kestriad-bbs export BBS.DAT --format json|csv|lst|phones [--all] [-o FILE]\n"
     "       kestriad-bbs export BBS.DAT --format html [SEARCH OPTIONS] [-o FILE]\n"
     "       kestriad-bbs diff OLD.DAT NEW.DAT [--json]\n"
-    "       kestriad-bbs --help | --version\n";
+    "       kestriad-bbs --help | -h | --version\n"
+    "An option's value follows it as a word of its own or after '=' (--format=json);\n"
+    "-- ends the options, so that a file whose name begins with '-' can be named.\n";
 
-constexpr const char* help =
+// The help goes on from the usage lines with this.
+constexpr const char* help_details =
+    "\n"
     "kestriad-bbs keeps the BBS list of Kestriad, the record file bbs.dat.\n"
     "\n"
     "  to-csv BBS.DAT [-o FILE.csv]\n"
@@ -283,7 +288,8 @@ int run(const tools::CommandLine& line) {
 
 int main(int argc, char** argv) {
   const tools::CommandLine line = tools::read_command_line(argc, argv, option_names);
-  if (tools::asks_for_help(line.command)) return tool.print_and_end(help);
+  if (tools::asks_for_help(line.command))
+    return tool.print_and_end(std::string(usage) + help_details);
   if (tools::asks_for_version(line.command)) {
     return tool.print_and_end("kestriad-bbs " KESTRIAD_VERSION "\n");
   }

@@ -18,6 +18,7 @@
 #include "common/command_line.h"
 #include "common/files.h"
 #include "common/html.h"
+#include "common/leaving.h"
 #include "console/commands.h"
 #include "console/console.h"
 #include "console/files/text_file.h"
@@ -40,11 +41,15 @@ class ScratchFolder {
     const char* base = std::getenv("TMPDIR");
     std::string pattern =
         std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/kestriad-dat-XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    if (::mkdtemp(pattern.data()) == nullptr) return;
+    path_ = pattern;
+    tools::note_made_folder(path_);
   }
   ~ScratchFolder() {
+    if (path_.empty()) return;
     std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
+    fs::remove_all(path_, ignored);
+    tools::forget_made_folder(path_);
   }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -134,16 +139,17 @@ std::string index_page(const std::vector<Page>& pages, std::size_t articles) {
   return tools::html::page("Kestriad articles", body + "</ul>\n");
 }
 
-console::Status ready_folder(const std::string& folder) {
+// True when the folder had to be made.
+console::Expected<bool> ready_folder(const std::string& folder) {
   struct stat status {};
   if (::lstat(folder.c_str(), &status) == 0) {
     if (!S_ISDIR(status.st_mode)) return Failure{folder + " is not a directory"};
-    return {};
+    return false;
   }
   if (errno != ENOENT || ::mkdir(folder.c_str(), 0777) != 0) {
     return Failure{"cannot make " + folder + ": " + std::strerror(errno)};
   }
-  return {};
+  return true;
 }
 
 }  // namespace
@@ -173,6 +179,7 @@ console::Status write_html_pages(const std::string& path, const std::string& fol
   const std::string scratch_file = scratch.path() + "/" + articles::scratch_file_name;
   std::vector<std::pair<std::string, std::string>> files;
   for (const Page& page : pages) {
+    tools::heed_leaving_signal();
     if (std::string why = tools::replace_file(scratch_file, section_body(path, page.key));
         !why.empty()) {
       return Failure{"cannot write " + scratch_file + ": " + why};
@@ -184,13 +191,17 @@ console::Status write_html_pages(const std::string& path, const std::string& fol
   files.emplace_back("index.html",
                      index_page(pages, static_cast<std::size_t>(articles::article_count)));
 
-  if (console::Status ready = ready_folder(folder); !ready) return ready;
+  const console::Expected<bool> made = ready_folder(folder);
+  if (!made) return made.status();
+  // A folder of this run's own is taken away whole by a leaving signal until it is full.
+  if (*made) tools::note_made_folder(folder);
   for (const auto& [name, bytes] : files) {
     const std::string target = (fs::path(folder) / name).string();
     if (std::string why = tools::replace_file(target, bytes); !why.empty()) {
       return Failure{"cannot write " + target + ": " + why};
     }
   }
+  if (*made) tools::forget_made_folder(folder);
   return {};
 }
 

@@ -8,6 +8,7 @@
 
 #include "common/command_line.h"
 #include "common/files.h"
+#include "common/leaving.h"
 #include "console/files/text_file.h"
 #include "features/articles/data_file.h"
 #include "features/articles/sections.h"
@@ -165,9 +166,7 @@ int extract(const std::string& path, const std::string& key) {
   return tools::status_ok;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const tools::CommandLine line = tools::read_command_line(argc, argv, {{}, {"--force"}});
   const std::string& command = line.command;
   if (tools::asks_for_help(command)) return tool.print_and_end(help);
@@ -215,4 +214,11 @@ int main(int argc, char** argv) {
     return tool.fail("cannot read " + names[0] + ": " + why);
   }
   return command == "verify" ? verify(names[0]) : list(names[0]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tools::catch_leaving_signals();
+  return tools::end_run(run(argc, argv));
 }

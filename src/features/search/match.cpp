@@ -8,7 +8,6 @@
 #include "console/base/ascii_case.h"
 #include "console/base/format.h"
 #include "console/console.h"
-#include "console/files/file_system.h"
 #include "console/files/text_file.h"
 #include "features/search/search_options.h"
 
@@ -17,9 +16,32 @@ namespace search {
 std::vector<int> result_list(1, 0);
 int result_count = 0;
 
+namespace {
+
+// The matches of the last search in file order, so ascending in number.
+struct FoundRecord {
+  int number;
+  BbsRecord record;
+};
+std::vector<FoundRecord> found_records;
+
+void sort_results();
+
+}  // namespace
+
 void reset_results() {
   result_list.assign(1, 0);
   result_count = 0;
+  found_records.clear();
+}
+
+int read_found_record(int n) {
+  const auto found = std::lower_bound(
+      found_records.begin(), found_records.end(), n,
+      [](const FoundRecord& record, int number) { return record.number < number; });
+  if (found == found_records.end() || found->number != n) return 1;
+  record_buffer = found->record;
+  return 0;
 }
 
 bool match_rule(PreviousName& previous) {
@@ -43,13 +65,10 @@ bool match_rule(PreviousName& previous) {
 
 void scan_matches(const std::function<void(int)>& on_match) {
   PreviousName previous;
-  // Bounded by the size at the start, so a file that keeps growing cannot hold the scan.
-  const std::uint64_t size = console::regular_file_size(record_file_path().c_str());
-  for (int n = 0; static_cast<std::uint64_t>(n) * record_size < size && read_bbs_record(n) == 0;
-       ++n) {
+  read_records([&](int n) {
     console::heed_signals();
     if (match_rule(previous)) on_match(n);
-  }
+  });
 }
 
 void run_match() {
@@ -57,9 +76,12 @@ void run_match() {
   scan_matches([](int n) {
     result_list.push_back(n);
     ++result_count;
+    found_records.push_back({n, record_buffer});
   });
   sort_results();
 }
+
+namespace {
 
 void sort_results() {
   const int n = result_count;
@@ -71,9 +93,10 @@ void sort_results() {
   std::vector<int> sort_order(static_cast<std::size_t>(n));
   for (int k = 0; k < n; ++k) {
     console::heed_signals();
-    const int record = result_list[static_cast<std::size_t>(k) + 1];
-    read_bbs_record(record);
-    const std::string_view name = console::field_text(record_buffer.name);
+    // Before the sort the list is in file order, as the matches were kept.
+    const FoundRecord& found = found_records[static_cast<std::size_t>(k)];
+    const int record = found.number;
+    const std::string_view name = console::field_text(found.record.name);
     sort_keys[static_cast<std::size_t>(k)] = sort_key_of(name);
     sort_order[static_cast<std::size_t>(k)] = record;
     trace.print("%d/%d/%d-%s\n", record, record, k, name);
@@ -89,6 +112,8 @@ void sort_results() {
     entry = sort_order[slot];
   }
 }
+
+}  // namespace
 
 SortKey sort_key_of(std::string_view name) {
   SortKey key{};

@@ -271,6 +271,62 @@ TEST_F(KestriadBbs, ErrorsAndBadArguments) {
   EXPECT_EQ(version.out, std::string("kestriad-bbs ") + KESTRIAD_VERSION + "\n");
 }
 
+// Options as Unix programs take them: a value after '=' or as the next word, and "--"
+// before names that begin with '-'.
+TEST_F(KestriadBbs, OptionValuesJoinedOrApartAndNamesAfterDoubleDash) {
+  write_file("LIST.DAT", search_fixtures::file_bytes(boards));
+  write_file("-LIST.DAT", search_fixtures::file_bytes(boards));
+  const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> same = {
+      {{"search", "LIST.DAT", "--min-speed=28800", "--pay=free"},
+       {"search", "LIST.DAT", "--min-speed", "28800", "--pay", "free"}},
+      {{"search", "LIST.DAT", "--report=r1.txt"}, {"search", "LIST.DAT", "--report", "r2.txt"}},
+      {{"export", "LIST.DAT", "--format=json", "--all"},
+       {"export", "LIST.DAT", "--format", "json", "--all"}},
+      {{"export", "--format=phones", "--", "-LIST.DAT"},
+       {"export", "LIST.DAT", "--format", "phones"}},
+      {{"to-csv", "--", "-LIST.DAT"}, {"to-csv", "LIST.DAT"}},
+      {{"diff", "--json", "--", "-LIST.DAT", "LIST.DAT"},
+       {"diff", "LIST.DAT", "LIST.DAT", "--json"}},
+      {{"search", "LIST.DAT", "--adult=", "--"}, {"search", "LIST.DAT", "--adult", ""}},
+  };
+  for (const auto& [joined, apart] : same) {
+    SCOPED_TRACE(joined[2]);
+    const ToolRun a = run_tool(joined), b = run_tool(apart);
+    EXPECT_EQ(a.status, b.status);
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(a.err, b.err);
+  }
+  EXPECT_FALSE(run_tool({"search", "LIST.DAT", "--min-speed=28800"}).out.empty());
+  EXPECT_EQ(read_file("r1.txt"), read_file("r2.txt"));
+
+  const std::vector<testing_support::ToolRefusal> refusals = {
+      {{"export", "LIST.DAT", "--all=yes", "--format=json"},
+       2,
+       "kestriad-bbs: --all takes no value"},
+      {{"to-csv", "-LIST.DAT"}, 2, "kestriad-bbs: unknown option -LIST.DAT"},
+      {{"to-csv", "LIST.DAT", "-o=x.csv"}, 2, "kestriad-bbs: unknown option -o=x.csv"},
+      {{"search", "LIST.DAT", "--pay=free", "--pay", "pay"}, 2, "kestriad-bbs: --pay given twice"},
+      {{"search", "LIST.DAT", "--", "--pay=free"}, 2, "kestriad-bbs: search takes one input file"},
+      {{"export", "LIST.DAT", "--format", "--", "-x"}, 2, "kestriad-bbs: unknown option -x"},
+  };
+  testing_support::expect_refusals(refusals, [](const auto& args) { return run_tool(args); });
+}
+
+// The usage a refusal prints is the opening of --help, word for word.
+TEST_F(KestriadBbs, UsageOnErrorOpensTheHelp) {
+  const ToolRun help = run_tool({"--help"});
+  ASSERT_EQ(help.status, 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"squash"}, {"search"}, {"to-csv", "a", "--colour"}}) {
+    const ToolRun refused = run_tool(args);
+    EXPECT_EQ(refused.status, 2);
+    const std::string usage = refused.err.substr(refused.err.find('\n') + 1);
+    EXPECT_TRUE(usage.starts_with("usage: kestriad-bbs ")) << refused.err;
+    EXPECT_EQ(help.out.substr(0, usage.size()), usage);
+    EXPECT_EQ(help.out.substr(usage.size(), 2), "\nk");
+  }
+}
+
 TEST_F(KestriadBbs, StandardOutputThatCannotBeWrittenIsAnError) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   write_file("LIST.DAT", search_fixtures::file_bytes(boards));

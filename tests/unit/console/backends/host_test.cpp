@@ -13,12 +13,14 @@ TEST(Host, AWriteToASocketNobodyReadsGivesUpAfterTheStall) {
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
   const std::string screenful(1 << 20, 'x');
-  const std::uint64_t start = console::host::clock_ms();
   EXPECT_FALSE(console::host::write_all(pair[0], screenful, 200));
-  const std::uint64_t took = console::host::clock_ms() - start;
-  EXPECT_GE(took, 200u);
-  EXPECT_LT(took, 5000u);
+  // It gave up part way: the connection holds some of the bytes, not all.
   close(pair[0]);
+  std::size_t taken = 0;
+  char got[65536];
+  for (ssize_t n; (n = read(pair[1], got, sizeof got)) > 0;) taken += static_cast<std::size_t>(n);
+  EXPECT_GT(taken, 0u);
+  EXPECT_LT(taken, screenful.size());
   close(pair[1]);
 }
 
