@@ -5,7 +5,7 @@ ASAN_BUILD    := build-asan
 PACKAGE_BUILD := build-package
 # Not Debian's luit: installing it removes x11-utils, and with it chromium.
 PACKAGES      := cmake ninja-build g++ libncurses-dev libgtest-dev libbenchmark-dev tmux clang clang-format \
-                 mandoc dpkg-dev file telnet tidy chromium
+                 mandoc dpkg-dev devscripts bash-completion file telnet tidy chromium
 # The sanitizer and fuzzer runtime must be the installed clang's own, whatever its version.
 clang_runtime  = libclang-rt-$$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)-dev
 JOBS          := $(shell nproc 2>/dev/null || echo 2)
@@ -59,10 +59,15 @@ install: deps
 uninstall:
 	DESTDIR=$(DESTDIR) cmake --build $(BUILD) --target uninstall
 
-# The Debian package, built for /usr in a build of its own.
+# The Debian package, built for /usr in a build of its own with the flags Debian builds
+# its own packages with (dpkg-buildflags, every hardening feature on); the optimisation
+# is theirs too, so Release adds only NDEBUG.
+debian_flags = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 package: deps
 	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-	  -DBUILD_TESTING=OFF -DKESTRIAD_WERROR=ON
+	  -DBUILD_TESTING=OFF -DKESTRIAD_WERROR=ON -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
+	  -DCMAKE_CXX_FLAGS="$$($(debian_flags) CPPFLAGS) $$($(debian_flags) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(debian_flags) LDFLAGS)"
 	cmake --build $(PACKAGE_BUILD) --parallel $(JOBS)
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 

@@ -112,7 +112,7 @@ std::string html_board_list(const search::SearchOptions& options) {
   }
   body += "</tr></thead>\n";
   for (int k = 1; k <= search::result_count; ++k) {
-    search::read_found_record(search::result_list[static_cast<std::size_t>(k)]);
+    search::read_result(k - 1);
     body += board(k);
   }
   body += "</table>\n";

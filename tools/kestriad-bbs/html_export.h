@@ -8,7 +8,7 @@
 
 namespace kestriad_bbs {
 
-// Runs the program's search for options over bbs.dat of the current folder (as the
+// Runs the program's search for options over the record file it reads (as the
 // search command does) and gives the page: the boards in the browser's order, sortable
 // by any column, each phone number a tel: link.
 std::string html_board_list(const search::SearchOptions& options);

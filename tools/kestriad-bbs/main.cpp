@@ -15,7 +15,7 @@
 #include "kestriad-bbs/bbs_export.h"
 #include "kestriad-bbs/bbs_search.h"
 #include "kestriad-bbs/html_export.h"
-#include "kestriad-bbs/program_folder.h"
+#include "kestriad-bbs/program_code.h"
 
 namespace {
 
@@ -165,13 +165,14 @@ int search_list(const std::string& input, const tools::CommandLine& line) {
   if (std::string error = kestriad_bbs::read_search_options(line, options); !error.empty()) {
     return tool.usage_error(error);
   }
-  const auto bytes = read_input(input);
-  if (!bytes) return tools::status_error;
+  if (console::Status used = kestriad_bbs::use_record_file(input); !used) {
+    return tool.fail("cannot read " + input + ": " + used.why());
+  }
   kestriad_bbs::SearchRun run;
   {
-    kestriad_bbs::ProgramFolder folder(*bytes);
-    if (!folder.ready()) return tool.fail(folder.why());
-    run = kestriad_bbs::run_search(options, line.has("--report"));
+    kestriad_bbs::ProgramFolder folder;
+    if (!folder.status()) return tool.fail(folder.status().why());
+    run = kestriad_bbs::run_search(options, line.has("--report"), line.has("--trace"));
   }
   for (const auto& [option, bytes_written] :
        {std::pair{"--report", &run.report}, std::pair{"--trace", &run.trace}}) {
@@ -187,14 +188,12 @@ int search_list(const std::string& input, const tools::CommandLine& line) {
 }
 
 std::optional<kestriad_bbs::Edition> read_edition(const std::string& path) {
-  const auto bytes = read_input(path);
-  if (!bytes) return std::nullopt;
-  kestriad_bbs::ProgramFolder folder(*bytes);
-  if (!folder.ready()) {
-    tool.fail(folder.why());
+  console::Expected<kestriad_bbs::Edition> edition = kestriad_bbs::read_edition(path);
+  if (!edition) {
+    tool.fail("cannot read " + path + ": " + edition.why());
     return std::nullopt;
   }
-  return kestriad_bbs::Edition{kestriad_bbs::read_all_records(), kestriad_bbs::listed_records()};
+  return std::move(*edition);
 }
 
 int export_html(const std::string& input, const tools::CommandLine& line) {
@@ -203,12 +202,13 @@ int export_html(const std::string& input, const tools::CommandLine& line) {
   if (std::string error = kestriad_bbs::read_search_options(line, options); !error.empty()) {
     return tool.usage_error(error);
   }
-  const auto bytes = read_input(input);
-  if (!bytes) return tools::status_error;
+  if (console::Status used = kestriad_bbs::use_record_file(input); !used) {
+    return tool.fail("cannot read " + input + ": " + used.why());
+  }
   std::string page;
   {
-    kestriad_bbs::ProgramFolder folder(*bytes);
-    if (!folder.ready()) return tool.fail(folder.why());
+    kestriad_bbs::ProgramFolder folder;
+    if (!folder.status()) return tool.fail(folder.status().why());
     page = kestriad_bbs::html_board_list(options);
   }
   return deliver(line.output, page);

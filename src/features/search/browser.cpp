@@ -19,7 +19,7 @@ constexpr int page_rows = 19;
 constexpr int first_list_row = 5;
 
 void put_record_row(int position, int number, RowEnd end) {
-  read_found_record(result_list[static_cast<std::size_t>(position) + 1]);
+  read_result(position);
   // A row stops at the screen's last column: one that wrapped would push the rows below
   // out of their lines, and the highlight would then be redrawn over the wrong ones.
   const std::string row = list_row(number, RowEnd::none);
@@ -136,7 +136,7 @@ void show_card(int position) {
   constexpr int left = 1, top = 9, right = 80, bottom = 16;
   std::array<std::uint8_t, (right - left + 1) * (bottom - top + 1) * 2> saved{};
   console::save_rect(left, top, right, bottom, saved);
-  read_found_record(result_list[static_cast<std::size_t>(position) + 1]);
+  read_result(position);
   draw_detail_card();
   console::move_cursor(1, 15);
   console::read_char();
