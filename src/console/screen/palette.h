@@ -61,6 +61,22 @@ struct MonoLook {
 
 MonoLook mono_look(int foreground_vga, int background_vga);
 
+// How a terminal is told to show a cell's colours at this depth: its colour numbers
+// (-1: none) and the attributes that stand for what colours cannot say.
+struct Pen {
+  int fore = -1;
+  int back = -1;
+  bool bold = false;
+  bool reverse = false;
+  bool operator==(const Pen&) const = default;
+};
+
+Pen pen_of(std::uint8_t attribute, ColourDepth depth);
+
+// The SGR parameter, with its leading ';', that selects colour index as a foreground
+// (base 30) or a background (base 40).
+std::string colour_parameter(int index, int base);
+
 // The SGR sequence that selects a cell's colours after a full reset, for text left in
 // the user's terminal: background 0 stays the terminal's own background.
 std::string sgr_for(std::uint8_t attribute, ColourDepth depth);
