@@ -253,16 +253,18 @@ int export_html(const std::string& input, const tools::CommandLine& line) {
   if (std::string error = kestriad_bbs::read_search_options(line, options); !error.empty()) {
     return tool.usage_error(error);
   }
-  if (console::Status used = kestriad_bbs::use_record_file(input); !used) {
-    return tool.fail("cannot read " + input + ": " + used.why());
-  }
-  std::string page;
-  {
+  return deliver(line.output, [&]() -> std::optional<std::string> {
+    if (console::Status used = kestriad_bbs::use_record_file(input); !used) {
+      tool.fail("cannot read " + input + ": " + used.why());
+      return std::nullopt;
+    }
     kestriad_bbs::ProgramFolder folder;
-    if (!folder.status()) return tool.fail(folder.status().why());
-    page = kestriad_bbs::html_board_list(options);
-  }
-  return deliver(line.output, page);
+    if (!folder.status()) {
+      tool.fail(folder.status().why());
+      return std::nullopt;
+    }
+    return kestriad_bbs::html_board_list(options);
+  });
 }
 
 int export_list(const std::string& input, const tools::CommandLine& line) {
