@@ -1,8 +1,7 @@
 // Reading DOOR32.SYS: a small regular text file, lines ended by CR LF or LF, each number
-// whole and within its range, the handle an open descriptor.
+// whole and within its range, the handle an open descriptor of the kind its type names.
 #include "door/drop_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +78,32 @@ std::string drop_file_path(const char* given) {
       path.filename().string(), path.has_parent_path() ? path.parent_path() : fs::path("."));
 }
 
+// A descriptor's kind, in words for the sysop.
+const char* kind_of(int fd, const struct stat& status) {
+  if (::isatty(fd)) return "a terminal";
+  if (S_ISSOCK(status.st_mode)) return "a socket";
+  if (S_ISREG(status.st_mode)) return "a regular file";
+  if (S_ISDIR(status.st_mode)) return "a folder";
+  if (S_ISFIFO(status.st_mode)) return "a pipe";
+  return "a device that is no terminal";
+}
+
+// The door draws on the handle and reads keys from it, so anything but the connection
+// the type names (a file, /dev/null, the door's own output) would take the caller's
+// screens or hang the door up at once: it is refused before anything is drawn.
+console::Status check_handle(const DropFile& drop) {
+  struct stat status {};
+  if (::fstat(drop.handle, &status) != 0) {
+    return console::Failure{
+        console::format("line 2 names handle %d, which is no open connection", drop.handle)};
+  }
+  const bool telnet = drop.connection == ConnectionType::telnet;
+  if (telnet ? S_ISSOCK(status.st_mode) : ::isatty(drop.handle) != 0) return {};
+  return console::Failure{console::format(
+      "line 2 names handle %d, which is %s, not the caller's %s", drop.handle,
+      kind_of(drop.handle, status), telnet ? "telnet socket" : "serial line (a terminal)")};
+}
+
 std::vector<std::string_view> split_lines(std::string_view bytes) {
   std::vector<std::string_view> lines;
   while (!bytes.empty()) {
@@ -92,9 +117,9 @@ std::vector<std::string_view> split_lines(std::string_view bytes) {
 
 }  // namespace
 
-std::variant<DropFile, DropFileError> read_drop_file(const char* given) {
+console::Expected<DropFile> read_drop_file(const char* given) {
   const auto error = [&](const std::string& what) {
-    return DropFileError{console::format("%s: %s", given, what.c_str())};
+    return console::Failure{console::format("%s: %s", given, what.c_str())};
   };
   const std::string path = drop_file_path(given);
   struct stat status {};
@@ -140,9 +165,8 @@ std::variant<DropFile, DropFileError> read_drop_file(const char* given) {
   drop.emulation = number(emulation_line);
   drop.node = number(node_line);
   if (!failure.empty()) return error(failure);
-  if (drop.connection != ConnectionType::local && ::fcntl(drop.handle, F_GETFD) < 0) {
-    return error(
-        console::format("line 2 names handle %d, which is no open connection", drop.handle));
+  if (drop.connection != ConnectionType::local) {
+    if (const console::Status handle = check_handle(drop); !handle) return error(handle.why());
   }
   return drop;
 }
