@@ -54,16 +54,19 @@ std::string_view trimmed(std::string_view line) {
 // The whole file; the stream is closed again before the handle is looked at, so its
 // descriptor can never pass for the inherited one.
 // Opened as a regular file only, so a FIFO put in its place cannot hold start-up.
-bool read_whole(const std::string& path, std::string& bytes) {
+console::Expected<std::string> read_whole(const std::string& path) {
+  const console::Failure unreadable{"the drop file cannot be read"};
   std::FILE* file = console::open_regular_file(path.c_str());
-  if (file == nullptr) return false;
+  if (file == nullptr) return unreadable;
+  std::string bytes;
   char block[4096];
   for (std::size_t count; (count = std::fread(block, 1, sizeof block, file)) > 0;) {
     bytes.append(block, count);
   }
   const bool whole = std::ferror(file) == 0;
   std::fclose(file);
-  return whole;
+  if (!whole) return unreadable;
+  return bytes;
 }
 
 // BBSes on Linux write the file as door32.sys, DOS-minded sysops name it DOOR32.SYS:
@@ -127,8 +130,9 @@ console::Expected<DropFile> read_drop_file(const char* given) {
   if (!S_ISREG(status.st_mode)) return error("the drop file is not a regular file");
   if (static_cast<std::uintmax_t>(status.st_size) > largest_drop_file)
     return error("too big for a DOOR32.SYS drop file");
-  std::string bytes;
-  if (!read_whole(path, bytes)) return error("the drop file cannot be read");
+  console::Expected<std::string> read = read_whole(path);
+  if (!read) return error(read.why());
+  std::string& bytes = *read;
   // A DOS tool may end the file with Ctrl-Z; what follows it is no part of the text.
   if (const auto eof = bytes.find('\x1A'); eof != std::string::npos) bytes.resize(eof);
   if (!is_text(bytes)) return error("not a text file, so no DOOR32.SYS drop file");

@@ -36,8 +36,8 @@ void serve(std::optional<door::DoorBackend>& door, const door::DoorConnection& c
         "to ANSI and choose it again.",
         0);
   }
-  if (const std::string why = door::enter_node_folder(node); !why.empty()) {
-    console::complain_to_shell("kestriad: " + why + "\n");
+  if (const console::Status entered = door::enter_node_folder(node); !entered) {
+    console::complain_to_shell("kestriad: " + entered.why() + "\n");
     door->refuse("Kestriad cannot open on this node just now; please try again later.",
                  busy_node_status);
   }
