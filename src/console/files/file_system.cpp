@@ -36,9 +36,14 @@ std::string name_beside(std::string_view target, int attempt) {
   const std::size_t slash = target.rfind('/');
   const std::string_view folder =
       slash == std::string_view::npos ? std::string_view() : target.substr(0, slash + 1);
-  const std::string_view name = target.substr(folder.size());
-  return format("%s.%s.%d.%d", folder, name, static_cast<long long>(getpid()),
-                static_cast<long long>(attempt));
+  std::string_view name = target.substr(folder.size());
+  const std::string suffix =
+      format(".%d.%d", static_cast<long long>(getpid()), static_cast<long long>(attempt));
+  // A long name is cut so that the new name still fits a folder entry (NAME_MAX): the
+  // pid and the attempt keep it apart from any other.
+  constexpr std::size_t longest_entry = 255;
+  name = name.substr(0, std::min(name.size(), longest_entry - 1 - suffix.size()));
+  return format("%s.%s%s", folder, name, suffix);
 }
 
 std::filesystem::path data_folder;
