@@ -63,11 +63,15 @@ SearchRun run_search(const search::SearchOptions& options, bool report) {
     search::read_found_record(search::result_list[static_cast<std::size_t>(k)]);
     run.rows += cp437_to_utf8(search::list_row(k, search::RowEnd::none)) + "\n";
   }
-  std::string why;
-  run.trace = tools::read_regular_file(search::trace_file, why);
+  const auto read = [](const char* name) -> std::optional<std::string> {
+    console::Expected<std::string> bytes = tools::read_regular_file(name);
+    if (!bytes) return std::nullopt;
+    return std::move(*bytes);
+  };
+  run.trace = read(search::trace_file);
   if (report) {
     search::write_report();
-    run.report = tools::read_regular_file(search::report_file, why);
+    run.report = read(search::report_file);
   }
   return run;
 }

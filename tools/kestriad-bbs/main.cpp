@@ -95,10 +95,12 @@ const tools::OptionNames option_names = {
     {"--all", "--json"}};
 
 std::optional<std::string> read_input(const std::string& path) {
-  std::string why;
-  std::optional<std::string> bytes = tools::read_regular_file(path, why);
-  if (!bytes) tool.fail("cannot read " + path + ": " + why);
-  return bytes;
+  console::Expected<std::string> bytes = tools::read_regular_file(path);
+  if (!bytes) {
+    tool.fail("cannot read " + path + ": " + bytes.why());
+    return std::nullopt;
+  }
+  return std::move(*bytes);
 }
 
 // Writes to path, or to standard output when there is none.
@@ -107,8 +109,8 @@ int deliver(const std::optional<std::string>& path, const std::string& bytes) {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     return tool.end_output(tools::status_ok);
   }
-  if (std::string why = tools::replace_file(*path, bytes); !why.empty()) {
-    return tool.fail("cannot write " + *path + ": " + why);
+  if (const console::Status written = tools::replace_file(*path, bytes); !written) {
+    return tool.fail("cannot write " + *path + ": " + written.why());
   }
   return tools::status_ok;
 }
@@ -171,8 +173,8 @@ int search_list(const std::string& input, const tools::CommandLine& line) {
     const std::optional<std::string> path = line.value(option);
     if (!path) continue;
     if (!*bytes_written) return tool.fail(std::string("the search wrote no ") + option + " file");
-    if (std::string why = tools::replace_file(*path, **bytes_written); !why.empty()) {
-      return tool.fail("cannot write " + *path + ": " + why);
+    if (const console::Status written = tools::replace_file(*path, **bytes_written); !written) {
+      return tool.fail("cannot write " + *path + ": " + written.why());
     }
   }
   std::fwrite(run.rows.data(), 1, run.rows.size(), stdout);

@@ -30,9 +30,9 @@ ProgramFolder::ProgramFolder(std::string_view record_bytes) {
     why_ = std::string("cannot work in ") + path_ + ": " + std::strerror(errno);
     return;
   }
-  if (std::string failed = tools::write_new_file(search::record_file, record_bytes);
-      !failed.empty()) {
-    why_ = "cannot copy the records to " + path_ + ": " + failed;
+  if (const console::Status copied = tools::write_new_file(search::record_file, record_bytes);
+      !copied) {
+    why_ = "cannot copy the records to " + path_ + ": " + copied.why();
     return;
   }
   // What start-up puts in place before the first screen.
@@ -52,8 +52,9 @@ ProgramFolder::~ProgramFolder() {
 }
 
 std::optional<std::string> ProgramFolder::read(const char* name) const {
-  std::string why;
-  return tools::read_regular_file(name, why);
+  console::Expected<std::string> bytes = tools::read_regular_file(name);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 std::vector<search::BbsRecord> read_all_records() {
