@@ -54,7 +54,7 @@ void find() {
   search::search_options = search::any_board;
   search::run_match();
   for (int k = 1; k <= std::min(19, search::result_count); ++k) {
-    search::read_found_record(search::result_list[static_cast<std::size_t>(k)]);
+    search::read_result(k - 1);
     benchmark::DoNotOptimize(search::list_row(k, search::RowEnd::screen));
   }
 }

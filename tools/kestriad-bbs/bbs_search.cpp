@@ -53,22 +53,24 @@ std::string read_search_options(const tools::CommandLine& line, search::SearchOp
   return {};
 }
 
-SearchRun run_search(const search::SearchOptions& options, bool report) {
+SearchRun run_search(const search::SearchOptions& options, bool report, bool trace) {
   search::search_options = options;
   search::search_options.report_to = report ? report_to_file : 0;
 
   SearchRun run;
   search::run_match();
+  run.rows.reserve(static_cast<std::size_t>(search::result_count) * 80);  // a row's width
   for (int k = 1; k <= search::result_count; ++k) {
-    search::read_found_record(search::result_list[static_cast<std::size_t>(k)]);
-    run.rows += cp437_to_utf8(search::list_row(k, search::RowEnd::none)) + "\n";
+    search::read_result(k - 1);
+    append_cp437_as_utf8(run.rows, search::list_row(k, search::RowEnd::none));
+    run.rows += '\n';
   }
   const auto read = [](const char* name) -> std::optional<std::string> {
     console::Expected<std::string> bytes = tools::read_regular_file(name);
     if (!bytes) return std::nullopt;
     return std::move(*bytes);
   };
-  run.trace = read(search::trace_file);
+  if (trace) run.trace = read(search::trace_file);
   if (report) {
     search::write_report();
     run.report = read(search::report_file);

@@ -36,10 +36,10 @@ void reset_results();
 // name and writes the trace file.
 void run_match();
 
-// Puts the record numbered n, as the last search read it, in record_buffer: the rows
-// and cards of one search show the file as that search found it, without reading it
-// again. 0 when the last search found that record, else 1 with the buffer unchanged.
-int read_found_record(int n);
+// Puts the record at list position p (entry p + 1 of result_list), as the last search
+// read it, in record_buffer: the rows and cards of one search show the file as that
+// search found it, without reading it again. A position off the list changes nothing.
+void read_result(int position);
 
 constexpr const char* trace_file = "debug.dat";
 
