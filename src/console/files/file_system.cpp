@@ -36,14 +36,12 @@ std::string name_beside(std::string_view target, int attempt) {
   const std::size_t slash = target.rfind('/');
   const std::string_view folder =
       slash == std::string_view::npos ? std::string_view() : target.substr(0, slash + 1);
-  std::string_view name = target.substr(folder.size());
+  const std::string_view name = target.substr(folder.size());
   const std::string suffix =
       format(".%d.%d", static_cast<long long>(getpid()), static_cast<long long>(attempt));
-  // A long name is cut so that the new name still fits a folder entry (NAME_MAX): the
-  // pid and the attempt keep it apart from any other.
-  constexpr std::size_t longest_entry = 255;
-  name = name.substr(0, std::min(name.size(), longest_entry - 1 - suffix.size()));
-  return format("%s.%s%s", folder, name, suffix);
+  // A name near the system's limit of 255 bytes is cut to leave room for the rest.
+  constexpr std::size_t name_limit = 255;
+  return format("%s.%s%s", folder, name.substr(0, name_limit - 1 - suffix.size()), suffix);
 }
 
 std::filesystem::path data_folder;
