@@ -1,19 +1,24 @@
 // kestriad-bbs: the record file bbs.dat to CSV and back, a check of what the program
 // would hide or misread in it, the program's search, exports and a comparison of two
 // editions.
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/command_line.h"
 #include "common/files.h"
+#include "common/leaving.h"
 #include "kestriad-bbs/bbs_check.h"
 #include "kestriad-bbs/bbs_csv.h"
 #include "kestriad-bbs/bbs_diff.h"
 #include "kestriad-bbs/bbs_export.h"
 #include "kestriad-bbs/bbs_search.h"
+#include "kestriad-bbs/html_export.h"
 #include "kestriad-bbs/program_code.h"
 
 namespace {
@@ -27,6 +32,7 @@ constexpr const char* usage =
     "                    [--pay free|pay|donation] [--email yes|no] [--internet yes|no]\n"
     "                    [--games yes|no] [--report FILE] [--trace FILE]\n"
     "       kestriad-bbs export BBS.DAT --format json|csv|lst|phones [--all] [-o FILE]\n"
+    "       kestriad-bbs export BBS.DAT --format html [SEARCH OPTIONS] [-o FILE]\n"
     "       kestriad-bbs diff OLD.DAT NEW.DAT [--json]\n"
     "       kestriad-bbs --help | -h | --version\n"
     "An option's value follows it as a word of its own or after '=' (--format=json);\n"
@@ -72,6 +78,11 @@ constexpr const char* help_details =
     "        csv      as to-csv\n"
     "        lst      a SyncTERM dialing directory, a modem entry per board\n"
     "        phones   name, a tab and the number to dial, a line per board\n"
+    "        html     a page for a web browser: the boards search finds (its options\n"
+    "                 --min-speed, --adult, --rip, --pay, --email, --internet and\n"
+    "                 --games apply, and --all does not) in its order, with the\n"
+    "                 result list's columns, sortable, the phone numbers as tel:\n"
+    "                 links and each board's detail card; no server or network needed\n"
     "  diff OLD.DAT NEW.DAT [--json]\n"
     "      Boards removed, added and changed (each changed field old -> new) between two\n"
     "      editions. A board is the same board when its name (letter case ignored) and\n"
@@ -85,7 +96,9 @@ constexpr const char* help_details =
     "when complete; a directory or a device is never replaced.\n"
     "\n"
     "Exit status: 0 done (check: nothing found; diff: the same boards), 1 check found\n"
-    "something or diff found differences, 2 error.\n";
+    "something or diff found differences, 2 error. A run ended by SIGINT, SIGTERM,\n"
+    "SIGHUP or SIGQUIT removes what it made, leaves the old outputs as they were and\n"
+    "ends by that signal (a shell sees 128 + its number).\n";
 
 const tools::Tool tool("kestriad-bbs", usage);
 
@@ -101,48 +114,92 @@ std::optional<std::string> read_input(const std::string& path) {
   return bytes;
 }
 
-// Writes to path, or to standard output when there is none.
-int deliver(const std::optional<std::string>& path, const std::string& bytes) {
+// What a command writes, or nothing when it could not be made (its message given).
+using Product = std::function<std::optional<std::string>()>;
+
+bool write_in_blocks(const std::string& file_name, std::string_view bytes, std::string& why) {
+  std::FILE* file = std::fopen(file_name.c_str(), "wb");
+  if (file == nullptr) {
+    why = std::strerror(errno);
+    return false;
+  }
+  constexpr std::size_t block = 1 << 16;
+  bool written = true;
+  for (std::size_t at = 0; written && at < bytes.size(); at += block) {
+    tools::heed_leaving_signal();
+    const std::size_t count = std::min(block, bytes.size() - at);
+    written = std::fwrite(bytes.data() + at, 1, count, file) == count;
+  }
+  const int error = errno;
+  if (std::fclose(file) != 0 || !written) {
+    why = std::strerror(written ? errno : error);
+    return false;
+  }
+  // A signal that came during the last block leaves the old file in place.
+  tools::heed_leaving_signal();
+  return true;
+}
+
+// Writes what produce makes to path, or to standard output when there is none. With a
+// path the new file beside it is there first, so a leaving signal at any point of the
+// work takes it away with whatever else the run made.
+int deliver(const std::optional<std::string>& path, const Product& produce) {
   if (!path) {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    const std::optional<std::string> bytes = produce();
+    if (!bytes) return tools::status_error;
+    std::fwrite(bytes->data(), 1, bytes->size(), stdout);
     return tool.end_output(tools::status_ok);
   }
-  if (std::string why = tools::replace_file(*path, bytes); !why.empty()) {
-    return tool.fail("cannot write " + *path + ": " + why);
-  }
+  bool produced = true;
+  const std::string why =
+      tools::replace_file_with(*path, [&](const std::string& made, std::string& failure) {
+        const std::optional<std::string> bytes = produce();
+        produced = bytes.has_value();
+        return produced && write_in_blocks(made, *bytes, failure);
+      });
+  if (!produced) return tools::status_error;
+  if (!why.empty()) return tool.fail("cannot write " + *path + ": " + why);
   return tools::status_ok;
 }
 
 int to_csv(const std::string& input, const std::optional<std::string>& output) {
-  const auto bytes = read_input(input);
-  if (!bytes) return tools::status_error;
-  std::string csv = std::string(kestriad_bbs::csv_header) + "\n";
-  const std::size_t count = bytes->size() / kestriad_bbs::record_size;
-  for (std::size_t n = 0; n < count; ++n) {
-    kestriad_bbs::BbsRecord record;
-    std::memcpy(&record, bytes->data() + n * kestriad_bbs::record_size, kestriad_bbs::record_size);
-    csv += kestriad_bbs::csv_row(record) + "\n";
-  }
-  if (const std::size_t rest = bytes->size() % kestriad_bbs::record_size; rest != 0) {
-    std::fprintf(stderr, "kestriad-bbs: %s: the last %zu bytes are not a whole record; left out\n",
-                 input.c_str(), rest);
-  }
-  return deliver(output, csv);
+  return deliver(output, [&]() -> std::optional<std::string> {
+    const auto bytes = read_input(input);
+    if (!bytes) return std::nullopt;
+    std::string csv = std::string(kestriad_bbs::csv_header) + "\n";
+    const std::size_t count = bytes->size() / kestriad_bbs::record_size;
+    for (std::size_t n = 0; n < count; ++n) {
+      tools::heed_leaving_signal();
+      kestriad_bbs::BbsRecord record;
+      std::memcpy(&record, bytes->data() + n * kestriad_bbs::record_size,
+                  kestriad_bbs::record_size);
+      csv += kestriad_bbs::csv_row(record) + "\n";
+    }
+    if (const std::size_t rest = bytes->size() % kestriad_bbs::record_size; rest != 0) {
+      std::fprintf(stderr,
+                   "kestriad-bbs: %s: the last %zu bytes are not a whole record; left out\n",
+                   input.c_str(), rest);
+    }
+    return csv;
+  });
 }
 
 int from_csv(const std::string& input, const std::string& output) {
-  const auto text = read_input(input);
-  if (!text) return tools::status_error;
-  const kestriad_bbs::CsvRecords parsed = kestriad_bbs::parse_bbs_csv(*text);
-  if (parsed.error_line != 0) {
-    return tool.fail(input + ":" + std::to_string(parsed.error_line) + ": " + parsed.error +
-                     "; nothing written");
-  }
-  std::string bytes;
-  for (const kestriad_bbs::BbsRecord& record : parsed.records) {
-    bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
-  }
-  return deliver(output, bytes);
+  return deliver(output, [&]() -> std::optional<std::string> {
+    const auto text = read_input(input);
+    if (!text) return std::nullopt;
+    const kestriad_bbs::CsvRecords parsed = kestriad_bbs::parse_bbs_csv(*text);
+    if (parsed.error_line != 0) {
+      tool.fail(input + ":" + std::to_string(parsed.error_line) + ": " + parsed.error +
+                "; nothing written");
+      return std::nullopt;
+    }
+    std::string bytes;
+    for (const kestriad_bbs::BbsRecord& record : parsed.records) {
+      bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
+    }
+    return bytes;
+  });
 }
 
 int check(const std::string& input) {
@@ -172,8 +229,9 @@ int search_list(const std::string& input, const tools::CommandLine& line) {
     const std::optional<std::string> path = line.value(option);
     if (!path) continue;
     if (!*bytes_written) return tool.fail(std::string("the search wrote no ") + option + " file");
-    if (std::string why = tools::replace_file(*path, **bytes_written); !why.empty()) {
-      return tool.fail("cannot write " + *path + ": " + why);
+    if (const int status = deliver(path, [&] { return *bytes_written; });
+        status != tools::status_ok) {
+      return status;
     }
   }
   std::fwrite(run.rows.data(), 1, run.rows.size(), stdout);
@@ -189,18 +247,45 @@ std::optional<kestriad_bbs::Edition> read_edition(const std::string& path) {
   return std::move(*edition);
 }
 
+int export_html(const std::string& input, const tools::CommandLine& line) {
+  if (line.has("--all")) return tool.usage_error("--all does not apply to --format html");
+  search::SearchOptions options{};
+  if (std::string error = kestriad_bbs::read_search_options(line, options); !error.empty()) {
+    return tool.usage_error(error);
+  }
+  return deliver(line.output, [&]() -> std::optional<std::string> {
+    if (console::Status used = kestriad_bbs::use_record_file(input); !used) {
+      tool.fail("cannot read " + input + ": " + used.why());
+      return std::nullopt;
+    }
+    kestriad_bbs::ProgramFolder folder;
+    if (!folder.status()) {
+      tool.fail(folder.status().why());
+      return std::nullopt;
+    }
+    return kestriad_bbs::html_board_list(options);
+  });
+}
+
 int export_list(const std::string& input, const tools::CommandLine& line) {
   const std::optional<std::string> format_name = line.value("--format");
-  if (!format_name) return tool.usage_error("export needs --format json|csv|lst|phones");
+  if (!format_name) return tool.usage_error("export needs --format json|csv|lst|phones|html");
+  if (*format_name == "html") return export_html(input, line);
+  if (const std::string search_option = line.option_outside({"--format", "--all", "-o"});
+      !search_option.empty()) {
+    return tool.usage_error(search_option + " applies to --format html only");
+  }
   const auto format = kestriad_bbs::export_format(*format_name);
   if (!format) {
     return tool.usage_error("--format is \"" + *format_name +
-                            "\"; it must be json, csv, lst or phones");
+                            "\"; it must be json, csv, lst, phones or html");
   }
-  const std::optional<kestriad_bbs::Edition> edition = read_edition(input);
-  if (!edition) return tools::status_error;
-  return deliver(line.output, kestriad_bbs::export_boards(edition->records, edition->listed,
-                                                          *format, line.has("--all")));
+  return deliver(line.output, [&]() -> std::optional<std::string> {
+    const std::optional<kestriad_bbs::Edition> edition = read_edition(input);
+    if (!edition) return std::nullopt;
+    return kestriad_bbs::export_boards(edition->records, edition->listed, *format,
+                                       line.has("--all"));
+  });
 }
 
 int diff(const std::string& old_path, const std::string& new_path, bool json) {
@@ -233,7 +318,8 @@ int run(const tools::CommandLine& line) {
     refusal = only({"--min-speed", "--adult", "--rip", "--pay", "--email", "--internet", "--games",
                     "--report", "--trace"});
   } else if (command == "export") {
-    refusal = only({"--format", "--all", "-o"});
+    refusal = only({"--format", "--all", "-o", "--min-speed", "--adult", "--rip", "--pay",
+                    "--email", "--internet", "--games"});
   } else if (command == "diff") {
     refusal = only({"--json"});
     inputs = 2;
@@ -253,9 +339,8 @@ int run(const tools::CommandLine& line) {
   return diff(input, line.names[1], line.has("--json"));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The help, the version, or the command the line asks for.
+int run_line(int argc, char** argv) {
   const tools::CommandLine line = tools::read_command_line(argc, argv, option_names);
   if (tools::asks_for_help(line.command))
     return tool.print_and_end(std::string(usage) + help_details);
@@ -264,4 +349,11 @@ int main(int argc, char** argv) {
   }
   if (!line.error.empty()) return tool.usage_error(line.error);
   return run(line);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tools::catch_leaving_signals();
+  return tools::end_run(run_line(argc, argv));
 }

@@ -259,10 +259,10 @@ TEST_F(KestriadBbs, ErrorsAndBadArguments) {
        "kestriad-bbs: --pay is \"cheap\"; it must be free, pay or donation"},
       {{"search", "LIST.DAT", "--rip"}, 2, "kestriad-bbs: --rip needs a value"},
       {{"search", "LIST.DAT", "--colour", "red"}, 2, "kestriad-bbs: unknown option --colour"},
-      {{"export", "LIST.DAT"}, 2, "kestriad-bbs: export needs --format json|csv|lst|phones"},
+      {{"export", "LIST.DAT"}, 2, "kestriad-bbs: export needs --format json|csv|lst|phones|html"},
       {{"export", "LIST.DAT", "--format", "xml"},
        2,
-       "kestriad-bbs: --format is \"xml\"; it must be json, csv, lst or phones"},
+       "kestriad-bbs: --format is \"xml\"; it must be json, csv, lst, phones or html"},
       {{"diff", "LIST.DAT"}, 2, "kestriad-bbs: diff takes two files"},
   };
   testing_support::expect_refusals(refusals, [](const auto& args) { return run_tool(args); });
