@@ -108,36 +108,30 @@ const tools::OptionNames option_names = {
     {"--all", "--json"}};
 
 std::optional<std::string> read_input(const std::string& path) {
-  std::string why;
-  std::optional<std::string> bytes = tools::read_regular_file(path, why);
-  if (!bytes) tool.fail("cannot read " + path + ": " + why);
-  return bytes;
+  console::Expected<std::string> bytes = tools::read_regular_file(path);
+  if (!bytes) {
+    tool.fail("cannot read " + path + ": " + bytes.why());
+    return std::nullopt;
+  }
+  return std::move(*bytes);
 }
 
 // What a command writes, or nothing when it could not be made (its message given).
 using Product = std::function<std::optional<std::string>()>;
 
-bool write_in_blocks(const std::string& file_name, std::string_view bytes, std::string& why) {
-  std::FILE* file = std::fopen(file_name.c_str(), "wb");
-  if (file == nullptr) {
-    why = std::strerror(errno);
-    return false;
-  }
+console::Status write_in_blocks(std::FILE* file, std::string_view bytes) {
   constexpr std::size_t block = 1 << 16;
-  bool written = true;
-  for (std::size_t at = 0; written && at < bytes.size(); at += block) {
+  for (std::size_t at = 0; at < bytes.size(); at += block) {
     tools::heed_leaving_signal();
     const std::size_t count = std::min(block, bytes.size() - at);
-    written = std::fwrite(bytes.data() + at, 1, count, file) == count;
+    errno = 0;
+    if (std::fwrite(bytes.data() + at, 1, count, file) != count) return tools::system_failure();
   }
-  const int error = errno;
-  if (std::fclose(file) != 0 || !written) {
-    why = std::strerror(written ? errno : error);
-    return false;
-  }
+  errno = 0;
+  if (std::fflush(file) != 0) return tools::system_failure();
   // A signal that came during the last block leaves the old file in place.
   tools::heed_leaving_signal();
-  return true;
+  return {};
 }
 
 // Writes what produce makes to path, or to standard output when there is none. With a
@@ -151,14 +145,15 @@ int deliver(const std::optional<std::string>& path, const Product& produce) {
     return tool.end_output(tools::status_ok);
   }
   bool produced = true;
-  const std::string why =
-      tools::replace_file_with(*path, [&](const std::string& made, std::string& failure) {
+  const console::Status written =
+      tools::replace_file_with(*path, [&](std::FILE* file) -> console::Status {
         const std::optional<std::string> bytes = produce();
         produced = bytes.has_value();
-        return produced && write_in_blocks(made, *bytes, failure);
+        if (!produced) return console::Failure{"nothing was made"};
+        return write_in_blocks(file, *bytes);
       });
   if (!produced) return tools::status_error;
-  if (!why.empty()) return tool.fail("cannot write " + *path + ": " + why);
+  if (!written) return tool.fail("cannot write " + *path + ": " + written.why());
   return tools::status_ok;
 }
 

@@ -18,9 +18,7 @@
 namespace kestriad_bbs {
 
 console::Status use_record_file(const std::string& path) {
-  if (std::string why = tools::regular_file_problem(path); !why.empty()) {
-    return console::Failure{why};
-  }
+  if (console::Status readable = tools::check_regular_file(path); !readable) return readable;
   std::error_code error;
   // Whole, so that the program's folder, which the search makes current, cannot move it.
   const std::filesystem::path whole = std::filesystem::absolute(path, error);
