@@ -144,16 +144,17 @@ void DoorBackend::check_limits() {
 // A wait ends in time for what the door does of itself: to look at a busy line again
 // for the frame that waits, and to end the run at the caller's limits.
 int DoorBackend::wait_ms(int timeout_ms) const {
-  int wait = poll_timeout(timeout_ms);
-  if (pending_ != nullptr) wait = std::min(wait, busy_line_look_ms);
-  const std::uint64_t now = console::host::clock_ms();
-  const auto until = [&](std::uint64_t from, const std::optional<std::uint64_t>& limit) {
-    if (!limit) return;
-    const std::uint64_t end = from + *limit;
-    wait = std::min<std::uint64_t>(static_cast<std::uint64_t>(wait), end > now ? end - now : 0);
+  int wait = poll_timeout(timeout_ms);  // -1: until something comes
+  const auto cut_to = [&wait](std::uint64_t ms) {
+    if (wait < 0 || ms < static_cast<std::uint64_t>(wait)) wait = static_cast<int>(ms);
   };
-  until(last_key_ms_, limits_.idle_ms);
-  until(started_ms_, limits_.time_ms);
+  if (pending_ != nullptr) cut_to(busy_line_look_ms);
+  const std::uint64_t now = console::host::clock_ms();
+  const auto until_limit = [&](std::uint64_t from, const std::optional<std::uint64_t>& limit) {
+    if (limit) cut_to(from + *limit > now ? from + *limit - now : 0);
+  };
+  until_limit(last_key_ms_, limits_.idle_ms);
+  until_limit(started_ms_, limits_.time_ms);
   return wait;
 }
 

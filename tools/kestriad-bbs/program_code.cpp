@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/command_line.h"
 #include "common/files.h"
 #include "common/leaving.h"
 #include "features/search/match.h"
@@ -18,9 +19,7 @@
 namespace kestriad_bbs {
 
 console::Status use_record_file(const std::string& path) {
-  if (std::string why = tools::regular_file_problem(path); !why.empty()) {
-    return console::Failure{why};
-  }
+  if (console::Status readable = tools::check_regular_file(path); !readable) return readable;
   std::error_code error;
   // Whole, so that the program's folder, which the search makes current, cannot move it.
   const std::filesystem::path whole = std::filesystem::absolute(path, error);
@@ -45,7 +44,8 @@ ProgramFolder::ProgramFolder() {
   tools::note_made_folder(path_);
   previous_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (previous_ < 0 || ::chdir(path_.c_str()) != 0) {
-    status_ = console::Failure{"cannot work in " + path_ + ": " + std::strerror(errno)};
+    status_ =
+        console::Failure{"cannot work in " + tools::escaped(path_) + ": " + std::strerror(errno)};
   }
 }
 
