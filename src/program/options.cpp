@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "web/listen_address.h"
+
 namespace program {
 
 const std::vector<SwitchHelp> switch_help = {
@@ -39,6 +41,7 @@ std::string read_number(const char* option, const std::string& text, Number low,
 
 constexpr int largest_node = 99999;
 constexpr double longest_idle_minutes = 24 * 60;
+constexpr int largest_web_nodes = 999;
 
 // One row per option: --help, the reading and the man page's check all follow this.
 const Option options_table[] = {
@@ -80,6 +83,18 @@ const Option options_table[] = {
      "given, 0 for never)",
      [](ShellOptions& o, const std::string& value) {
        return read_number("--idle", value, 0.0, longest_idle_minutes, o.door.idle_minutes);
+     }},
+    {0, "web", "[ADDR:]PORT",
+     "serve the guide to web browsers on PORT of ADDR\n"
+     "(127.0.0.1 unless given), each tab a door of its\n"
+     "own with the --idle limit",
+     [](ShellOptions& o, const std::string& value) {
+       o.web.listen = value;
+       return web::parse_listen_address(value).why();
+     }},
+    {0, "nodes", "N", "the most tabs --web serves at once (8 unless given)",
+     [](ShellOptions& o, const std::string& value) {
+       return read_number("--nodes", value, 1, largest_web_nodes, o.web.nodes);
      }},
     {0, "help", nullptr, "show this text and end",
      [](ShellOptions& o, const std::string&) {
@@ -176,6 +191,9 @@ ShellOptions read_shell_options(int argc, char** argv) {
   }
   if (options.error.empty() && options.door.stdio && !options.door.drop_file.empty()) {
     options.error = "--door and --stdio both name the caller's connection; give one";
+  }
+  if (options.error.empty() && options.web.wanted() && options.door.wanted()) {
+    options.error = "--web starts a door for each tab itself; give it without --door or --stdio";
   }
   return options;
 }

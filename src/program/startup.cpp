@@ -16,6 +16,7 @@
 #include "program/menu_loop.h"
 #include "program/options.h"
 #include "program/sample_folder.h"
+#include "program/web.h"
 #include "services/colour_codes.h"
 #include "services/header_notice.h"
 #include "services/run_flags.h"
@@ -74,7 +75,9 @@ void follow_shell_options(const ShellOptions& options) {
     const std::string why = enter_sample_folder();
     if (!why.empty()) refuse("cannot start the sample run: " + why);
   }
-  // A door reads the data of the folder chosen above, and so starts after it.
+  // A door reads the data of the folder chosen above, and so starts after it; so do the
+  // web server's doors.
+  if (options.web.wanted()) start_web(options);
   if (options.door.wanted()) {
     if (const std::string why = start_door(options.door); !why.empty()) refuse(why);
   }
