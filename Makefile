@@ -3,9 +3,10 @@
 BUILD         := build
 ASAN_BUILD    := build-asan
 PACKAGE_BUILD := build-package
+# Not Debian's luit: installing it removes x11-utils, and with it chromium.
 PACKAGES      := cmake ninja-build g++ libncurses-dev libgtest-dev libbenchmark-dev tmux clang clang-format \
-                 mandoc dpkg-dev file telnet luit \
-                 libboost-dev chromium nodejs npm fonts-dejavu-core curl
+                 mandoc dpkg-dev devscripts bash-completion file telnet tidy chromium \
+                 libboost-dev nodejs npm fonts-dejavu-core curl
 # The sanitizer and fuzzer runtime must be the installed clang's own, whatever its version.
 clang_runtime  = libclang-rt-$$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)-dev
 JOBS          := $(shell nproc 2>/dev/null || echo 2)
@@ -18,8 +19,12 @@ all: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Installs what is missing; the clang runtime is known only once clang is there.
-install_missing = missing=""; for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+# Installs what is missing; the clang runtime is known only once clang is there. A
+# package removed with its configuration left ("deinstall ok config-files") is missing
+# too, so only "install ok installed" counts.
+install_missing = missing=""; for p in $(1); do \
+	  [ "$$(dpkg-query -W -f='$${Status}' $$p 2>/dev/null)" = "install ok installed" ] || missing="$$missing $$p"; \
+	done; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
 	  if [ "$$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi; \
@@ -57,10 +62,15 @@ install: deps
 uninstall:
 	DESTDIR=$(DESTDIR) cmake --build $(BUILD) --target uninstall
 
-# The Debian package, built for /usr in a build of its own.
+# The Debian package, built for /usr in a build of its own with the flags Debian builds
+# its own packages with (dpkg-buildflags, every hardening feature on); the optimisation
+# is theirs too, so Release adds only NDEBUG.
+debian_flags = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 package: deps
 	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-	  -DBUILD_TESTING=OFF -DKESTRIAD_WERROR=ON
+	  -DBUILD_TESTING=OFF -DKESTRIAD_WERROR=ON -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
+	  -DCMAKE_CXX_FLAGS="$$($(debian_flags) CPPFLAGS) $$($(debian_flags) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(debian_flags) LDFLAGS)"
 	cmake --build $(PACKAGE_BUILD) --parallel $(JOBS)
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 
@@ -122,9 +132,6 @@ screenshots: deps
 # The benchmarks at full size, in a Release build of their own (bench/README.md says what each measures).
 BENCH_BUILD := build-bench
 bench: deps
-	@dpkg -s libbenchmark-dev >/dev/null 2>&1 || { \
-	  if [ "$$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi; \
-	  DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -q libbenchmark-dev; }
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRIAD_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build $(BENCH_BUILD)
 	@set -e; for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$(basename $$b)"; $$b; done

@@ -1,32 +1,38 @@
-// The search path (the scan of bbs.dat, the name sort and its trace in debug.dat) at
-// 1,000, 16,000 and 32,767 records, against std::stable_sort of the same names in the
-// same run, and its growth from 16,000 to 32,767 records: about 2 for a linear path,
-// 4 for a quadratic one. The smoke run takes 1,000, 2,000 and 4,095 records (the same
-// doubling).
+// The search path at 1,000, 16,000 and 32,767 records: one FIND (the scan of bbs.dat,
+// the name sort with its trace in debug.dat, the rows of the first page) and the tool's
+// `kestriad-bbs search`, each against `LC_ALL=C sort -s` of the same names in the same
+// run; and what one FIND asks of the system: the opens of bbs.dat and the read and write
+// calls. The smoke run takes 1,000 and 4,095 records and checks only those counts.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "features/search/bbs_record.h"
+#include "features/search/list_row.h"
 #include "features/search/match.h"
 #include "features/search/search_options.h"
 #include "ratios.h"
+#include "support/open_count.h"
 
 namespace {
 
-std::vector<std::string> names;
+constexpr const char* names_file = "names.txt";
+constexpr const char* rows_file = "rows.txt";
 
 // Records that every search with no preference lists: random names (mixed case, some
-// bytes over 127, some over the sort key's 29 characters) and valid codes.
+// bytes over 127, some over the sort key's 29 characters) and valid codes. The names go
+// to names_file too, a line each, for sort(1).
 void generate_records(int count) {
   std::mt19937 random(static_cast<unsigned>(count));
   static const char alphabet[] =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ \x80\x8e\x99";
-  names.clear();
   std::FILE* out = std::fopen(search::record_file, "wb");
+  std::FILE* names = std::fopen(names_file, "wb");
   for (int n = 0; n < count; ++n) {
     search::BbsRecord record{};
     std::string name = "The ";
@@ -37,35 +43,69 @@ void generate_records(int count) {
     record.max_baud = static_cast<std::int8_t>(1 + random() % 6);
     std::strcpy(record.phone, "555-0100");
     std::fwrite(&record, sizeof record, 1, out);
-    names.push_back(name);
+    std::fprintf(names, "%s\n", name.c_str());
   }
   std::fclose(out);
+  std::fclose(names);
 }
 
-void no_preferences() {
-  search::reset_search_options();
-  search::SearchOptions& o = search::search_options;
-  o.adult = o.inet_email = o.full_inet = o.rip = o.doom_games = search::no_preference;
-  o.pay = search::pay_no_preference;
-}
-
-void BM_SearchPath(benchmark::State& state) {
-  generate_records(static_cast<int>(state.range(0)));
-  no_preferences();
-  for (auto _ : state) {
-    search::run_match();
-    benchmark::DoNotOptimize(search::result_count);
+// What FIND does before the user sees the list: the search, then the first page's rows.
+void find() {
+  search::search_options = search::any_board;
+  search::run_match();
+  for (int k = 1; k <= std::min(19, search::result_count); ++k) {
+    search::read_result(k - 1);
+    benchmark::DoNotOptimize(search::list_row(k, search::RowEnd::screen));
   }
+}
+
+void run_or_fail(benchmark::State& state, const std::string& command) {
+  if (std::system(command.c_str()) != 0) state.SkipWithError(("failed: " + command).c_str());
+}
+
+void BM_Find(benchmark::State& state) {
+  generate_records(static_cast<int>(state.range(0)));
+  for (auto _ : state) find();
   if (search::result_count < state.range(0) / 2) state.SkipWithError("too few matches");
 }
 
-void BM_StableSort(benchmark::State& state) {
+void BM_SortS(benchmark::State& state) {
+  generate_records(static_cast<int>(state.range(0)));
+  for (auto _ : state)
+    run_or_fail(state, std::string("LC_ALL=C sort -s ") + names_file + " >sorted.txt");
+}
+
+void BM_ToolSearch(benchmark::State& state) {
   generate_records(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    std::vector<std::string> copy = names;
-    std::stable_sort(copy.begin(), copy.end());
-    benchmark::DoNotOptimize(copy.data());
+    run_or_fail(state, std::string(KESTRIAD_BBS_PATH) + " search " + search::record_file + " >" +
+                           rows_file);
   }
+}
+
+// Writing the bytes the tool's search prints, for what its output alone costs.
+void BM_WriteRows(benchmark::State& state) {
+  generate_records(static_cast<int>(state.range(0)));
+  run_or_fail(state,
+              std::string(KESTRIAD_BBS_PATH) + " search " + search::record_file + " >" + rows_file);
+  std::ifstream in(rows_file, std::ios::binary);
+  const std::string rows((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (auto _ : state) {
+    std::FILE* out = std::fopen("written.txt", "wb");
+    std::fwrite(rows.data(), 1, rows.size(), out);
+    std::fclose(out);
+  }
+}
+
+// The read and write calls this process has made so far.
+long read_write_calls() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0, total = 0;
+  while (io >> key >> value) {
+    if (key == "syscr:" || key == "syscw:") total += value;
+  }
+  return total;
 }
 
 }  // namespace
@@ -75,34 +115,47 @@ int main(int argc, char** argv) {
   bench::ScratchFolder folder;
   search::fill_software_names();
   const std::vector<long> sizes =
-      mode.smoke ? std::vector<long>{1000, 2000, 4095} : std::vector<long>{1000, 16000, 32767};
-  // Three repetitions even in the smoke run: the growth is a ratio of two medians.
-  const int reps = std::max(3, mode.repetitions());
+      mode.smoke ? std::vector<long>{1000, 4095} : std::vector<long>{1000, 16000, 32767};
   for (long size : sizes) {
-    benchmark::RegisterBenchmark("search_path", BM_SearchPath)
-        ->Arg(size)
-        ->Repetitions(reps)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("stable_sort", BM_StableSort)
-        ->Arg(size)
-        ->Repetitions(reps)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    using Body = void (*)(benchmark::State&);
+    for (const auto& [name, function] :
+         {std::pair<const char*, Body>{"find", BM_Find},
+          std::pair<const char*, Body>{"sort_s", BM_SortS},
+          std::pair<const char*, Body>{"tool_search", BM_ToolSearch},
+          std::pair<const char*, Body>{"write_rows", BM_WriteRows}}) {
+      benchmark::RegisterBenchmark(name, function)
+          ->Arg(size)
+          ->Repetitions(mode.repetitions())
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
   }
   std::map<std::string, double> t = bench::run_all();
 
   bench::Checks checks;
-  for (long size : {sizes[0], sizes[2]}) {
+  for (long size : sizes) {
     const std::string n = std::to_string(size);
-    checks.ratio("search path at " + n + " records", t["search_path/" + n] / t["stable_sort/" + n],
-                 "x std::stable_sort of the same names");
+    const double sort_s = t["sort_s/" + n];
+    checks.ratio("FIND to the first page at " + n + " records", t["find/" + n] / sort_s,
+                 "x LC_ALL=C sort -s of the names (goal 3)");
+    checks.ratio("kestriad-bbs search at " + n + " records",
+                 (t["tool_search/" + n] - t["write_rows/" + n]) / sort_s,
+                 "x sort -s, less the time to write its rows (goal 3)");
   }
-  const std::string middle = std::to_string(sizes[1]), top = std::to_string(sizes[2]);
-  const double growth = t["search_path/" + top] / t["search_path/" + middle];
-  // The test run checks a wide margin only: it must pass on a slow, busy machine. The
-  // full run reports the target.
-  checks.at_most("growth " + middle + " -> " + top + " records", growth, mode.smoke ? 3.0 : 2.5,
-                 mode.smoke);
+
+  // What one FIND of the largest file asks of the system; counts, so checked even here.
+  const long largest = sizes.back();
+  generate_records(static_cast<int>(largest));
+  testing_support::OpenCount watch(search::record_file);
+  const long calls_before = read_write_calls();
+  find();
+  const long calls = read_write_calls() - calls_before;
+  const int opens = watch.opens();
+  checks.at_most("opens of bbs.dat in one FIND of " + std::to_string(largest) + " records", opens,
+                 1, true);
+  checks.ratio("read and write calls in that FIND", static_cast<double>(calls),
+               "(the trace's writes included)");
+  checks.at_least("matches of that FIND", search::result_count, static_cast<double>(largest) / 2,
+                  true);
   return checks.status();
 }

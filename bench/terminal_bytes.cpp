@@ -1,8 +1,11 @@
 // Bytes sent to the terminal per key: the program itself, on the real terminal backend
-// (ncurses), in a pseudo-terminal of 80 x 25, for Down in a pull-down, Left and Right
+// in a pseudo-terminal of 80 x 25, for Down in a pull-down, Left and Right
 // between menus, and Page Down in the pager and in the BBS list; beside each, the number
 // of cells whose look changed, which the program's backend counts as it presents. Also
 // the share of a core the program takes while it waits at the menu.
+//
+// The smoke run of the test suite checks a count only: at most 4 bytes a changed cell
+// for each key between the menus.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -31,6 +34,9 @@ namespace {
 class CountingBackend : public console::TerminalBackend {
  public:
   explicit CountingBackend(int report) : report_(report) {}
+  // One time of day for every run: the star backdrop is drawn from it, so each run
+  // counts the bytes of the same picture.
+  std::time_t now() override { return 826794300; }
   void present(const console::Screen& screen) override {
     std::int32_t changed = 0;
     for (std::size_t k = 0; k < screen.cells.size(); ++k) {
@@ -85,6 +91,23 @@ Sent press(const std::string& key) {
   return settle();
 }
 
+// Reads what the program writes for ms, however busy it is (the intro animates).
+void drain(int ms) {
+  char buffer[65536];
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (auto now = std::chrono::steady_clock::now(); now < until;
+       now = std::chrono::steady_clock::now()) {
+    pollfd ready{session.terminal, POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
+    if (::poll(&ready, 1, static_cast<int>(left.count())) > 0 &&
+        ::read(session.terminal, buffer, sizeof buffer) <= 0) {
+      break;
+    }
+  }
+}
+
+// The program as a user starts it, so the menus stand over the star backdrop: the intro
+// is ended by a key, and the menus' first screen is not counted.
 void start_program() {
   const std::filesystem::path sample = KESTRIAD_SAMPLE_DIR;
   for (const char* name : {"KESTRIAD.DAT", "bbs.dat"})
@@ -99,7 +122,7 @@ void start_program() {
     ::close(pipe_ends[0]);
     setenv("TERM", "xterm-256color", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
-    setenv("KESTRIAD", "DEBUG", 1);
+    setenv("KESTRIAD", "/Q", 1);
     setenv("ESCDELAY", "25", 1);
     CountingBackend terminal(pipe_ends[1]);
     console::install_backend(&terminal);
@@ -110,7 +133,8 @@ void start_program() {
   ::close(pipe_ends[1]);
   session.counts = pipe_ends[0];
   fcntl(session.counts, F_SETFL, O_NONBLOCK);
-  settle(500);  // the first screen
+  drain(300);
+  press(" ");  // the intro ends with its pass
 }
 
 void stop_program() {
@@ -163,28 +187,40 @@ void measure(benchmark::State& state, const std::string& what, const std::string
 
 const std::string up = "\x1b[A", down = "\x1b[B", right = "\x1b[C", left = "\x1b[D";
 const std::string enter = "\r", escape = "\x1b", page_down = "\x1b[6~";
+// The pager leaves the key reader's colours behind: each menu is cleared in them.
+const std::string after_pager = ", after the pager";
 
 // The program opens on the main menu's pull-down, its first item lit.
 void BM_PulldownDown(benchmark::State& state) {
   measure(state, "Down in a pull-down", down);
 }
 
-// Right to the next menu and Left back, in turn; each opens on its first item. Each menu
-// clears the screen in the colours the key reader left, which differ after the pager.
-void BM_MenuRightLeft(benchmark::State& state, const std::string& what) {
+const char* const menu_names[] = {"Kestriad", "Advertisements", "Internet", "Exit"};
+
+// Round the ring to the right and back to the left: each key from each menu once a
+// turn, each menu opening on its first item over the backdrop.
+void BM_MenuRing(benchmark::State& state, const std::string& after) {
   for (auto _ : state) {
     double seconds = 0;
-    for (const std::string& key : {right, left}) {
-      const Sent sent = press(key);
-      Totals& t = totals[what];
-      t.bytes += sent.bytes;
-      t.cells += sent.cells;
-      ++t.keys;
-      seconds += sent.seconds;
+    int menu = 0;
+    struct Turn {
+      const std::string& key;
+      const char* name;
+      int step;
+    };
+    for (const Turn& turn : {Turn{right, "Right", 1}, Turn{left, "Left", 3}}) {
+      for (int k = 0; k < 4; ++k) {
+        const Sent sent = press(turn.key);
+        Totals& t = totals[std::string(turn.name) + " from " + menu_names[menu] + after];
+        t.bytes += sent.bytes;
+        t.cells += sent.cells;
+        ++t.keys;
+        seconds += sent.seconds;
+        menu = (menu + turn.step) % 4;
+      }
     }
-    state.SetIterationTime(seconds / 2);
+    state.SetIterationTime(seconds / 8);
   }
-  report(state, totals[what]);
 }
 
 void BM_PagerPageDown(benchmark::State& state) {
@@ -210,13 +246,9 @@ int main(int argc, char** argv) {
 
   const int keys = mode.smoke ? 2 : 4;
   benchmark::RegisterBenchmark("pulldown_down", BM_PulldownDown)->Iterations(keys)->UseManualTime();
-  const std::string menus = "Left/Right between menus";
-  const std::string menus_after_pager = "Left/Right between menus, after the pager";
-  benchmark::RegisterBenchmark("menu_right_left", BM_MenuRightLeft, menus)
-      ->Iterations(keys)
-      ->UseManualTime();
+  benchmark::RegisterBenchmark("menu_ring", BM_MenuRing, "")->Iterations(keys)->UseManualTime();
   benchmark::RegisterBenchmark("pager_page_down", BM_PagerPageDown)->Iterations(2)->UseManualTime();
-  benchmark::RegisterBenchmark("menu_right_left_after_pager", BM_MenuRightLeft, menus_after_pager)
+  benchmark::RegisterBenchmark("menu_ring_after_pager", BM_MenuRing, after_pager)
       ->Iterations(1)
       ->UseManualTime();
   benchmark::RegisterBenchmark("list_page_down", BM_ListPageDown)->Iterations(2)->UseManualTime();
@@ -231,8 +263,8 @@ int main(int argc, char** argv) {
                   static_cast<double>(t.cells) / static_cast<double>(t.keys));
     const double per_cell =
         static_cast<double>(t.bytes) / static_cast<double>(std::max(t.cells, 1L));
-    if (what.starts_with(menus)) {
-      checks.at_most(what + ", bytes per changed cell", per_cell, mode.smoke ? 8 : 6, true);
+    if (what.starts_with("Right from") || what.starts_with("Left from")) {
+      checks.at_most(what + ", bytes per changed cell", per_cell, 4, true);
     } else {
       checks.ratio(what + ", bytes per changed cell", per_cell, "");
     }

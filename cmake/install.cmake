@@ -7,10 +7,46 @@ target_compile_definitions(kestriad_program PRIVATE
   KESTRIAD_SAMPLE_FROM_BINARY="${sample_from_binary}"
   KESTRIAD_SAMPLE_INSTALLED="${CMAKE_INSTALL_FULL_DATADIR}/kestriad/sample")
 
+set(sources_install_dir ${CMAKE_INSTALL_DATADIR}/kestriad/sources)
+# Where Debian's bash-completion looks for a command's completion: a file named for it.
+set(completions_install_dir ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+set(man_install_dir ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The folders an installation puts files in. The install notes those of them, and of
+# their parents, that are not there yet; uninstall removes the noted ones once they are
+# empty, and never a folder that was there before.
+set(install_folders ${CMAKE_INSTALL_BINDIR} ${sample_install_dir} ${sources_install_dir}/articles
+    ${CMAKE_INSTALL_DOCDIR} ${man_install_dir} ${completions_install_dir})
+set(made_folders_note ${CMAKE_BINARY_DIR}/install_folders.txt)
+install(CODE "
+  set(made \"\")
+  if(EXISTS \"${made_folders_note}\")
+    file(STRINGS \"${made_folders_note}\" made)
+  endif()
+  foreach(folder ${install_folders})
+    cmake_path(APPEND CMAKE_INSTALL_PREFIX \${folder} OUTPUT_VARIABLE path)
+    set(path \"\$ENV{DESTDIR}\${path}\")
+    cmake_path(NORMAL_PATH path)
+    while(NOT EXISTS \"\${path}\" AND NOT path STREQUAL \"\")
+      string(REGEX REPLACE \"/+$\" \"\" path \"\${path}\")
+      list(APPEND made \"\${path}\")
+      cmake_path(GET path PARENT_PATH path)
+    endwhile()
+  endforeach()
+  list(REMOVE_DUPLICATES made)
+  list(JOIN made \"\\n\" made)
+  file(WRITE \"${made_folders_note}\" \"\${made}\\n\")
+")
+
 install(TARGETS kestriad kestriad-dat kestriad-bbs RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${sample_articles} ${sample_bbs} DESTINATION ${sample_install_dir})
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/articles DESTINATION ${CMAKE_INSTALL_DATADIR}/kestriad/sources)
-install(FILES ${CMAKE_SOURCE_DIR}/data/bbs.csv DESTINATION ${CMAKE_INSTALL_DATADIR}/kestriad/sources)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/articles DESTINATION ${sources_install_dir})
+install(FILES ${CMAKE_SOURCE_DIR}/data/bbs.csv DESTINATION ${sources_install_dir})
+# One completion serves the three programs; each reads its words from its program's --help.
+foreach(program kestriad kestriad-dat kestriad-bbs)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/kestriad.bash-completion
+          DESTINATION ${completions_install_dir} RENAME ${program})
+endforeach()
 # Debian wants a changelog beside the copyright; its version and maintainer are the
 # project's and the package's own.
 set(changelog ${CMAKE_BINARY_DIR}/doc/changelog)
@@ -38,8 +74,8 @@ foreach(page ${man_pages})
   list(APPEND compressed_pages ${compressed})
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${compressed_pages})
-install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${compressed_pages} DESTINATION ${man_install_dir})
 
-# The uninstall step removes exactly what the last install wrote.
+# The uninstall step removes exactly what the last install wrote, and the folders it made.
 configure_file(${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake.in ${CMAKE_BINARY_DIR}/uninstall.cmake @ONLY)
 add_custom_target(uninstall COMMAND ${CMAKE_COMMAND} -P ${CMAKE_BINARY_DIR}/uninstall.cmake)

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "web/listen_address.h"
 
@@ -22,21 +23,22 @@ struct Option {
   const char* long_name;   // without its "--"
   const char* value_name;  // nullptr for an option that takes no value
   const char* text;        // for --help; "\n" starts a further line
-  // Returns why the value cannot be used, or "" when it can.
-  std::string (*apply)(ShellOptions& options, const std::string& value);
+  // Fails, saying why, when the value cannot be used.
+  console::Status (*apply)(ShellOptions& options, const std::string& value);
 };
 
 // A whole number (or, where fractions are wanted, a decimal one) from low to high.
 template <class Number>
-std::string read_number(const char* option, const std::string& text, Number low, Number high,
-                        Number& value) {
+console::Status read_number(const char* option, const std::string& text, Number low, Number high,
+                            Number& value) {
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   if (error == std::errc{} && stop == end && !text.empty() && value >= low && value <= high) {
-    return "";
+    return {};
   }
-  return std::string(option) + " wants a number from " + std::to_string(static_cast<int>(low)) +
-         " to " + std::to_string(static_cast<int>(high)) + ", not '" + text + "'";
+  return console::Failure{std::string(option) + " wants a number from " +
+                          std::to_string(static_cast<int>(low)) + " to " +
+                          std::to_string(static_cast<int>(high)) + ", not '" + text + "'"};
 }
 
 constexpr int largest_node = 99999;
@@ -50,7 +52,7 @@ const Option options_table[] = {
      "results.txt, debug.dat and temp.002 there",
      [](ShellOptions& o, const std::string& value) {
        o.directories.push_back(value);
-       return std::string();
+       return console::Status();
      }},
     {0, "sample", nullptr,
      "run on the installed sample data, copied afresh\n"
@@ -59,7 +61,7 @@ const Option options_table[] = {
      "its results.txt",
      [](ShellOptions& o, const std::string&) {
        o.sample = true;
-       return std::string();
+       return console::Status();
      }},
     {0, "door", "PATH",
      "run as a door for a BBS caller, on the connection\n"
@@ -67,12 +69,13 @@ const Option options_table[] = {
      "folder holding door32.sys)",
      [](ShellOptions& o, const std::string& value) {
        o.door.drop_file = value;
-       return std::string(value.empty() ? "--door needs PATH" : "");
+       return value.empty() ? console::Status(console::Failure{"--door needs PATH"})
+                            : console::Status();
      }},
     {0, "stdio", nullptr, "run as a door on standard input and output",
      [](ShellOptions& o, const std::string&) {
        o.door.stdio = true;
-       return std::string();
+       return console::Status();
      }},
     {0, "node", "N", "the node number of a --stdio door (1 unless given)",
      [](ShellOptions& o, const std::string& value) {
@@ -90,7 +93,7 @@ const Option options_table[] = {
      "own with the --idle limit",
      [](ShellOptions& o, const std::string& value) {
        o.web.listen = value;
-       return web::parse_listen_address(value).why();
+       return web::parse_listen_address(value).status();
      }},
     {0, "nodes", "N", "the most tabs --web serves at once (8 unless given)",
      [](ShellOptions& o, const std::string& value) {
@@ -99,12 +102,12 @@ const Option options_table[] = {
     {0, "help", nullptr, "show this text and end",
      [](ShellOptions& o, const std::string&) {
        o.help = true;
-       return std::string();
+       return console::Status();
      }},
     {0, "version", nullptr, "show the name and version and end",
      [](ShellOptions& o, const std::string&) {
        o.version = true;
-       return std::string();
+       return console::Status();
      }},
 };
 
@@ -170,30 +173,40 @@ const Option* find_option(std::string_view argument, std::optional<std::string>&
 
 ShellOptions read_shell_options(int argc, char** argv) {
   ShellOptions options;
-  for (int i = 1; i < argc && options.error.empty(); ++i) {
+  const auto refuse = [&options](std::string why) {
+    options.outcome = console::Failure{std::move(why)};
+  };
+  bool options_ended = false;
+  for (int i = 1; i < argc && options.outcome.ok(); ++i) {
     std::optional<std::string> value;
-    const Option* option = find_option(argv[i], value);
+    const Option* option = options_ended ? nullptr : find_option(argv[i], value);
     if (option == nullptr) {
-      options.switch_arguments.push_back(argv[i]);
+      // "--" ends the options; what follows is left for the switch scan, whatever it
+      // looks like.
+      if (!options_ended && std::string_view(argv[i]) == "--") {
+        options_ended = true;
+      } else {
+        options.switch_arguments.push_back(argv[i]);
+      }
       continue;
     }
     if (option->value_name && !value) {
       if (i + 1 >= argc) {
-        options.error = std::string("option '") + argv[i] + "' needs " + option->value_name;
+        refuse(std::string("option '") + argv[i] + "' needs " + option->value_name);
         break;
       }
       value = argv[++i];
     }
-    options.error = option->apply(options, value.value_or(""));
+    options.outcome = option->apply(options, value.value_or(""));
   }
-  if (options.error.empty() && options.sample && !options.directories.empty()) {
-    options.error = "--sample and -C both choose the folder to work in; give one";
+  if (options.outcome.ok() && options.sample && !options.directories.empty()) {
+    refuse("--sample and -C both choose the folder to work in; give one");
   }
-  if (options.error.empty() && options.door.stdio && !options.door.drop_file.empty()) {
-    options.error = "--door and --stdio both name the caller's connection; give one";
+  if (options.outcome.ok() && options.door.stdio && !options.door.drop_file.empty()) {
+    refuse("--door and --stdio both name the caller's connection; give one");
   }
-  if (options.error.empty() && options.web.wanted() && options.door.wanted()) {
-    options.error = "--web starts a door for each tab itself; give it without --door or --stdio";
+  if (options.outcome.ok() && options.web.wanted() && options.door.wanted()) {
+    refuse("--web starts a door for each tab itself; give it without --door or --stdio");
   }
   return options;
 }
@@ -214,9 +227,9 @@ std::string usage_text() {
       "writes the others in nodes/N of the state folder, one for each node):\n";
   for (const auto& [name, text] : files_help) add_row(out, name, text);
   out +=
-      "\nAny other argument is ignored. Exit status: 0 at the end of a run, 1 when\n"
-      "KESTRIAD.DAT cannot be opened, 255 when it fails its checksum, 2 when the\n"
-      "options cannot be followed.\n";
+      "\nAny other argument is ignored; after \"--\" no argument is read as an option.\n"
+      "Exit status: 0 at the end of a run, 1 when KESTRIAD.DAT cannot be opened, 255\n"
+      "when it fails its checksum, 2 when the options cannot be followed.\n";
   return out;
 }
 

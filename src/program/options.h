@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "console/base/outcome.h"
+
 namespace program {
 
 // How a BBS starts the program as a door for one of its callers.
@@ -32,7 +34,7 @@ struct ShellOptions {
   DoorOptions door;
   WebOptions web;
   std::vector<const char*> switch_arguments;  // what start-up's switch scan looks at
-  std::string error;  // why the arguments cannot be followed, when they cannot
+  console::Status outcome;  // failed, saying why, when the arguments cannot be followed
 };
 
 ShellOptions read_shell_options(int argc, char** argv);

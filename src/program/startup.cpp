@@ -1,14 +1,20 @@
 // Start-up, options, help screen and shutdown.
 #include "program/startup.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "console/base/ascii_case.h"
 #include "console/console.h"
 #include "console/files/file_system.h"
 #include "console/files/shell_text.h"
+#include "features/articles/data_file.h"
 #include "features/articles/sections.h"
 #include "features/search/bbs_record.h"
 #include "program/door.h"
@@ -59,7 +65,7 @@ void apply_environment() {
 // What the shell user's options ask for before the run itself: a text to show and the
 // end, or the folder to work in. Nothing of the run starts when they cannot be followed.
 void follow_shell_options(const ShellOptions& options) {
-  if (!options.error.empty()) refuse(options.error);
+  if (!options.outcome) refuse(options.outcome.why());
   if (options.help || options.version) {
     if (!console::print_for_shell(options.help ? usage_text() : version_text())) {
       console::complain_to_shell("kestriad: cannot write to standard output\n");
@@ -83,7 +89,33 @@ void follow_shell_options(const ShellOptions& options) {
   }
 }
 
+// Why the article file cannot be opened where the run looks for it; empty when it can.
+std::string why_data_file_fails(const std::string& path) {
+  if (std::FILE* file = console::open_regular_file(path.c_str())) {
+    std::fclose(file);
+    return "";
+  }
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return std::strerror(errno);
+  return S_ISREG(status.st_mode) ? "it cannot be read" : "it is not a regular file";
+}
+
+bool data_missing_at_start = false;
+
 }  // namespace
+
+void tell_of_missing_data() {
+  if (!data_missing_at_start) return;
+  // Looked for again, in case the file came while the run went on.
+  const std::string path = articles::data_file_path("KESTRIAD.DAT");
+  const std::string why = why_data_file_fails(path);
+  if (why.empty()) return;
+  console::complain_to_shell(
+      "kestriad: cannot open KESTRIAD.DAT in " +
+      std::filesystem::absolute(path).parent_path().string() + " (" + why +
+      "); 'kestriad --sample' runs on the sample data, 'kestriad -C DIR' in the folder DIR "
+      "that holds the data files\n");
+}
 
 void program_main(int argc, char** argv) {
   const ShellOptions options = read_shell_options(argc, argv);
@@ -98,6 +130,7 @@ void program_main(int argc, char** argv) {
   }
   services::fill_header_notice();
   search::fill_software_names();
+  data_missing_at_start = !why_data_file_fails(articles::data_file_path("KESTRIAD.DAT")).empty();
   if (debug_mode == 0) show_intro();
   articles::load_article_index();
   menu_loop();

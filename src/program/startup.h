@@ -7,6 +7,11 @@ namespace program {
 // the intro, the article index and the main loop. Never returns.
 [[noreturn]] void program_main(int argc, char** argv);
 
+// A run without its article file ends with status 1 and leaves the screen as it was;
+// the shell user still learns why from this, called once the terminal is given back:
+// one line on standard error when the file was missing at start and still is.
+void tell_of_missing_data();
+
 // Closing screens (outside debug mode), temp.002 deleted, exit status 0.
 [[noreturn]] void end_program();
 

@@ -23,8 +23,9 @@ expect_equal "$(wait_for_status)" 1 "status for a missing file in debug mode"
 expect_terminal_restored
 expect_equal "$(row_text 1)" "Error loading KESTRIAD.DAT" "the message in debug mode"
 
-# Outside debug mode the check finds it missing first, and says nothing.
-run_in_pane "cd $work && $KESTRIAD_BUILD/kestriad"
+# Outside debug mode the check finds it missing first, and the screen shows nothing
+# (the line on standard error that tells why is test_shell_options's).
+run_in_pane "cd $work && $KESTRIAD_BUILD/kestriad 2>/dev/null"
 expect_equal "$(wait_for_status)" 1 "status for a missing file"
 expect_terminal_restored
 expect_equal "$(row_text 1)" '$' "nothing but the prompt"

@@ -1,7 +1,8 @@
 # The shell user's options on the real program: --help and --version with no terminal
-# at all, -C DIR working in that folder, --sample on the sample beside the build in a
-# folder of the user's own; and each one's error: status 2, a message on standard
-# error, nothing of the run started.
+# at all, "--" ending the options, -C DIR working in that folder, --sample on the sample
+# beside the build in a folder of the user's own; each one's error: status 2, a message
+# on standard error, nothing of the run started; and the line that tells of a missing
+# KESTRIAD.DAT.
 source "$(dirname "$0")/lib.sh"
 kestriad=$KESTRIAD_BUILD/kestriad
 version=$(grep -o 'kestriad VERSION [0-9.]*' "$KESTRIAD_SOURCE/CMakeLists.txt" | cut -d' ' -f3)
@@ -47,13 +48,49 @@ if [ ! -e "$prefix/share/kestriad/sample" ]; then
   kestriad=$E2E_DIR/alone/kestriad expect_error "the sample data is not installed" --sample
 fi
 
+# "--" ends the options: what follows is no option, and so no help text or version.
+"$kestriad" -- --help --version </dev/null >"$E2E_DIR/stdout" 2>&1 || true
+! grep -q '^Usage: kestriad\|^kestriad [0-9]' "$E2E_DIR/stdout" || fail "an option read after --"
+expect_equal "$("$kestriad" --directory "$E2E_DIR" -- /? | head -n 1)" \
+  "Valid Command-Line parameters for Kestriad" "a switch after --"
+
+# No article file where the run looks: status 1, the run's own output as it was (none,
+# or the section reader's message in debug mode), and on standard error one line that
+# says where it looked and what to do, with or without a terminal.
+empty=$E2E_DIR/empty
+mkdir -p "$empty" "$E2E_DIR/folder/KESTRIAD.DAT"
+advice="'kestriad --sample' runs on the sample data, 'kestriad -C DIR' in the folder DIR that holds the data files"
+missing="kestriad: cannot open KESTRIAD.DAT in $empty (No such file or directory); $advice"
+while IFS='|' read -r setting folder said stdout; do
+  status=0
+  (cd "$folder" && env "$setting" setsid -w "$kestriad" </dev/null >"$E2E_DIR/stdout" 2>"$E2E_DIR/stderr") ||
+    status=$?
+  expect_equal "$status" 1 "status without KESTRIAD.DAT ($setting $folder)"
+  expect_equal "$(cat "$E2E_DIR/stderr")" "$said" "standard error without KESTRIAD.DAT ($setting $folder)"
+  expect_equal "$(tr -d '\r' <"$E2E_DIR/stdout")" "$stdout" "standard output without KESTRIAD.DAT ($setting $folder)"
+done <<CASES
+KESTRIAD=|$empty|$missing|
+KESTRIAD=DEBUG|$empty|$missing|Error loading KESTRIAD.DAT
+KESTRIAD=|$E2E_DIR/folder|kestriad: cannot open KESTRIAD.DAT in $E2E_DIR/folder (it is not a regular file); $advice|
+CASES
+start_terminal
+run_in_pane "cd $empty && $kestriad 2>$E2E_DIR/stderr"
+expect_equal "$(wait_for_status)" 1 "status without KESTRIAD.DAT in a terminal"
+expect_terminal_restored
+expect_equal "$(screen_text | grep -v '^$')" '$' "the screen after a run without KESTRIAD.DAT"
+expect_equal "$(cat "$E2E_DIR/stderr")" "$missing" "standard error without KESTRIAD.DAT in a terminal"
+# Written to the terminal itself, the line stands alone above the next prompt.
+run_in_pane "cd $empty && $kestriad"
+expect_equal "$(wait_for_status)" 1 "status without KESTRIAD.DAT, standard error in the terminal"
+expect_terminal_restored
+expect_equal "$(screen_text | grep -v '^$' | tr -d '\n')" "$missing\$" "the terminal after a run without KESTRIAD.DAT"
+
 # -C: the data is read in DIR and the scratch file of DIR is the one removed at the end.
 work="$E2E_DIR/lists"
 mkdir -p "$work" "$E2E_DIR/elsewhere"
 cp "$KESTRIAD_BUILD/sample/KESTRIAD.DAT" "$KESTRIAD_BUILD/sample/bbs.dat" "$work/"
 echo stale >"$work/temp.002"
 echo mine >"$E2E_DIR/elsewhere/temp.002"
-start_terminal
 run_in_pane "cd $E2E_DIR/elsewhere && KESTRIAD=DEBUG $kestriad -C ../lists"
 wait_for_text 'Complete List'
 send_keys Left Enter

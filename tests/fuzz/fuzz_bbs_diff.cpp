@@ -10,14 +10,17 @@
 
 #include "fuzz_support.h"
 #include "kestriad-bbs/bbs_diff.h"
-#include "kestriad-bbs/program_folder.h"
+#include "kestriad-bbs/program_code.h"
 
 namespace {
 
 kestriad_bbs::Edition read_edition(std::string_view bytes) {
-  kestriad_bbs::ProgramFolder folder(bytes);
-  if (!folder.ready()) std::abort();
-  return {kestriad_bbs::read_all_records(), kestriad_bbs::listed_records()};
+  fuzz_support::write_input(search::record_file,
+                            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  console::Expected<kestriad_bbs::Edition> edition =
+      kestriad_bbs::read_edition(search::record_file);
+  if (!edition) std::abort();
+  return std::move(*edition);
 }
 
 void expect_each_once(const std::vector<std::size_t>& unpaired, std::size_t count,

@@ -12,7 +12,7 @@
 #include "kestriad-bbs/bbs_check.h"
 #include "kestriad-bbs/bbs_csv.h"
 #include "kestriad-bbs/bbs_export.h"
-#include "kestriad-bbs/program_folder.h"
+#include "kestriad-bbs/program_code.h"
 
 namespace {
 
@@ -34,10 +34,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  kestriad_bbs::ProgramFolder folder(bytes);
-  if (!folder.ready()) std::abort();
-  const std::vector<search::BbsRecord> records = kestriad_bbs::read_all_records();
-  const std::vector<bool> listed = kestriad_bbs::listed_records();
+  fuzz_support::write_input(search::record_file, data, size);
+  console::Expected<kestriad_bbs::Edition> edition =
+      kestriad_bbs::read_edition(search::record_file);
+  if (!edition) std::abort();
+  const std::vector<search::BbsRecord>& records = edition->records;
+  const std::vector<bool>& listed = edition->listed;
   if (records.size() != size / search::record_size || listed.size() != records.size()) std::abort();
 
   for (const search::BbsRecord& record : records) {

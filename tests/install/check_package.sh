@@ -24,4 +24,15 @@ diff <(expected_files "$source_dir" /usr) \
 
 dpkg-deb -x "$deb" "$scratch/root"
 check_installed_tree "$scratch/root" /usr "$scratch" "$build_dir"
+
+# Built as Debian builds its packages: every hardening feature that this Debian's
+# dpkg-buildflags turns on is in each program. Control-flow protection is among them only
+# where dpkg-buildflags adds it (Debian 13 on; not Debian 12).
+skip=()
+DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS | grep -q -- -fcf-protection ||
+  skip+=(--nocfprotection)
+for program in kestriad kestriad-dat kestriad-bbs; do
+  hardening-check --quiet "${skip[@]}" "$scratch/root/usr/bin/$program" ||
+    fail "$program lacks a hardening feature (hardening-check above)"
+done
 echo "package $(basename "$deb"): ok"

@@ -9,7 +9,8 @@ expected_files() {
     printf '%s\n' bin/kestriad bin/kestriad-dat bin/kestriad-bbs \
       share/kestriad/sample/KESTRIAD.DAT share/kestriad/sample/bbs.dat \
       share/kestriad/sources/bbs.csv share/doc/kestriad/README.md share/doc/kestriad/copyright \
-      share/doc/kestriad/changelog.gz
+      share/doc/kestriad/changelog.gz share/bash-completion/completions/kestriad \
+      share/bash-completion/completions/kestriad-dat share/bash-completion/completions/kestriad-bbs
     for article in "$source_dir"/data/articles/*; do
       echo "share/kestriad/sources/articles/$(basename "$article")"
     done

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/leaving.h"
 #include "console/files/file_system.h"
 
 namespace tools {
@@ -50,6 +51,7 @@ std::optional<std::string> read_regular_file(const std::string& path, std::strin
   std::string bytes;
   char block[65536];
   for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) {
+    heed_leaving_signal();
     bytes.append(block, got);
   }
   const bool failed = std::ferror(file) != 0;

@@ -2,6 +2,7 @@
 // fit its record is refused rather than cut or guessed at.
 #include "kestriad-bbs/bbs_csv.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -238,10 +239,22 @@ std::string fill_record(BbsRecord& r, const std::vector<std::string>& f) {
 
 std::string cp437_to_utf8(std::string_view text) {
   std::string out;
-  for (char c : text) {
-    console::glyphs::append_utf8(out, console::glyphs::unicode_of(static_cast<std::uint8_t>(c)));
-  }
+  append_cp437_as_utf8(out, text);
   return out;
+}
+
+void append_cp437_as_utf8(std::string& out, std::string_view text) {
+  // The printable ASCII bytes are their own glyphs: they go over in runs.
+  const auto plain = [](char c) { return c >= 0x20 && c < 0x7F; };
+  while (!text.empty()) {
+    const std::size_t run =
+        static_cast<std::size_t>(std::find_if_not(text.begin(), text.end(), plain) - text.begin());
+    out.append(text.substr(0, run));
+    if (run == text.size()) break;
+    console::glyphs::append_utf8(out,
+                                 console::glyphs::unicode_of(static_cast<std::uint8_t>(text[run])));
+    text.remove_prefix(run + 1);
+  }
 }
 
 std::string csv_row(const BbsRecord& r) {

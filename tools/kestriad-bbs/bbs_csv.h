@@ -35,5 +35,7 @@ using console::glyphs::is_control_byte;
 
 // Code page 437 text as UTF-8, each byte by its glyph.
 std::string cp437_to_utf8(std::string_view text);
+// The same added to the end of out.
+void append_cp437_as_utf8(std::string& out, std::string_view text);
 
 }  // namespace kestriad_bbs

@@ -7,14 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "features/search/bbs_record.h"
+#include "kestriad-bbs/program_code.h"
 
 namespace kestriad_bbs {
-
-struct Edition {
-  std::vector<search::BbsRecord> records;
-  std::vector<bool> listed;
-};
 
 struct FieldChange {
   std::string field;

@@ -53,18 +53,20 @@ std::string read_search_options(const tools::CommandLine& line, search::SearchOp
   return {};
 }
 
-SearchRun run_search(const search::SearchOptions& options, bool report) {
+SearchRun run_search(const search::SearchOptions& options, bool report, bool trace) {
   search::search_options = options;
   search::search_options.report_to = report ? report_to_file : 0;
 
   SearchRun run;
   search::run_match();
+  run.rows.reserve(static_cast<std::size_t>(search::result_count) * 80);  // a row's width
   for (int k = 1; k <= search::result_count; ++k) {
-    search::read_bbs_record(search::result_list[static_cast<std::size_t>(k)]);
-    run.rows += cp437_to_utf8(search::list_row(k, search::RowEnd::none)) + "\n";
+    search::read_result(k - 1);
+    append_cp437_as_utf8(run.rows, search::list_row(k, search::RowEnd::none));
+    run.rows += '\n';
   }
   std::string why;
-  run.trace = tools::read_regular_file(search::trace_file, why);
+  if (trace) run.trace = tools::read_regular_file(search::trace_file, why);
   if (report) {
     search::write_report();
     run.report = tools::read_regular_file(search::report_file, why);

@@ -20,8 +20,9 @@ struct SearchRun {
   std::optional<std::string> trace;   // the bytes of debug.dat
 };
 
-// Runs FIND over bbs.dat of the current folder, as the program does with Report To
-// RESULTS.TXT when report is asked for, writing results.txt and debug.dat there.
-SearchRun run_search(const search::SearchOptions& options, bool report);
+// Runs FIND over the record file in use, as the program does with Report To RESULTS.TXT
+// when report is asked for, writing results.txt and debug.dat in the current folder;
+// the trace's bytes are kept only when trace is asked for.
+SearchRun run_search(const search::SearchOptions& options, bool report, bool trace);
 
 }  // namespace kestriad_bbs

@@ -14,7 +14,8 @@
 #include "kestriad-bbs/bbs_diff.h"
 #include "kestriad-bbs/bbs_export.h"
 #include "kestriad-bbs/bbs_search.h"
-#include "kestriad-bbs/program_folder.h"
+#include "kestriad-bbs/html_export.h"
+#include "kestriad-bbs/program_code.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ constexpr const char* usage =
     "                    [--pay free|pay|donation] [--email yes|no] [--internet yes|no]\n"
     "                    [--games yes|no] [--report FILE] [--trace FILE]\n"
     "       kestriad-bbs export BBS.DAT --format json|csv|lst|phones [--all] [-o FILE]\n"
+    "       kestriad-bbs export BBS.DAT --format html [SEARCH OPTIONS] [-o FILE]\n"
     "       kestriad-bbs diff OLD.DAT NEW.DAT [--json]\n"
     "       kestriad-bbs --help | -h | --version\n"
     "An option's value follows it as a word of its own or after '=' (--format=json);\n"
@@ -72,6 +74,11 @@ constexpr const char* help_details =
     "        csv      as to-csv\n"
     "        lst      a SyncTERM dialing directory, a modem entry per board\n"
     "        phones   name, a tab and the number to dial, a line per board\n"
+    "        html     a page for a web browser: the boards search finds (its options\n"
+    "                 --min-speed, --adult, --rip, --pay, --email, --internet and\n"
+    "                 --games apply, and --all does not) in its order, with the\n"
+    "                 result list's columns, sortable, the phone numbers as tel:\n"
+    "                 links and each board's detail card; no server or network needed\n"
     "  diff OLD.DAT NEW.DAT [--json]\n"
     "      Boards removed, added and changed (each changed field old -> new) between two\n"
     "      editions. A board is the same board when its name (letter case ignored) and\n"
@@ -158,13 +165,14 @@ int search_list(const std::string& input, const tools::CommandLine& line) {
   if (std::string error = kestriad_bbs::read_search_options(line, options); !error.empty()) {
     return tool.usage_error(error);
   }
-  const auto bytes = read_input(input);
-  if (!bytes) return tools::status_error;
+  if (console::Status used = kestriad_bbs::use_record_file(input); !used) {
+    return tool.fail("cannot read " + input + ": " + used.why());
+  }
   kestriad_bbs::SearchRun run;
   {
-    kestriad_bbs::ProgramFolder folder(*bytes);
-    if (!folder.ready()) return tool.fail(folder.why());
-    run = kestriad_bbs::run_search(options, line.has("--report"));
+    kestriad_bbs::ProgramFolder folder;
+    if (!folder.status()) return tool.fail(folder.status().why());
+    run = kestriad_bbs::run_search(options, line.has("--report"), line.has("--trace"));
   }
   for (const auto& [option, bytes_written] :
        {std::pair{"--report", &run.report}, std::pair{"--trace", &run.trace}}) {
@@ -180,23 +188,44 @@ int search_list(const std::string& input, const tools::CommandLine& line) {
 }
 
 std::optional<kestriad_bbs::Edition> read_edition(const std::string& path) {
-  const auto bytes = read_input(path);
-  if (!bytes) return std::nullopt;
-  kestriad_bbs::ProgramFolder folder(*bytes);
-  if (!folder.ready()) {
-    tool.fail(folder.why());
+  console::Expected<kestriad_bbs::Edition> edition = kestriad_bbs::read_edition(path);
+  if (!edition) {
+    tool.fail("cannot read " + path + ": " + edition.why());
     return std::nullopt;
   }
-  return kestriad_bbs::Edition{kestriad_bbs::read_all_records(), kestriad_bbs::listed_records()};
+  return std::move(*edition);
+}
+
+int export_html(const std::string& input, const tools::CommandLine& line) {
+  if (line.has("--all")) return tool.usage_error("--all does not apply to --format html");
+  search::SearchOptions options{};
+  if (std::string error = kestriad_bbs::read_search_options(line, options); !error.empty()) {
+    return tool.usage_error(error);
+  }
+  if (console::Status used = kestriad_bbs::use_record_file(input); !used) {
+    return tool.fail("cannot read " + input + ": " + used.why());
+  }
+  std::string page;
+  {
+    kestriad_bbs::ProgramFolder folder;
+    if (!folder.status()) return tool.fail(folder.status().why());
+    page = kestriad_bbs::html_board_list(options);
+  }
+  return deliver(line.output, page);
 }
 
 int export_list(const std::string& input, const tools::CommandLine& line) {
   const std::optional<std::string> format_name = line.value("--format");
-  if (!format_name) return tool.usage_error("export needs --format json|csv|lst|phones");
+  if (!format_name) return tool.usage_error("export needs --format json|csv|lst|phones|html");
+  if (*format_name == "html") return export_html(input, line);
+  if (const std::string search_option = line.option_outside({"--format", "--all", "-o"});
+      !search_option.empty()) {
+    return tool.usage_error(search_option + " applies to --format html only");
+  }
   const auto format = kestriad_bbs::export_format(*format_name);
   if (!format) {
     return tool.usage_error("--format is \"" + *format_name +
-                            "\"; it must be json, csv, lst or phones");
+                            "\"; it must be json, csv, lst, phones or html");
   }
   const std::optional<kestriad_bbs::Edition> edition = read_edition(input);
   if (!edition) return tools::status_error;
@@ -234,7 +263,8 @@ int run(const tools::CommandLine& line) {
     refusal = only({"--min-speed", "--adult", "--rip", "--pay", "--email", "--internet", "--games",
                     "--report", "--trace"});
   } else if (command == "export") {
-    refusal = only({"--format", "--all", "-o"});
+    refusal = only({"--format", "--all", "-o", "--min-speed", "--adult", "--rip", "--pay",
+                    "--email", "--internet", "--games"});
   } else if (command == "diff") {
     refusal = only({"--json"});
     inputs = 2;

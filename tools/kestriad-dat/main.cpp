@@ -8,9 +8,11 @@
 
 #include "common/command_line.h"
 #include "common/files.h"
+#include "common/leaving.h"
 #include "console/files/text_file.h"
 #include "features/articles/data_file.h"
 #include "features/articles/sections.h"
+#include "html_pages.h"
 #include "pack.h"
 #include "survey.h"
 #include "unpack.h"
@@ -24,6 +26,7 @@ constexpr const char* usage =
     "       kestriad-dat verify FILE\n"
     "       kestriad-dat list FILE\n"
     "       kestriad-dat extract FILE KEY\n"
+    "       kestriad-dat html FILE -o FOLDER\n"
     "       kestriad-dat --help | --version\n";
 
 constexpr const char* help =
@@ -51,6 +54,12 @@ constexpr const char* help =
     "  extract FILE KEY\n"
     "      Writes to standard output the body the program would copy into temp.002 for\n"
     "      KEY (with LF line ends).\n"
+    "  html FILE -o FOLDER\n"
+    "      Writes pages for a web browser into FOLDER (made when missing): index.html\n"
+    "      with the article titles and the sections, and a page per section key, each\n"
+    "      showing what the program shows for that key: a paged section screen by\n"
+    "      screen on blue with its colour codes, a typed one as the ANSI driver draws\n"
+    "      it. The pages need no server and no network.\n"
     "  --help, -h\n"
     "      This text.\n"
     "  --version\n"
@@ -157,9 +166,7 @@ int extract(const std::string& path, const std::string& key) {
   return tools::status_ok;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const tools::CommandLine line = tools::read_command_line(argc, argv, {{}, {"--force"}});
   const std::string& command = line.command;
   if (tools::asks_for_help(command)) return tool.print_and_end(help);
@@ -168,7 +175,7 @@ int main(int argc, char** argv) {
   }
   if (!line.error.empty()) return tool.usage_error(line.error);
   if (command != "pack" && command != "unpack" && command != "verify" && command != "list" &&
-      command != "extract") {
+      command != "extract" && command != "html") {
     return tool.usage_error("unknown command " + command);
   }
   if (command != "unpack" && line.has("--force")) {
@@ -185,6 +192,15 @@ int main(int argc, char** argv) {
     if (names.size() != 1) return tool.usage_error("unpack takes one file");
     return unpack(names[0], *line.output, line.has("--force"));
   }
+  if (command == "html") {
+    if (!line.output) return tool.usage_error("html needs -o FOLDER");
+    if (names.size() != 1) return tool.usage_error("html takes one file");
+    if (std::string why = tools::regular_file_problem(names[0]); !why.empty()) {
+      return tool.fail("cannot read " + names[0] + ": " + why);
+    }
+    const console::Status written = kestriad_dat::write_html_pages(names[0], *line.output);
+    return written ? tools::status_ok : tool.fail(written.why());
+  }
   if (line.output) return tool.usage_error(command + " writes no file; -o does not apply");
   if (command == "extract") {
     if (names.size() != 2) return tool.usage_error("extract takes a file and a key");
@@ -198,4 +214,11 @@ int main(int argc, char** argv) {
     return tool.fail("cannot read " + names[0] + ": " + why);
   }
   return command == "verify" ? verify(names[0]) : list(names[0]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tools::catch_leaving_signals();
+  return tools::end_run(run(argc, argv));
 }

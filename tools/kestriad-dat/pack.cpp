@@ -15,6 +15,7 @@
 
 #include "common/command_line.h"
 #include "common/files.h"
+#include "common/leaving.h"
 #include "console/base/format.h"
 #include "console/files/file_system.h"
 #include "console/files/text_file.h"
@@ -69,6 +70,7 @@ bool read_source_lines(const std::string& path, std::string& error,
   std::string line;
   std::size_t number = 1;
   for (std::size_t count; (count = std::fread(block.data(), 1, block.size(), in.get())) > 0;) {
+    tools::heed_leaving_signal();
     const std::string_view bytes(block.data(), count);
     for (std::size_t from = 0; from < bytes.size();) {
       const std::size_t to = std::min(bytes.find('\n', from), bytes.size());

@@ -13,6 +13,7 @@
 
 #include "common/command_line.h"
 #include "common/files.h"
+#include "common/leaving.h"
 #include "console/base/format.h"
 #include "features/articles/sections.h"
 #include "pack.h"
@@ -121,9 +122,11 @@ std::string write_unpacked(const Unpacked& unpacked, const std::string& folder, 
   if (::mkdtemp(staging.data()) == nullptr) {
     return "cannot make a folder beside " + folder + ": " + system_reason();
   }
+  tools::note_made_folder(staging);
   std::error_code ignored;
   const auto give_up = [&](std::string why) {
     fs::remove_all(staging, ignored);  // the tool's own new folder
+    tools::forget_made_folder(staging);
     return why;
   };
   for (const UnpackedFile& file : unpacked.files) {
@@ -154,6 +157,7 @@ std::string write_unpacked(const Unpacked& unpacked, const std::string& folder, 
     if (::rename(staging.c_str(), folder.c_str()) != 0) {
       return give_up("cannot rename " + staging + " to " + folder + ": " + system_reason());
     }
+    tools::forget_made_folder(staging);
     return {};
   }
   // Every place is looked at before any file moves, so a refusal leaves the folder as it
@@ -174,6 +178,7 @@ std::string write_unpacked(const Unpacked& unpacked, const std::string& folder, 
     }
   }
   fs::remove(staging, ignored);
+  tools::forget_made_folder(staging);
   return {};
 }
 

@@ -20,7 +20,6 @@
 #include "console/backends/host.h"
 #include "console/base/format.h"
 #include "console/files/file_system.h"
-#include "console/screen/glyphs.h"
 
 namespace console {
 namespace {
@@ -75,17 +74,6 @@ GlyphSet locale_glyph_set() {
   return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? GlyphSet::unicode : GlyphSet::ascii;
 }
 
-// Bold is the bright half of the colours on an eight-colour terminal; without colours the
-// look alone carries what the colours told apart.
-attr_t attributes_of(std::uint8_t attribute, palette::ColourDepth depth) {
-  if (depth == palette::ColourDepth::none) {
-    const palette::MonoLook look =
-        palette::mono_look(foreground_of(attribute), background_of(attribute));
-    return (look.bold ? A_BOLD : A_NORMAL) | (look.reverse ? A_REVERSE : A_NORMAL);
-  }
-  return palette::foreground(foreground_of(attribute), depth).bold ? A_BOLD : A_NORMAL;
-}
-
 }  // namespace
 
 TerminalBackend::TerminalBackend()
@@ -119,6 +107,15 @@ void TerminalBackend::start() {
   nonl();
   typeahead(-1);  // the keyboard is ours to read; ncurses must not peek at it
   init_colours();
+  // The screen is drawn by the frame writer from here on; the library only takes the
+  // terminal over (this first refresh) and gives it back.
+  const auto capability = [](const char* name) {
+    const char* text = tgetstr(name, nullptr);
+    return std::string(text != nullptr ? text : "");
+  };
+  hide_cursor_ = capability("vi");
+  frame_.emplace(depth_, glyph_set_, hide_cursor_, capability("ve"));
+  refresh();
   host::catch_leaving_signals();
   // A resize must not cut a printout short, so the calls it breaks start again.
   struct sigaction action {};
@@ -126,7 +123,6 @@ void TerminalBackend::start() {
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   sigaction(SIGWINCH, &action, nullptr);
-  erase();
 }
 
 void TerminalBackend::init_colours() {
@@ -135,33 +131,6 @@ void TerminalBackend::init_colours() {
   if (depth_ != palette::ColourDepth::eight && depth_ != palette::ColourDepth::none &&
       COLOR_PAIRS <= 128) {
     depth_ = palette::ColourDepth::eight;
-  }
-  if (depth_ == palette::ColourDepth::eight) {
-    // Eight colours give exactly the 64 pairs such terminals have: pair 0 is black on
-    // black, all the others are numbered from the colours.
-    assume_default_colors(COLOR_BLACK, COLOR_BLACK);
-  }
-  for (int back = 0; back < 8; ++back) {
-    for (int fore = 0; fore < 16; ++fore) {
-      const short pair = pair_of(make_attribute(fore, back));
-      if (pair > 0) {
-        init_pair(pair, static_cast<short>(palette::foreground(fore, depth_).index),
-                  static_cast<short>(palette::background(back, depth_).index));
-      }
-    }
-  }
-}
-
-short TerminalBackend::pair_of(std::uint8_t attribute) const {
-  const int fore = foreground_of(attribute);
-  const int back = background_of(attribute);
-  switch (depth_) {
-    case palette::ColourDepth::none:
-      return 0;
-    case palette::ColourDepth::eight:
-      return static_cast<short>(back * 8 + (fore & 0x07));
-    default:
-      return static_cast<short>(1 + back * 16 + fore);
   }
 }
 
@@ -177,69 +146,17 @@ void TerminalBackend::draw(const Screen& screen) {
     if (!notice_shown_) draw_notice();
     return;
   }
-  if (notice_shown_) {
-    erase();
-    notice_shown_ = false;
-    shown_valid_ = false;
-  }
-  // Without colours a blank's foreground may decide reverse video, so there a cell is
-  // compared whole. A blank keeps its own glyph here: a space and a no-break space copy
-  // out of the terminal differently.
-  const auto look_changed = [&](const Cell& shown, const Cell& cell) {
-    if (depth_ == palette::ColourDepth::none) return shown != cell;
-    return shown.glyph != cell.glyph || !looks_same(shown, cell);
-  };
-  bool changed = !shown_valid_;
-  for (int row = 1; row <= screen_rows; ++row) {
-    Cell* const shown_row = &shown_[static_cast<std::size_t>((row - 1) * screen_columns)];
-    // Only the stretch of a row between the first and the last cell whose look changed
-    // is sent: a blank that only changed its foreground looks the same, so a row of such
-    // blanks (a menu cleared in another colour) sends nothing. Inside the stretch each
-    // cell is handed over as it is, so a run of text keeps one colour.
-    int first = 0, last = 0;
-    for (int col = 1; col <= screen_columns; ++col) {
-      if (!shown_valid_ || look_changed(shown_row[col - 1], screen.at(col, row))) {
-        if (first == 0) first = col;
-        last = col;
-      }
-    }
-    for (int col = first; first != 0 && col <= last; ++col) {
-      const Cell& cell = screen.at(col, row);
-      Cell& shown = shown_row[col - 1];
-      if (shown_valid_ && shown == cell) continue;
-      shown = cell;
-      changed = true;
-      const wchar_t glyph[2] = {glyph_set_ == GlyphSet::unicode
-                                    ? static_cast<wchar_t>(glyphs::unicode_of(cell.glyph))
-                                    : static_cast<wchar_t>(glyphs::ascii_of(cell.glyph)),
-                                L'\0'};
-      cchar_t shape;
-      setcchar(&shape, glyph, attributes_of(cell.attribute, depth_), pair_of(cell.attribute),
-               nullptr);
-      mvadd_wch(row - 1, col - 1, &shape);
-    }
-  }
-  shown_valid_ = true;
-  if (changed || screen.cursor_shape != shown_shape_ || screen.column != shown_column_ ||
-      screen.row != shown_row_) {
-    shown_shape_ = screen.cursor_shape;
-    shown_column_ = screen.column;
-    shown_row_ = screen.row;
-    curs_set(shown_shape_ == CursorShape::normal ? 1 : 0);
-    move(shown_row_ - 1, shown_column_ - 1);
-    refresh();
-  }
+  notice_shown_ = false;
+  host::write_all(tty_, frame_->frame(screen));
 }
 
 void TerminalBackend::draw_notice() {
   const std::string notice =
       format("Kestriad needs a terminal of 80 x 25; this one is %d x %d.", COLS, LINES);
-  erase();
-  attrset(COLOR_PAIR(pair_of(make_attribute(7, 0))));
-  mvaddnstr(0, 0, notice.c_str(), std::min(COLS, static_cast<int>(notice.size())));
-  attrset(A_NORMAL);
-  curs_set(0);
-  refresh();
+  host::write_all(tty_, "\x1b[H\x1b[2J" + palette::sgr_for(make_attribute(7, 0), depth_) +
+                            notice.substr(0, static_cast<std::size_t>(std::max(COLS, 0))) +
+                            hide_cursor_);
+  frame_->forget();
   notice_shown_ = true;
 }
 
@@ -249,9 +166,7 @@ void TerminalBackend::resize() {
     resizeterm(size.ws_row, size.ws_col);
   }
   // Whatever the terminal kept of the old picture is unknown: draw it all again.
-  clearok(curscr, TRUE);
-  erase();
-  shown_valid_ = false;
+  frame_->forget();
   notice_shown_ = false;
   if (last_screen_ != nullptr) draw(*last_screen_);
 }
@@ -299,6 +214,7 @@ std::time_t TerminalBackend::now() {
 void TerminalBackend::release_terminal() {
   if (!started_) return;
   started_ = false;
+  host::write_all(tty_, frame_->plain());
   endwin();
   tcsetattr(tty_, TCSADRAIN, &saved_modes_);
 }

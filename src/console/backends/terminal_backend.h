@@ -6,13 +6,13 @@
 
 #include <termios.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "console/backends/polled_backend.h"
+#include "console/backends/terminal_frame.h"
 #include "console/screen/palette.h"
 #include "console/screen/screen_text.h"
 
@@ -37,7 +37,6 @@ class TerminalBackend : public PolledBackend {
  private:
   void start();
   void init_colours();
-  short pair_of(std::uint8_t attribute) const;
   void draw(const Screen& screen);
   void draw_notice();
   void resize();
@@ -53,11 +52,9 @@ class TerminalBackend : public PolledBackend {
   std::FILE* tty_file_ = nullptr;
   termios saved_modes_{};
   const Screen* last_screen_ = nullptr;
-  std::array<Cell, screen_columns * screen_rows> shown_{};
-  bool shown_valid_ = false;
+  std::optional<TerminalFrame> frame_;
+  std::string hide_cursor_;
   bool notice_shown_ = false;
-  int shown_column_ = 0, shown_row_ = 0;
-  CursorShape shown_shape_ = CursorShape::normal;
 };
 
 }  // namespace console

@@ -86,6 +86,34 @@ std::FILE* open_regular_file(const char* path) {
   return file;
 }
 
+bool read_regular_file_blocks(const char* path, std::span<std::uint8_t> buffer,
+                              const std::function<bool(std::size_t count)>& each) {
+  std::FILE* file = open_regular_file(path);
+  if (file == nullptr) return false;
+  // Straight from the descriptor into the caller's buffer: one system call a block, no
+  // copy through the stream's own buffer.
+  const int fd = fileno(file);
+  struct stat status;
+  std::uint64_t left = fstat(fd, &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+  bool more = true;
+  while (more && left > 0) {
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
+    std::size_t count = 0;
+    while (count < wanted) {
+      const ssize_t got = ::read(fd, buffer.data() + count, wanted - count);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      count += static_cast<std::size_t>(got);
+    }
+    if (count == 0) break;
+    left -= count;
+    more = each(count) && count == wanted;
+  }
+  std::fclose(file);
+  return true;
+}
+
 std::uint64_t regular_file_size(const char* path) {
   struct stat status;
   if (stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return 0;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,6 +33,15 @@ std::string find_data_file(std::string_view name);
 // Opens path for reading only when it is a regular file; anything else (a directory, a
 // FIFO, a device) reads as missing, and opening it never waits. nullptr when missing.
 std::FILE* open_regular_file(const char* path);
+
+// Reads the regular file at path (opened as open_regular_file opens it, once) from its
+// start into buffer, block after block: each is handed the count of bytes the buffer
+// holds, every block full but the last, until each returns false or the reading reaches
+// the size the file had when it was opened, so that a file that keeps growing cannot
+// hold the reader. A read error ends the reading as the end of the file does. False when
+// the file cannot be opened.
+bool read_regular_file_blocks(const char* path, std::span<std::uint8_t> buffer,
+                              const std::function<bool(std::size_t count)>& each);
 
 // The size of the regular file at path; 0 when there is none.
 std::uint64_t regular_file_size(const char* path);

@@ -62,7 +62,16 @@ MonoLook mono_look(int foreground_vga, int background_vga) {
   return {.bold = text > plain_text_grey};
 }
 
-namespace {
+Pen pen_of(std::uint8_t attribute, ColourDepth depth) {
+  if (depth == ColourDepth::none) {
+    const MonoLook look = mono_look(foreground_of(attribute), background_of(attribute));
+    return {.bold = look.bold, .reverse = look.reverse};
+  }
+  const TerminalColour fore = foreground(foreground_of(attribute), depth);
+  return {.fore = fore.index,
+          .back = background(background_of(attribute), depth).index,
+          .bold = fore.bold};
+}
 
 // 30-37 and 90-97 for the 16 ANSI colours (40-47, 100-107 behind), 38;5;N beyond.
 std::string colour_parameter(int index, int base) {
@@ -71,22 +80,13 @@ std::string colour_parameter(int index, int base) {
   return format(";%d;5;%d", base + 8, index);
 }
 
-}  // namespace
-
 std::string sgr_for(std::uint8_t attribute, ColourDepth depth) {
+  const Pen pen = pen_of(attribute, depth);
   std::string text = "\x1b[0";
-  if (depth == ColourDepth::none) {
-    const MonoLook look = mono_look(foreground_of(attribute), background_of(attribute));
-    if (look.bold) text += ";1";
-    if (look.reverse) text += ";7";
-    return text + "m";
-  }
-  const TerminalColour fore = foreground(foreground_of(attribute), depth);
-  if (fore.bold) text += ";1";
-  if (fore.index >= 0) text += colour_parameter(fore.index, 30);
-  const int back_vga = background_of(attribute);
-  const TerminalColour back = background(back_vga, depth);
-  if (back_vga != 0 && back.index >= 0) text += colour_parameter(back.index, 40);
+  if (pen.bold) text += ";1";
+  if (pen.reverse) text += ";7";
+  if (pen.fore >= 0) text += colour_parameter(pen.fore, 30);
+  if (background_of(attribute) != 0 && pen.back >= 0) text += colour_parameter(pen.back, 40);
   return text + "m";
 }
 

@@ -20,6 +20,22 @@ ColourDepth depth_from_terminfo();
 inline constexpr int xterm256_of_vga[16] = {16,  19, 34, 37, 124, 127, 130, 248,
                                             240, 63, 83, 87, 203, 207, 227, 231};
 
+// The colour xterm paints for one of its fixed indices 16..255, the 6 x 6 x 6 colour cube
+// and the grey ramp, as 0xRRGGBB.
+constexpr std::uint32_t xterm256_rgb(int index) {
+  if (index >= 232) return 0x010101u * static_cast<std::uint32_t>(8 + 10 * (index - 232));
+  const auto level = [](int step) {
+    return static_cast<std::uint32_t>(step == 0 ? 0 : 55 + 40 * step);
+  };
+  const int cube = index - 16;
+  return level(cube / 36) << 16 | level(cube / 6 % 6) << 8 | level(cube % 6);
+}
+// A VGA colour as its fixed xterm-256 index paints it: what a page outside a terminal
+// shows for a cell.
+constexpr std::uint32_t rgb_of_vga(int vga) {
+  return xterm256_rgb(xterm256_of_vga[vga & 0x0F]);
+}
+
 // ANSI colour order has red and blue the other way round from VGA.
 constexpr int ansi_of_vga(int vga) {
   return (vga & 0x08) | ((vga & 0x01) << 2) | (vga & 0x02) | ((vga & 0x04) >> 2);
@@ -44,6 +60,22 @@ struct MonoLook {
 };
 
 MonoLook mono_look(int foreground_vga, int background_vga);
+
+// How a terminal is told to show a cell's colours at this depth: its colour numbers
+// (-1: none) and the attributes that stand for what colours cannot say.
+struct Pen {
+  int fore = -1;
+  int back = -1;
+  bool bold = false;
+  bool reverse = false;
+  bool operator==(const Pen&) const = default;
+};
+
+Pen pen_of(std::uint8_t attribute, ColourDepth depth);
+
+// The SGR parameter, with its leading ';', that selects colour index as a foreground
+// (base 30) or a background (base 40).
+std::string colour_parameter(int index, int base);
 
 // The SGR sequence that selects a cell's colours after a full reset, for text left in
 // the user's terminal: background 0 stays the terminal's own background.

@@ -16,7 +16,6 @@
 namespace articles {
 namespace {
 
-constexpr std::size_t page_lines = 23;
 constexpr std::size_t initial_store_lines = 350;
 
 constexpr std::string_view key_line =
@@ -25,7 +24,9 @@ constexpr std::string_view welcome_line =
     " Welcome to Kestriad!  Call our home board, Corvid Lane BBS, at 216-555-0143  ";
 static_assert(key_line.size() == 78 && welcome_line.size() == 78);
 
-void draw_page(const std::vector<ArticleLine>& lines, std::size_t top) {
+}  // namespace
+
+void draw_article_page(const std::vector<ArticleLine>& lines, std::size_t top) {
   console::set_back_colour(1);
   console::set_text_colour(7);
   console::clear_screen();
@@ -39,11 +40,13 @@ void draw_page(const std::vector<ArticleLine>& lines, std::size_t top) {
   console::set_back_colour(1);
   console::set_text_colour(7);
   // Each line brings its own line feed; the CR takes the next one back to column 1.
-  for (std::size_t i = top; i < top + page_lines && i < lines.size(); ++i) {
+  for (std::size_t i = top; i < top + article_page_lines && i < lines.size(); ++i) {
     services::show_colour_text("%s\r", lines[i].data());
   }
   console::move_cursor(1, 20);
 }
+
+namespace {
 
 void print_article(const std::vector<ArticleLine>& lines) {
   console::TextWriter printer = console::open_printer();
@@ -90,7 +93,7 @@ void page_section(const char* key) {
 void page_line_store(const std::vector<ArticleLine>& lines) {
   std::size_t top = 0;
   for (;;) {
-    draw_page(lines, top);
+    draw_article_page(lines, top);
     switch (services::read_key()) {
       case services::key_escape:
         console::set_back_colour(0);
@@ -101,15 +104,15 @@ void page_line_store(const std::vector<ArticleLine>& lines) {
       case services::key_page_down:
       case services::key_down:
       case services::key_enter:
-        if (top + page_lines < lines.size()) {
-          top += page_lines;
+        if (top + article_page_lines < lines.size()) {
+          top += article_page_lines;
         } else {
           services::beep();
         }
         break;
       case services::key_page_up:
       case services::key_up:
-        top = top <= page_lines ? 0 : top - page_lines;
+        top = top <= article_page_lines ? 0 : top - article_page_lines;
         break;
       case services::key_home:
         top = 0;

@@ -30,4 +30,10 @@ std::vector<ArticleLine> load_article_lines(const char* path);
 // Pages these lines as page_article pages temp.002's.
 void page_line_store(const std::vector<ArticleLine>& lines);
 
+// A page holds 23 lines; top is the number of the line on row 1, a multiple of 23.
+constexpr std::size_t article_page_lines = 23;
+// The screen of the page from top: the lines on blue over rows 1 to 23, the key line
+// and the welcome line on rows 24 and 25.
+void draw_article_page(const std::vector<ArticleLine>& lines, std::size_t top);
+
 }  // namespace articles

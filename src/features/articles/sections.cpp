@@ -69,9 +69,13 @@ void reset_article_index() {
 }
 
 void load_article_index() {
-  reset_article_index();
   console::TextReader data(data_file_path(data_file_name).c_str());
   require_open(data);
+  read_article_index(data);
+}
+
+void read_article_index(console::TextReader& data) {
+  reset_article_index();
   if (!find_section(data, index_key)) return;
   // A title is a line: the pieces after the first of an over-long line are not titles
   // of their own. Titles beyond the twentieth have no slot and are passed over; a

@@ -31,6 +31,8 @@ void type_section(const char* key);
 
 // Fills article_titles and article_count from the section ROVEN_SETUP.
 void load_article_index();
+// The same from a data file open at its top.
+void read_article_index(console::TextReader& data);
 
 // Empties the index: no titles, article_count 0.
 void reset_article_index();

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <span>
+#include <vector>
 
 #include "console/base/format.h"
 #include "console/files/file_system.h"
@@ -16,8 +17,16 @@ void reset_record_buffer() {
   record_buffer = BbsRecord{};
 }
 
+namespace {
+std::string named_record_file;
+}
+
 std::string record_file_path() {
-  return console::data_path(record_file);
+  return named_record_file.empty() ? console::data_path(record_file) : named_record_file;
+}
+
+void read_records_from(std::string path) {
+  named_record_file = std::move(path);
 }
 
 int read_bbs_record(int n) {
@@ -29,6 +38,23 @@ int read_bbs_record(int n) {
   const std::size_t count = console::read_binary_at(
       record_file_path().c_str(), static_cast<std::uint64_t>(n) * record_size, bytes);
   return count < record_size ? 1 : 0;
+}
+
+void read_records(const std::function<void(int n)>& each) {
+  // Whole records a block, so that no record is split between two reads.
+  constexpr std::size_t block_records = 512;
+  std::vector<std::uint8_t> block(block_records * record_size);
+  int n = 0;
+  // A missing file holds no records, and says nothing.
+  console::read_regular_file_blocks(record_file_path().c_str(), block, [&](std::size_t count) {
+    std::size_t at = 0;
+    for (; count - at >= record_size; at += record_size, ++n) {
+      std::memcpy(&record_buffer, block.data() + at, record_size);
+      each(n);
+    }
+    std::memcpy(&record_buffer, block.data() + at, count - at);
+    return true;
+  });
 }
 
 char software_names[software_count][software_name_size] = {};

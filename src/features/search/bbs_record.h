@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,11 @@ namespace search {
 
 constexpr std::size_t record_size = 174;
 constexpr const char* record_file = "bbs.dat";
-// Where the record file is read: in the data folder (a door's node folder holds none).
+// Where the record file is read: in the data folder (a door's node folder holds none),
+// unless a tool has named another file.
 std::string record_file_path();
+// The file the reader reads from now on in place of bbs.dat; empty: bbs.dat again.
+void read_records_from(std::string path);
 
 // One record exactly as stored; text fields are code page 437 ended by a 0 byte inside
 // the field (read them with console::field_text, which stops at the field's end).
@@ -55,6 +59,11 @@ void reset_record_buffer();
 // 0: read whole. 1: no such record; a trailing part-record has then been copied over the
 // start of the buffer, otherwise (also for a missing file) the buffer is unchanged.
 int read_bbs_record(int n);
+
+// Reads the record file from record 0 to its end, opening it once, and calls each with
+// n while record_buffer holds record n. A trailing part-record is then copied over the
+// start of the buffer, and a missing file leaves it alone, as read_bbs_record does.
+void read_records(const std::function<void(int n)>& each);
 
 constexpr int software_count = 23;
 constexpr std::size_t software_name_size = 20;

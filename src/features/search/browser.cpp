@@ -19,7 +19,7 @@ constexpr int page_rows = 19;
 constexpr int first_list_row = 5;
 
 void put_record_row(int position, int number, RowEnd end) {
-  read_bbs_record(result_list[static_cast<std::size_t>(position) + 1]);
+  read_result(position);
   // A row stops at the screen's last column: one that wrapped would push the rows below
   // out of their lines, and the highlight would then be redrawn over the wrong ones.
   const std::string row = list_row(number, RowEnd::none);
@@ -72,11 +72,9 @@ void redraw_highlight(const Page& page) {
   redraw_row(page.selected_pos, page.selected_row, 12);
 }
 
-void show_card(int position) {
-  constexpr int left = 1, top = 9, right = 80, bottom = 16;
-  std::array<std::uint8_t, (right - left + 1) * (bottom - top + 1) * 2> saved{};
-  console::save_rect(left, top, right, bottom, saved);
+}  // namespace
 
+void draw_detail_card() {
   console::set_cursor_shape(console::CursorShape::hidden);
   console::set_text_colour(9);
   const std::string rule(card_frame_width - 2, '\xc4');
@@ -91,7 +89,6 @@ void show_card(int position) {
   console::put_text("\xc0" + rule + "\xd9");
 
   console::set_text_colour(12);
-  read_bbs_record(result_list[static_cast<std::size_t>(position) + 1]);
   const BbsRecord& r = record_buffer;
 
   console::move_cursor(card_text_column, 10);
@@ -131,7 +128,16 @@ void show_card(int position) {
   console::move_cursor(card_text_column, 14);
   console::set_text_colour(10);
   console::put_glyphs(console::field_text(r.comment));
+}
 
+namespace {
+
+void show_card(int position) {
+  constexpr int left = 1, top = 9, right = 80, bottom = 16;
+  std::array<std::uint8_t, (right - left + 1) * (bottom - top + 1) * 2> saved{};
+  console::save_rect(left, top, right, bottom, saved);
+  read_result(position);
+  draw_detail_card();
   console::move_cursor(1, 15);
   console::read_char();
   console::restore_rect(left, top, right, bottom, saved);

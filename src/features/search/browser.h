@@ -14,4 +14,7 @@ constexpr int card_text_width = card_frame_width - card_text_column;
 // Shows result_list until Escape; with no matches, a short notice instead.
 void browse_results();
 
+// The detail card of the record in record_buffer, drawn over rows 9 to 15.
+void draw_detail_card();
+
 }  // namespace search

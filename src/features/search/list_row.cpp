@@ -24,23 +24,35 @@ std::string row_text(std::string_view field, RowEnd end) {
 
 }  // namespace
 
-std::string list_row(int number, RowEnd end) {
+RowColumns row_columns() {
   const BbsRecord& r = record_buffer;
-  std::string row = console::format("%3d. %-22s  %-8s %-s %-15s", number,
-                                    row_text(console::field_text(r.name), end),
-                                    row_text(console::field_text(r.phone), end),
-                                    area_codes.of(r.area_code).row, software_name(r.software));
-  row += "    [";
-  row += r.adult ? "A" : "-";
-  row += r.inet_email ? "E" : "-";
-  row += r.full_inet ? "I" : "-";
-  row += r.rip ? "R" : "-";
-  row += r.doom_games ? "G] " : "-] ";
-  row += pay_codes.of(r.pay).row;
-  const std::string_view baud = speed_codes.of(r.max_baud).row;
-  if (!baud.empty()) {
+  RowColumns columns{std::string(console::field_text(r.name)),
+                     std::string(console::field_text(r.phone)),
+                     area_codes.of(r.area_code).row,
+                     software_name(r.software),
+                     "[",
+                     pay_codes.of(r.pay).row,
+                     speed_codes.of(r.max_baud).row};
+  columns.flags += r.adult ? "A" : "-";
+  columns.flags += r.inet_email ? "E" : "-";
+  columns.flags += r.full_inet ? "I" : "-";
+  columns.flags += r.rip ? "R" : "-";
+  columns.flags += r.doom_games ? "G]" : "-]";
+  return columns;
+}
+
+std::string list_row(int number, RowEnd end) {
+  const RowColumns columns = row_columns();
+  std::string row =
+      console::format("%3d. %-22s  %-8s %-s %-15s", number, row_text(columns.name, end),
+                      row_text(columns.phone, end), columns.area, columns.software);
+  row += "    ";
+  row += columns.flags;
+  row += ' ';
+  row += columns.pay;
+  if (!columns.speed.empty()) {
     row += ' ';
-    row += baud;
+    row += columns.speed;
   }
   // The line end goes on even without a speed text, so that an unknown speed code
   // cannot run the next row into this one.

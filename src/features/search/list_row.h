@@ -13,4 +13,18 @@ enum class RowEnd { none, screen, report };
 // The list row of the record in record_buffer, numbered number.
 std::string list_row(int number, RowEnd end);
 
+// The pieces of that row but its number, unpadded: the name and phone as stored (code
+// page 437), the texts of the codes, and the flags as "[AEIRG]" with "-" for each one
+// not set.
+struct RowColumns {
+  std::string name;
+  std::string phone;
+  std::string_view area;
+  std::string_view software;
+  std::string flags;
+  std::string_view pay;
+  std::string_view speed;
+};
+RowColumns row_columns();
+
 }  // namespace search

@@ -2,13 +2,13 @@
 #include "features/search/match.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <numeric>
 
 #include "console/base/ascii_case.h"
 #include "console/base/format.h"
 #include "console/console.h"
-#include "console/files/file_system.h"
 #include "console/files/text_file.h"
 #include "features/search/search_options.h"
 
@@ -17,9 +17,27 @@ namespace search {
 std::vector<int> result_list(1, 0);
 int result_count = 0;
 
+namespace {
+
+// The numbers of the last search's matches, and their records: in file order while the
+// search scans, in list order once it has sorted them.
+std::vector<int> found_numbers;
+std::vector<BbsRecord> found_records;
+
+void sort_results();
+
+}  // namespace
+
 void reset_results() {
   result_list.assign(1, 0);
   result_count = 0;
+  found_numbers.clear();
+  found_records.clear();
+}
+
+void read_result(int position) {
+  if (position < 0 || static_cast<std::size_t>(position) >= found_records.size()) return;
+  record_buffer = found_records[static_cast<std::size_t>(position)];
 }
 
 bool match_rule(PreviousName& previous) {
@@ -43,13 +61,10 @@ bool match_rule(PreviousName& previous) {
 
 void scan_matches(const std::function<void(int)>& on_match) {
   PreviousName previous;
-  // Bounded by the size at the start, so a file that keeps growing cannot hold the scan.
-  const std::uint64_t size = console::regular_file_size(record_file_path().c_str());
-  for (int n = 0; static_cast<std::uint64_t>(n) * record_size < size && read_bbs_record(n) == 0;
-       ++n) {
+  read_records([&](int n) {
     console::heed_signals();
     if (match_rule(previous)) on_match(n);
-  }
+  });
 }
 
 void run_match() {
@@ -57,38 +72,61 @@ void run_match() {
   scan_matches([](int n) {
     result_list.push_back(n);
     ++result_count;
+    found_numbers.push_back(n);
+    found_records.push_back(record_buffer);
   });
   sort_results();
 }
 
+namespace {
+
+// A trace line, "%d/%d/%d-%s\n", added to the lines gathered for one write: two a match,
+// so a general formatter and a write call each would cost more than the sort.
+void add_trace_line(std::string& lines, int record, int entry, int k, std::string_view name) {
+  char number[12];
+  for (const auto& [value, after] : {std::pair{record, '/'}, {entry, '/'}, {k, '-'}}) {
+    lines.append(number, std::to_chars(number, number + sizeof number, value).ptr);
+    lines += after;
+  }
+  lines.append(name);
+  lines += '\n';
+}
+
 void sort_results() {
-  const int n = result_count;
+  const auto n = static_cast<std::size_t>(result_count);
   // A trace that cannot be created is skipped; the sort goes on without it.
   console::TextWriter trace(trace_file, console::TextWriter::Mode::replace);
-  trace.write("Going in:\n");
+  std::string lines = "Going in:\n";
 
-  std::vector<SortKey> sort_keys(static_cast<std::size_t>(n));
-  std::vector<int> sort_order(static_cast<std::size_t>(n));
-  for (int k = 0; k < n; ++k) {
+  // The sort orders the matches' places in file order beside their keys; the list is
+  // in file order before it, as the matches were kept.
+  std::vector<SortKey> sort_keys(n);
+  std::vector<int> sort_order(n);
+  for (std::size_t k = 0; k < n; ++k) {
     console::heed_signals();
-    const int record = result_list[static_cast<std::size_t>(k) + 1];
-    read_bbs_record(record);
-    const std::string_view name = console::field_text(record_buffer.name);
-    sort_keys[static_cast<std::size_t>(k)] = sort_key_of(name);
-    sort_order[static_cast<std::size_t>(k)] = record;
-    trace.print("%d/%d/%d-%s\n", record, record, k, name);
+    const int record = found_numbers[k];
+    const std::string_view name = console::field_text(found_records[k].name);
+    sort_keys[k] = sort_key_of(name);
+    sort_order[k] = static_cast<int>(k);
+    add_trace_line(lines, record, record, static_cast<int>(k), name);
   }
 
   sort_by_name(sort_keys, sort_order);
 
-  trace.write("\nGoing out\n");
-  for (int k = 0; k < n; ++k) {
-    const auto slot = static_cast<std::size_t>(k);
-    int& entry = result_list[slot + 1];
-    trace.print("%d/%d/%d-%s\n", sort_order[slot], entry, k, sort_keys[slot].text);
-    entry = sort_order[slot];
+  lines += "\nGoing out\n";
+  std::vector<BbsRecord> in_list_order(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    int& entry = result_list[k + 1];
+    const auto match = static_cast<std::size_t>(sort_order[k]);
+    add_trace_line(lines, found_numbers[match], entry, static_cast<int>(k), sort_keys[k].text);
+    entry = found_numbers[match];
+    in_list_order[k] = found_records[match];
   }
+  found_records = std::move(in_list_order);
+  trace.write(lines);
 }
+
+}  // namespace
 
 SortKey sort_key_of(std::string_view name) {
   SortKey key{};

@@ -21,8 +21,9 @@ struct PreviousName {
 // name then becomes previous.
 bool match_rule(PreviousName& previous);
 
-// Reads bbs.dat from record 0 to its end and calls on_match with the number of every
-// record that passes the match rule, in file order, with a previous name of its own.
+// Reads bbs.dat from record 0 to its end, opening it once, and calls on_match with the
+// number of every record that passes the match rule, in file order, while record_buffer
+// holds it, with a previous name of its own.
 void scan_matches(const std::function<void(int)>& on_match);
 
 // Entries 1..result_count hold the record numbers of the last search's matches, sorted
@@ -31,11 +32,14 @@ extern std::vector<int> result_list;
 extern int result_count;
 void reset_results();
 
-// Fills result_list from bbs.dat and sorts it.
+// Fills result_list from bbs.dat, keeping the matches as the scan read them, sorts it by
+// name and writes the trace file.
 void run_match();
 
-// Sorts entries 1..result_count by name and writes the trace file.
-void sort_results();
+// Puts the record at list position p (entry p + 1 of result_list), as the last search
+// read it, in record_buffer: the rows and cards of one search show the file as that
+// search found it, without reading it again. A position off the list changes nothing.
+void read_result(int position);
 
 constexpr const char* trace_file = "debug.dat";
 

@@ -43,11 +43,20 @@ TEST(ShellOptions, EachFormGivesItsOptionAndLeavesTheRestForTheSwitches) {
        false},
       {{"/?", "--help", "--version"}, {}, {"/?"}, true, true, false},
       {{"--sample"}, {}, {}, false, false, true},
+      // "--" ends the options: what follows goes to the switch scan as it stands, a
+      // second "--" too; a value that reads "--" is still a value.
+      {{"-C", "a", "--", "--help", "-C", "b", "/S", "--"},
+       {"a"},
+       {"--help", "-C", "b", "/S", "--"},
+       false,
+       false,
+       false},
+      {{"--directory", "--", "--version"}, {"--"}, {}, false, true, false},
   };
   for (const Case& c : cases) {
     const program::ShellOptions options = read(c.arguments);
     const std::string name = c.arguments.empty() ? "" : c.arguments[0];
-    EXPECT_EQ(options.error, "") << name;
+    EXPECT_TRUE(options.outcome.ok()) << name << ": " << options.outcome.why();
     EXPECT_EQ(options.directories, c.directories) << name;
     EXPECT_EQ(switches_of(options), c.switches) << name;
     EXPECT_EQ(options.help, c.help) << name;
@@ -57,9 +66,12 @@ TEST(ShellOptions, EachFormGivesItsOptionAndLeavesTheRestForTheSwitches) {
 }
 
 TEST(ShellOptions, ArgumentsThatCannotBeFollowedSayWhy) {
-  EXPECT_EQ(read({"/S", "-C"}).error, "option '-C' needs DIR");
-  EXPECT_EQ(read({"--directory"}).error, "option '--directory' needs DIR");
-  EXPECT_NE(read({"--sample", "-C", "x"}).error.find("--sample and -C"), std::string::npos);
+  EXPECT_EQ(read({"/S", "-C"}).outcome.why(), "option '-C' needs DIR");
+  EXPECT_EQ(read({"--directory"}).outcome.why(), "option '--directory' needs DIR");
+  EXPECT_EQ(read({"--node", "0"}).outcome.why(), "--node wants a number from 1 to 99999, not '0'");
+  EXPECT_EQ(read({"--idle=x"}).outcome.why(), "--idle wants a number from 0 to 1440, not 'x'");
+  EXPECT_EQ(read({"--door="}).outcome.why(), "--door needs PATH");
+  EXPECT_NE(read({"--sample", "-C", "x"}).outcome.why().find("--sample and -C"), std::string::npos);
 }
 
 TEST(ShellOptions, UsageNamesEveryOptionSwitchSettingAndFileInLinesThatFit) {

@@ -14,6 +14,7 @@
 #include "features/search/search_options.h"
 #include "services/header_notice.h"
 #include "support/headless.h"
+#include "support/open_count.h"
 #include "support/records.h"
 #include "support/tool_run.h"
 
@@ -258,10 +259,10 @@ TEST_F(KestriadBbs, ErrorsAndBadArguments) {
        "kestriad-bbs: --pay is \"cheap\"; it must be free, pay or donation"},
       {{"search", "LIST.DAT", "--rip"}, 2, "kestriad-bbs: --rip needs a value"},
       {{"search", "LIST.DAT", "--colour", "red"}, 2, "kestriad-bbs: unknown option --colour"},
-      {{"export", "LIST.DAT"}, 2, "kestriad-bbs: export needs --format json|csv|lst|phones"},
+      {{"export", "LIST.DAT"}, 2, "kestriad-bbs: export needs --format json|csv|lst|phones|html"},
       {{"export", "LIST.DAT", "--format", "xml"},
        2,
-       "kestriad-bbs: --format is \"xml\"; it must be json, csv, lst or phones"},
+       "kestriad-bbs: --format is \"xml\"; it must be json, csv, lst, phones or html"},
       {{"diff", "LIST.DAT"}, 2, "kestriad-bbs: diff takes two files"},
   };
   testing_support::expect_refusals(refusals, [](const auto& args) { return run_tool(args); });
@@ -269,6 +270,37 @@ TEST_F(KestriadBbs, ErrorsAndBadArguments) {
   const ToolRun version = run_tool({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string("kestriad-bbs ") + KESTRIAD_VERSION + "\n");
+}
+
+// The program's code reads the user's file where it is: no copy of it is written (the
+// runs may write far less than the file holds), and each reading opens it once.
+TEST_F(KestriadBbs, ReadsTheRecordFileWhereItIsWithoutACopy) {
+  std::vector<Fields> many = search_fixtures::numbered(600);
+  for (Fields& board : many) board.software = -1;  // never listed: the outputs stay small
+  many[17] = {.name = "Board 017", .adult = 1};
+  many[18] = {.name = "Board 018"};
+  write_file("BIG.DAT", search_fixtures::file_bytes(many));
+  ASSERT_GT(std::filesystem::file_size("BIG.DAT"), 100000u);
+  struct Case {
+    std::vector<std::string> args;
+    int opens;
+  };
+  const std::vector<Case> cases = {
+      {{"search", "BIG.DAT", "--adult", "yes"}, 1},
+      {{"search", "BIG.DAT", "--adult=yes", "--report", "r.txt", "--trace", "t.dat"}, 2},
+      {{"export", "BIG.DAT", "--format", "json", "-o", "e.json"}, 1},
+      {{"diff", "BIG.DAT", "BIG.DAT"}, 2},
+  };
+  testing_support::OpenCount watch("BIG.DAT");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    // 16 KiB at most in any file the tool writes.
+    const ToolRun run = run_tool(c.args, "trap '' XFSZ; ulimit -f 16;");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(watch.opens(), c.opens);
+  }
+  EXPECT_TRUE(holds(read_file("r.txt"), "  1. Board 017 ")) << read_file("r.txt");
+  EXPECT_TRUE(holds(read_file("e.json"), "\"name\": \"Board 018\"")) << read_file("e.json");
 }
 
 // Options as Unix programs take them: a value after '=' or as the next word, and "--"

@@ -17,6 +17,7 @@
 #include "services/reset.h"
 #include "services/run_flags.h"
 #include "support/headless.h"
+#include "support/open_count.h"
 #include "support/records.h"
 
 namespace {
@@ -327,6 +328,46 @@ TEST_F(SearchScreen, FindToAFileOrThePrinterWritesTheReport) {
     EXPECT_EQ(after.selected, 9);
     EXPECT_EQ(after[0].substr(49), "BBS Searcher v1.91");
   }
+}
+
+// A FIND reads bbs.dat once for its list, its pages and its cards (and once more for a
+// report), however many records it holds; the next FIND reads the file as it is then.
+TEST_F(SearchScreen, EachFindReadsTheRecordFileAfreshAndOnce) {
+  std::vector<search_fixtures::Fields> boards = search_fixtures::numbered(300, "Old ");
+  search_fixtures::write_bbs(boards);
+  testing_support::OpenCount watch(search::record_file);
+  std::vector<std::uint16_t> browse(8, keys::down);
+  for (std::uint16_t key : {keys::enter, keys::page_down, keys::enter, keys::escape, keys::escape})
+    browse.push_back(key);
+  const auto first = run(browse);
+  EXPECT_EQ(watch.opens(), 1);
+  EXPECT_EQ(first[9][4].substr(0, 13), "  1. Old 000 ");
+  EXPECT_EQ(first[11][9].substr(2, 8), "Old 019 ");  // the card of page 2's first row
+  EXPECT_EQ(search::result_count, 300);
+
+  boards.resize(30);
+  boards[0].name = "New Board";
+  search_fixtures::write_bbs(boards);
+  watch.opens();
+  const auto second = run(browse);
+  EXPECT_EQ(watch.opens(), 1);
+  EXPECT_EQ(second[9][4].substr(0, 15), "  1. New Board ");
+  EXPECT_EQ(second[11][9].substr(2, 8), "Old 019 ");
+  EXPECT_EQ(search::result_count, 30);
+
+  std::vector<std::uint16_t> report(7, keys::down);
+  for (std::uint16_t key : {keys::enter, keys::enter, keys::down, keys::enter})
+    report.push_back(key);
+  run(report);
+  EXPECT_EQ(watch.opens(), 2);  // the list and the report's own scan
+  EXPECT_NE(testing_support::read_file(search::report_file).find(" 30. Old 029"),
+            std::string::npos);
+
+  std::filesystem::remove(search::record_file);
+  std::vector<std::uint16_t> find(8, keys::down);
+  find.push_back(keys::enter);
+  run(find);
+  EXPECT_EQ(search::result_count, 0);
 }
 
 }  // namespace

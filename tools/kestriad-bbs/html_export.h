@@ -1,0 +1,16 @@
+// kestriad-bbs export --format html: the boards a search finds as one page for a web
+// browser, the columns of the result list and each board's detail card.
+#pragma once
+
+#include <string>
+
+#include "features/search/search_options.h"
+
+namespace kestriad_bbs {
+
+// Runs the program's search for options over the record file it reads (as the
+// search command does) and gives the page: the boards in the browser's order, sortable
+// by any column, each phone number a tel: link.
+std::string html_board_list(const search::SearchOptions& options);
+
+}  // namespace kestriad_bbs
