@@ -2,7 +2,8 @@
 // in a pseudo-terminal of 80 x 25, for Down in a pull-down, Left and Right
 // between menus, and Page Down in the pager and in the BBS list; beside each, the number
 // of cells whose look changed, which the program's backend counts as it presents. Also
-// the share of a core the program takes while it waits at the menu.
+// what the program costs while it waits at the menu: its share of a core, and how many
+// times a second it wakes, beside less showing a file.
 //
 // The smoke run of the test suite checks a count only: at most 4 bytes a changed cell
 // for each key between the menus.
@@ -91,16 +92,16 @@ Sent press(const std::string& key) {
   return settle();
 }
 
-// Reads what the program writes for ms, however busy it is (the intro animates).
-void drain(int ms) {
+// Reads what a program writes for ms, however busy it is (the intro animates).
+void drain_from(int terminal, int ms) {
   char buffer[65536];
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   for (auto now = std::chrono::steady_clock::now(); now < until;
        now = std::chrono::steady_clock::now()) {
-    pollfd ready{session.terminal, POLLIN, 0};
+    pollfd ready{terminal, POLLIN, 0};
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
     if (::poll(&ready, 1, static_cast<int>(left.count())) > 0 &&
-        ::read(session.terminal, buffer, sizeof buffer) <= 0) {
+        ::read(terminal, buffer, sizeof buffer) <= 0) {
       break;
     }
   }
@@ -133,7 +134,7 @@ void start_program() {
   ::close(pipe_ends[1]);
   session.counts = pipe_ends[0];
   fcntl(session.counts, F_SETFL, O_NONBLOCK);
-  drain(300);
+  drain_from(session.terminal, 300);
   press(" ");  // the intro ends with its pass
 }
 
@@ -143,10 +144,17 @@ void stop_program() {
   waitpid(session.child, nullptr, 0);
 }
 
-// The share of a core the program used over seconds of waiting at the menu.
-double idle_share(double seconds) {
-  const auto cpu_ticks = [] {
-    std::ifstream stat("/proc/" + std::to_string(session.child) + "/stat");
+// What a process at rest costs over seconds: the share of a core it used, and how many
+// times it woke (each wait that blocked and returned is a voluntary context switch).
+struct Rest {
+  double core_share = 0;
+  double wake_ups_per_second = 0;
+};
+
+Rest rest_of(pid_t pid, double seconds) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  const auto cpu_ticks = [&] {
+    std::ifstream stat(proc + "/stat");
     std::string field;
     long ticks = 0;
     for (int k = 1; k <= 15 && stat >> field; ++k) {
@@ -154,11 +162,38 @@ double idle_share(double seconds) {
     }
     return ticks;
   };
-  const long before = cpu_ticks();
+  const auto switches = [&] {
+    std::ifstream status(proc + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("voluntary_ctxt_switches:")) return std::stol(line.substr(24));
+    }
+    return 0L;
+  };
+  const long ticks_before = cpu_ticks(), switches_before = switches();
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  settle(10);
-  return static_cast<double>(cpu_ticks() - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) /
-         seconds;
+  return {static_cast<double>(cpu_ticks() - ticks_before) /
+              static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds,
+          static_cast<double>(switches() - switches_before) / seconds};
+}
+
+// less showing a file, in a pseudo-terminal of its own: a program at rest for reference.
+Rest rest_of_less(double seconds) {
+  int terminal = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, &size);
+  if (child == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    execlp("less", "less", "KESTRIAD.DAT", static_cast<char*>(nullptr));
+    std::_Exit(127);
+  }
+  drain_from(terminal, 300);
+  const Rest rest = rest_of(child, seconds);
+  kill(child, SIGTERM);
+  waitpid(child, nullptr, 0);
+  ::close(terminal);
+  return rest;
 }
 
 struct Totals {
@@ -241,8 +276,10 @@ int main(int argc, char** argv) {
   const bench::Mode mode = bench::start(argc, argv);
   bench::ScratchFolder folder;
   start_program();
-  // A share of a core is a time: the smoke run of the test suite takes none.
-  const double idle = mode.smoke ? 0 : idle_share(5.0);
+  // A share of a core and a rate of wake-ups are times: the smoke run takes neither.
+  const double rest_seconds = 5;
+  const Rest idle = mode.smoke ? Rest{} : rest_of(session.child, rest_seconds);
+  const Rest less = mode.smoke ? Rest{} : rest_of_less(rest_seconds);
 
   const int keys = mode.smoke ? 2 : 4;
   benchmark::RegisterBenchmark("pulldown_down", BM_PulldownDown)->Iterations(keys)->UseManualTime();
@@ -270,6 +307,12 @@ int main(int argc, char** argv) {
     }
     std::printf("  %s\n", line);
   }
-  if (!mode.smoke) checks.at_most("idle at the menu, share of a core (%)", idle * 100, 1, false);
+  if (!mode.smoke) {
+    checks.at_most("idle at the menu, share of a core (%)", idle.core_share * 100, 1, false);
+    char reference[64];
+    std::snprintf(reference, sizeof reference, "(less on the same terminal: %.1f)",
+                  less.wake_ups_per_second);
+    checks.ratio("idle at the menu, wake-ups a second", idle.wake_ups_per_second, reference);
+  }
   return checks.status();
 }

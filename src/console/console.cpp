@@ -15,14 +15,26 @@ namespace {
 Backend* installed = nullptr;
 bool break_check = true;
 // Loops that only ask "is a key there?" must not spin: the first question after any
-// pause is answered at once, repeated ones wait briefly on the backend.
+// pause or key is answered at once, repeated ones wait on the backend. When nothing
+// happened since the last question (no drawing, no look at the clock), nothing can
+// happen before a key either, so the wait lasts until one comes; a loop that draws or
+// reads the clock between its questions keeps its brief waits and so its pace.
 bool polled_since_pause = false;
+bool clock_read_since_poll = false;
+Screen screen_at_poll;
 constexpr int repeated_poll_wait_ms = 10;
 
 bool poll_key() {
-  installed->present(screen());
-  const int wait = polled_since_pause ? repeated_poll_wait_ms : 0;
+  const Screen& now = screen();
+  int wait = 0;
+  if (polled_since_pause) {
+    const bool still = !clock_read_since_poll && now == screen_at_poll;
+    wait = still ? Backend::until_key : repeated_poll_wait_ms;
+  }
   polled_since_pause = true;
+  clock_read_since_poll = false;
+  screen_at_poll = now;
+  installed->present(now);
   return installed->key_ready(wait);
 }
 
@@ -81,11 +93,12 @@ void set_break_check(bool on) {
 }
 
 std::time_t time_seconds() {
+  clock_read_since_poll = true;
   return installed->now();
 }
 
 std::tm local_time() {
-  const std::time_t now = installed->now();
+  const std::time_t now = time_seconds();
   std::tm parts{};
   localtime_r(&now, &parts);
   return parts;
@@ -103,6 +116,7 @@ void reset_console() {
   set_data_folder({});
   break_check = true;
   polled_since_pause = false;
+  clock_read_since_poll = false;
 }
 
 }  // namespace console

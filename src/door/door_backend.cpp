@@ -19,15 +19,39 @@
 #include "console/screen/screen_text.h"
 
 namespace door {
+namespace {
+
+// How often a busy line is looked at again while a frame waits for it: a few bytes'
+// time even at 2400 baud.
+constexpr int busy_line_look_ms = 25;
+
+// The ioctl that tells how many bytes written to fd have not reached the other side
+// yet: a socket's and a terminal's unsent bytes (SIOCOUTQ and TIOCOUTQ are one), what
+// a pipe's reader has not taken; 0 when fd tells nothing of the kind.
+unsigned long queue_request_for(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return 0;
+  if (S_ISFIFO(status.st_mode)) return FIONREAD;
+  if (S_ISSOCK(status.st_mode)) return SIOCOUTQ;
+  return isatty(fd) ? TIOCOUTQ : 0;
+}
+
+}  // namespace
 
 DoorBackend::DoorBackend(DoorConnection connection, DoorLimits limits)
     : console::PolledBackend(
           console::escape_delay_from(std::getenv("ESCDELAY"), door_escape_delay_ms)),
       connection_(connection),
       limits_(limits),
+      input_(connection.telnet),
+      queue_request_(queue_request_for(connection.output)),
       started_ms_(console::host::clock_ms()),
       last_key_ms_(started_ms_) {
   console::host::catch_leaving_signals();
+  if (connection_.ask_character_mode &&
+      !console::host::write_all(connection_.output, character_mode_request)) {
+    leave_for_signal(SIGHUP);
+  }
   // A terminal line (a serial port, the pseudo-terminal of a BBS) must hand over each
   // byte as it comes and echo nothing: the door draws every character itself.
   if (isatty(connection_.input) && tcgetattr(connection_.input, &saved_modes_) == 0) {
@@ -59,10 +83,16 @@ void DoorBackend::finish_sending() {
   if (gone_ || fstat(connection_.output, &status) != 0 || !S_ISSOCK(status.st_mode)) return;
   constexpr std::uint64_t longest_wait_ms = 1000;
   const std::uint64_t deadline = console::host::clock_ms() + longest_wait_ms;
-  for (int unsent = 0; ioctl(connection_.output, SIOCOUTQ, &unsent) == 0 && unsent > 0;) {
+  while (output_queued()) {
     if (console::host::clock_ms() >= deadline) return;
     ::poll(nullptr, 0, 10);
   }
+}
+
+bool DoorBackend::output_queued() const {
+  int unsent = 0;
+  return queue_request_ != 0 && ioctl(connection_.output, queue_request_, &unsent) == 0 &&
+         unsent > 0;
 }
 
 void DoorBackend::send(std::string_view bytes) {
@@ -80,8 +110,19 @@ void DoorBackend::send(std::string_view bytes) {
   leave_for_signal(signal != 0 ? signal : SIGHUP);
 }
 
+// A frame sent while the line still carries the last one would only wait behind it, and
+// the frames of an animation would pile up there ahead of the answer to the caller's
+// next key. So only the latest screen waits, to go when the line is free; the renderer
+// then sends what changed since the frame the caller last got.
 void DoorBackend::present(const console::Screen& screen) {
   check_limits();
+  pending_ = &screen;
+  if (!output_queued()) send_pending_frame();
+}
+
+void DoorBackend::send_pending_frame() {
+  const console::Screen& screen = *pending_;
+  pending_ = nullptr;
   send(renderer_.frame(screen));
 }
 
@@ -100,23 +141,35 @@ void DoorBackend::check_limits() {
   }
 }
 
+// A wait ends in time for what the door does of itself: to look at a busy line again
+// for the frame that waits, and to end the run at the caller's limits.
+int DoorBackend::wait_ms(int timeout_ms) const {
+  int wait = poll_timeout(timeout_ms);  // -1: until something comes
+  const auto cut_to = [&wait](std::uint64_t ms) {
+    if (wait < 0 || ms < static_cast<std::uint64_t>(wait)) wait = static_cast<int>(ms);
+  };
+  if (pending_ != nullptr) cut_to(busy_line_look_ms);
+  const std::uint64_t now = console::host::clock_ms();
+  const auto until_limit = [&](std::uint64_t from, const std::optional<std::uint64_t>& limit) {
+    if (limit) cut_to(from + *limit > now ? from + *limit - now : 0);
+  };
+  until_limit(last_key_ms_, limits_.idle_ms);
+  until_limit(started_ms_, limits_.time_ms);
+  return wait;
+}
+
 void DoorBackend::pump(int timeout_ms) {
   check_limits();
   pollfd caller{connection_.input, POLLIN, 0};
-  const int ready = ::poll(&caller, 1, poll_timeout(timeout_ms));
+  const int ready = ::poll(&caller, 1, wait_ms(timeout_ms));
   if (ready > 0) {
     char bytes[512];
     const ssize_t count = ::read(connection_.input, bytes, sizeof bytes);
     if (count > 0) {
-      std::string_view input(bytes, static_cast<std::size_t>(count));
-      std::string filtered;
-      if (connection_.telnet) {
-        filtered = telnet_.take(input);
-        input = filtered;
-      }
-      if (!input.empty()) {
+      const std::string keys = input_.take({bytes, static_cast<std::size_t>(count)});
+      if (!keys.empty()) {
         last_key_ms_ = console::host::clock_ms();
-        decoder_.feed(input, last_key_ms_);
+        decoder_.feed(keys, last_key_ms_);
       }
     } else if (count == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
       // End of file or a reset: the caller has hung up.
@@ -126,6 +179,7 @@ void DoorBackend::pump(int timeout_ms) {
   } else if (ready == 0) {
     decoder_.expire(console::host::clock_ms());
   }
+  if (pending_ != nullptr && !output_queued()) send_pending_frame();
   check_limits();
 }
 

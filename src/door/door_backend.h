@@ -2,8 +2,10 @@
 // connection the BBS handed over (a telnet socket, a serial line, or standard input and
 // output), and reads the caller's keys from it through the key decoder. The end of the
 // connection ends the run at once, as a hang-up does; so do the caller's time running
-// out and a caller idle too long, after a one-line notice. Closing clears what the door
-// drew and leaves the colours reset, for the BBS to take over.
+// out and a caller idle too long, after a one-line notice. A frame that finds the
+// connection still carrying earlier bytes is not sent but kept for when the line is
+// free, so a slow line shows the latest screen instead of a queue of old ones. Closing
+// clears what the door drew and leaves the colours reset, for the BBS to take over.
 #pragma once
 
 #include <termios.h>
@@ -26,6 +28,8 @@ struct DoorConnection {
   int input = -1;
   int output = -1;
   bool telnet = false;  // speak enough telnet on it
+  // No BBS before the door has asked the caller's telnet for character mode.
+  bool ask_character_mode = false;
 };
 
 struct DoorLimits {
@@ -54,7 +58,10 @@ class DoorBackend : public console::PolledBackend {
 
  private:
   void pump(int timeout_ms) override;
+  int wait_ms(int timeout_ms) const;
   void send(std::string_view bytes);
+  bool output_queued() const;
+  void send_pending_frame();
   void check_limits();
   void restore_modes();
   void finish_sending();
@@ -63,7 +70,9 @@ class DoorBackend : public console::PolledBackend {
   DoorConnection connection_;
   DoorLimits limits_;
   AnsiBbsRenderer renderer_;
-  TelnetFilter telnet_;
+  TelnetFilter input_;
+  unsigned long queue_request_ = 0;           // the ioctl that tells the bytes still on their way
+  const console::Screen* pending_ = nullptr;  // a frame not sent yet, the line being busy
   bool gone_ = false;  // the connection took no more: nothing is sent after that
   std::uint64_t started_ms_ = 0;
   std::uint64_t last_key_ms_ = 0;

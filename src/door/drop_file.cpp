@@ -1,8 +1,7 @@
 // Reading DOOR32.SYS: a small regular text file, lines ended by CR LF or LF, each number
-// whole and within its range, the handle an open descriptor.
+// whole and within its range, the handle an open descriptor of the kind its type names.
 #include "door/drop_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,16 +54,19 @@ std::string_view trimmed(std::string_view line) {
 // The whole file; the stream is closed again before the handle is looked at, so its
 // descriptor can never pass for the inherited one.
 // Opened as a regular file only, so a FIFO put in its place cannot hold start-up.
-bool read_whole(const std::string& path, std::string& bytes) {
+console::Expected<std::string> read_whole(const std::string& path) {
+  const console::Failure unreadable{"the drop file cannot be read"};
   std::FILE* file = console::open_regular_file(path.c_str());
-  if (file == nullptr) return false;
+  if (file == nullptr) return unreadable;
+  std::string bytes;
   char block[4096];
   for (std::size_t count; (count = std::fread(block, 1, sizeof block, file)) > 0;) {
     bytes.append(block, count);
   }
   const bool whole = std::ferror(file) == 0;
   std::fclose(file);
-  return whole;
+  if (!whole) return unreadable;
+  return bytes;
 }
 
 // BBSes on Linux write the file as door32.sys, DOS-minded sysops name it DOOR32.SYS:
@@ -77,6 +79,32 @@ std::string drop_file_path(const char* given) {
   if (fs::exists(path, error) || !path.has_filename()) return given;
   return console::find_file_ignoring_case(
       path.filename().string(), path.has_parent_path() ? path.parent_path() : fs::path("."));
+}
+
+// A descriptor's kind, in words for the sysop.
+const char* kind_of(int fd, const struct stat& status) {
+  if (::isatty(fd)) return "a terminal";
+  if (S_ISSOCK(status.st_mode)) return "a socket";
+  if (S_ISREG(status.st_mode)) return "a regular file";
+  if (S_ISDIR(status.st_mode)) return "a folder";
+  if (S_ISFIFO(status.st_mode)) return "a pipe";
+  return "a device that is no terminal";
+}
+
+// The door draws on the handle and reads keys from it, so anything but the connection
+// the type names (a file, /dev/null, the door's own output) would take the caller's
+// screens or hang the door up at once: it is refused before anything is drawn.
+console::Status check_handle(const DropFile& drop) {
+  struct stat status {};
+  if (::fstat(drop.handle, &status) != 0) {
+    return console::Failure{
+        console::format("line 2 names handle %d, which is no open connection", drop.handle)};
+  }
+  const bool telnet = drop.connection == ConnectionType::telnet;
+  if (telnet ? S_ISSOCK(status.st_mode) : ::isatty(drop.handle) != 0) return {};
+  return console::Failure{console::format(
+      "line 2 names handle %d, which is %s, not the caller's %s", drop.handle,
+      kind_of(drop.handle, status), telnet ? "telnet socket" : "serial line (a terminal)")};
 }
 
 std::vector<std::string_view> split_lines(std::string_view bytes) {
@@ -92,9 +120,9 @@ std::vector<std::string_view> split_lines(std::string_view bytes) {
 
 }  // namespace
 
-std::variant<DropFile, DropFileError> read_drop_file(const char* given) {
+console::Expected<DropFile> read_drop_file(const char* given) {
   const auto error = [&](const std::string& what) {
-    return DropFileError{console::format("%s: %s", given, what.c_str())};
+    return console::Failure{console::format("%s: %s", given, what.c_str())};
   };
   const std::string path = drop_file_path(given);
   struct stat status {};
@@ -102,8 +130,9 @@ std::variant<DropFile, DropFileError> read_drop_file(const char* given) {
   if (!S_ISREG(status.st_mode)) return error("the drop file is not a regular file");
   if (static_cast<std::uintmax_t>(status.st_size) > largest_drop_file)
     return error("too big for a DOOR32.SYS drop file");
-  std::string bytes;
-  if (!read_whole(path, bytes)) return error("the drop file cannot be read");
+  console::Expected<std::string> read = read_whole(path);
+  if (!read) return error(read.why());
+  std::string& bytes = *read;
   // A DOS tool may end the file with Ctrl-Z; what follows it is no part of the text.
   if (const auto eof = bytes.find('\x1A'); eof != std::string::npos) bytes.resize(eof);
   if (!is_text(bytes)) return error("not a text file, so no DOOR32.SYS drop file");
@@ -140,9 +169,8 @@ std::variant<DropFile, DropFileError> read_drop_file(const char* given) {
   drop.emulation = number(emulation_line);
   drop.node = number(node_line);
   if (!failure.empty()) return error(failure);
-  if (drop.connection != ConnectionType::local && ::fcntl(drop.handle, F_GETFD) < 0) {
-    return error(
-        console::format("line 2 names handle %d, which is no open connection", drop.handle));
+  if (drop.connection != ConnectionType::local) {
+    if (const console::Status handle = check_handle(drop); !handle) return error(handle.why());
   }
   return drop;
 }

@@ -5,7 +5,8 @@
 #pragma once
 
 #include <string>
-#include <variant>
+
+#include "console/base/outcome.h"
 
 namespace door {
 
@@ -13,7 +14,9 @@ enum class ConnectionType { local = 0, serial = 1, telnet = 2 };
 
 struct DropFile {
   ConnectionType connection = ConnectionType::local;
-  int handle = -1;  // an open descriptor inherited from the BBS (not checked for local)
+  // An open descriptor inherited from the BBS, of the kind the type names: a socket
+  // for telnet, a terminal for a serial line (not looked at for a local connection).
+  int handle = -1;
   std::string real_name;
   std::string alias;
   int minutes_left = 0;
@@ -21,11 +24,8 @@ struct DropFile {
   int node = 0;
 };
 
-// What is wrong with the file, as one line for the sysop (without the program's name).
-struct DropFileError {
-  std::string message;
-};
-
-std::variant<DropFile, DropFileError> read_drop_file(const char* path);
+// What is wrong with the file fails as one line for the sysop, starting with the path
+// given (without the program's name).
+console::Expected<DropFile> read_drop_file(const char* path);
 
 }  // namespace door

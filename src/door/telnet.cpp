@@ -1,4 +1,4 @@
-// The telnet input filter and output escaping.
+// The caller's input filter and the telnet output escaping.
 #include "door/telnet.h"
 
 namespace door {
@@ -25,7 +25,7 @@ std::string TelnetFilter::take(std::string_view bytes) {
     const auto byte = static_cast<std::uint8_t>(c);
     switch (state_) {
       case State::data:
-        if (byte == iac) {
+        if (byte == iac && telnet_) {
           state_ = State::command;
         } else {
           data_byte(byte, keys);

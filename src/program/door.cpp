@@ -2,14 +2,12 @@
 // own folder, and the printer left to the sysop.
 #include "program/door.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
-
-#include <variant>
 
 #include "console/backends/backend.h"
 #include "console/files/printer.h"
 #include "console/files/shell_text.h"
-#include "door/door_backend.h"
 #include "door/drop_file.h"
 #include "door/node_folder.h"
 
@@ -19,44 +17,54 @@ namespace {
 constexpr double ms_per_minute = 60'000;
 constexpr int busy_node_status = 2;
 
-void serve(const door::DoorConnection& connection, const door::DoorLimits& limits, bool ansi,
-           int node) {
-  static door::DoorBackend door(connection, limits);
+// Behind inetd or a socket server, standard input may be the caller's own telnet
+// connection. A local socket or a pipe is not: a front end of this machine speaks
+// plain bytes over those.
+bool is_network_socket(int fd) {
+  sockaddr_storage address{};
+  socklen_t size = sizeof address;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) return false;
+  return address.ss_family == AF_INET || address.ss_family == AF_INET6;
+}
+
+void serve(std::optional<door::DoorBackend>& door, const door::DoorConnection& connection,
+           const door::DoorLimits& limits, bool ansi, int node) {
+  door.emplace(connection, limits);
   if (!ansi) {
-    door.refuse(
+    door->refuse(
         "Kestriad is a full-screen guide in ANSI colour; please set your terminal "
         "to ANSI and choose it again.",
         0);
   }
-  if (const std::string why = door::enter_node_folder(node); !why.empty()) {
-    console::complain_to_shell("kestriad: " + why + "\n");
-    door.refuse("Kestriad cannot open on this node just now; please try again later.",
-                busy_node_status);
+  if (const console::Status entered = door::enter_node_folder(node); !entered) {
+    console::complain_to_shell("kestriad: " + entered.why() + "\n");
+    door->refuse("Kestriad cannot open on this node just now; please try again later.",
+                 busy_node_status);
   }
   // The printer is the sysop's: only a printer set for the door explicitly prints.
   console::set_printer_only_when_set(true);
-  console::install_backend(&door);
+  console::install_backend(&*door);
 }
 
 }  // namespace
 
-std::string start_door(const DoorOptions& options) {
+console::Status start_door(const DoorOptions& options, std::optional<door::DoorBackend>& door) {
   door::DoorLimits limits;
   if (options.idle_minutes > 0) {
     limits.idle_ms = static_cast<std::uint64_t>(options.idle_minutes * ms_per_minute);
   }
   if (options.stdio) {
-    serve({STDIN_FILENO, STDOUT_FILENO, false}, limits, true, options.node);
-    return "";
+    const bool telnet = is_network_socket(STDIN_FILENO);
+    serve(door, {STDIN_FILENO, STDOUT_FILENO, telnet, telnet}, limits, true, options.node);
+    return {};
   }
-  const auto read = door::read_drop_file(options.drop_file.c_str());
-  if (const auto* error = std::get_if<door::DropFileError>(&read)) return error->message;
-  const door::DropFile& drop = std::get<door::DropFile>(read);
-  if (drop.connection == door::ConnectionType::local) return "";
-  limits.time_ms = static_cast<std::uint64_t>(drop.minutes_left * ms_per_minute);
-  const bool telnet = drop.connection == door::ConnectionType::telnet;
-  serve({drop.handle, drop.handle, telnet}, limits, drop.emulation != 0, drop.node);
-  return "";
+  const console::Expected<door::DropFile> drop = door::read_drop_file(options.drop_file.c_str());
+  if (!drop) return drop.status();
+  if (drop->connection == door::ConnectionType::local) return {};
+  limits.time_ms = static_cast<std::uint64_t>(drop->minutes_left * ms_per_minute);
+  const bool telnet = drop->connection == door::ConnectionType::telnet;
+  serve(door, {drop->handle, drop->handle, telnet}, limits, drop->emulation != 0, drop->node);
+  return {};
 }
 
 }  // namespace program

@@ -64,7 +64,7 @@ void apply_environment() {
 
 // What the shell user's options ask for before the run itself: a text to show and the
 // end, or the folder to work in. Nothing of the run starts when they cannot be followed.
-void follow_shell_options(const ShellOptions& options) {
+void follow_shell_options(const ShellOptions& options, std::optional<door::DoorBackend>& door) {
   if (!options.outcome) refuse(options.outcome.why());
   if (options.help || options.version) {
     if (!console::print_for_shell(options.help ? usage_text() : version_text())) {
@@ -82,10 +82,14 @@ void follow_shell_options(const ShellOptions& options) {
     if (!why.empty()) refuse("cannot start the sample run: " + why);
   }
   // A door reads the data of the folder chosen above, and so starts after it; so do the
-  // web server's doors.
+  // web server's doors. A drop file it cannot use is the BBS's to mend, not the command
+  // line's.
   if (options.web.wanted()) start_web(options);
   if (options.door.wanted()) {
-    if (const std::string why = start_door(options.door); !why.empty()) refuse(why);
+    if (const console::Status started = start_door(options.door, door); !started) {
+      console::complain_to_shell("kestriad: " + started.why() + "\n");
+      console::exit_program(2);
+    }
   }
 }
 
@@ -119,7 +123,9 @@ void tell_of_missing_data() {
 
 void program_main(int argc, char** argv) {
   const ShellOptions options = read_shell_options(argc, argv);
-  follow_shell_options(options);
+  // The caller's connection in a door's run; the run never returns from here.
+  std::optional<door::DoorBackend> door;
+  follow_shell_options(options, door);
   apply_environment();
   console::set_break_check(false);
   for (const char* argument : options.switch_arguments) {

@@ -4,15 +4,18 @@
 // its own (1, 2, ...) and starts the door with that descriptor inherited, as a BBS does.
 //
 //   door_host WORK MINUTES EMULATION DOOR ARGS...
+//   door_host --stdio WORK DOOR ARGS...
 //
 // MINUTES and EMULATION go into the drop file as the caller's time left and terminal.
+// With --stdio the host is an inetd instead: it says nothing to the caller and starts
+// DOOR --stdio --node=N ARGS... with the connection as standard input and output.
 //
 // WORK/port receives the port; each caller's node folder WORK/node-N holds its
 // door32.sys, then pid (the door's process id) and, when the door has ended, status
 // (its exit status, or "signal S"). The doors run in the current directory. Like a BBS,
 // the host keeps its own copy of each caller's connection while the door runs, and
 // when the door has ended it greets the caller again ("Back at the Test BBS.") and
-// hangs up.
+// hangs up; an inetd leaves the connection to the door.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -47,23 +50,34 @@ void note_ended_doors() {
     write_text(folder + "/status", WIFEXITED(status)
                                        ? std::to_string(WEXITSTATUS(status)) + "\n"
                                        : "signal " + std::to_string(WTERMSIG(status)) + "\n");
+    const auto connection = connection_of.find(pid);
+    if (connection == connection_of.end()) continue;  // the door's alone
     const char back[] = "\r\nBack at the Test BBS.\r\n";
-    send(connection_of[pid], back, sizeof back - 1, MSG_NOSIGNAL);  // the caller may be gone
-    close(connection_of[pid]);
-    connection_of.erase(pid);
+    send(connection->second, back, sizeof back - 1, MSG_NOSIGNAL);  // the caller may be gone
+    close(connection->second);
+    connection_of.erase(connection);
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: door_host WORK MINUTES EMULATION DOOR ARGS...\n");
+  const bool inetd = argc > 1 && std::string(argv[1]) == "--stdio";
+  if (inetd) {
+    --argc;
+    ++argv;
+  }
+  // The arguments before the door's own.
+  const int before_door = inetd ? 2 : 4;
+  if (argc < before_door + 1) {
+    std::fprintf(stderr,
+                 "usage: door_host WORK MINUTES EMULATION DOOR ARGS...\n"
+                 "       door_host --stdio WORK DOOR ARGS...\n");
     return 2;
   }
   work = argv[1];
-  const std::string minutes = argv[2];
-  const std::string emulation = argv[3];
+  const std::string minutes = inetd ? "" : argv[2];
+  const std::string emulation = inetd ? "" : argv[3];
   const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -83,31 +97,43 @@ int main(int argc, char** argv) {
     while (poll(&waiting, 1, 50) <= 0) note_ended_doors();
     const int caller = accept(listener, nullptr, nullptr);  // without CLOEXEC: inherited
     if (caller < 0) continue;
-    // IAC WILL ECHO, IAC WILL SGA, IAC DO SGA, IAC WILL BINARY, IAC DO BINARY.
-    const unsigned char modes[] = {255, 251, 1, 255, 251, 3, 255, 253, 3, 255, 251, 0, 255, 253, 0};
-    if (write(caller, modes, sizeof modes) != static_cast<ssize_t>(sizeof modes)) return 1;
     const std::string folder = work + "/node-" + std::to_string(node);
     mkdir(folder.c_str(), 0700);
-    std::ofstream(folder + "/door32.sys") << "2\r\n"
-                                          << caller << "\r\n115200\r\nTest BBS 1.0\r\n"
-                                          << node << "\r\nAda Caller\r\nada\r\n100\r\n"
-                                          << minutes << "\r\n"
-                                          << emulation << "\r\n"
-                                          << node << "\r\n";
+    std::vector<std::string> args{argv[before_door]};
+    if (inetd) {
+      args.insert(args.end(), {"--stdio", "--node=" + std::to_string(node)});
+    } else {
+      // IAC WILL ECHO, IAC WILL SGA, IAC DO SGA, IAC WILL BINARY, IAC DO BINARY.
+      const unsigned char modes[] = {255, 251, 1,   255, 251, 3,   255, 253,
+                                     3,   255, 251, 0,   255, 253, 0};
+      if (write(caller, modes, sizeof modes) != static_cast<ssize_t>(sizeof modes)) return 1;
+      std::ofstream(folder + "/door32.sys") << "2\r\n"
+                                            << caller << "\r\n115200\r\nTest BBS 1.0\r\n"
+                                            << node << "\r\nAda Caller\r\nada\r\n100\r\n"
+                                            << minutes << "\r\n"
+                                            << emulation << "\r\n"
+                                            << node << "\r\n";
+      args.insert(args.end(), {"--door", folder + "/door32.sys"});
+    }
+    args.insert(args.end(), argv + before_door + 1, argv + argc);
     const pid_t pid = fork();
     if (pid == 0) {
-      std::vector<char*> args{argv[4]};
-      const std::string drop = folder + "/door32.sys";
-      std::string door_option = "--door";
-      args.push_back(door_option.data());
-      args.push_back(const_cast<char*>(drop.c_str()));
-      for (int i = 5; i < argc; ++i) args.push_back(argv[i]);
-      args.push_back(nullptr);
-      execv(args[0], args.data());
+      if (inetd) {
+        if (dup2(caller, STDIN_FILENO) < 0 || dup2(caller, STDOUT_FILENO) < 0) _exit(127);
+        close(caller);
+      }
+      std::vector<char*> pointers;
+      for (std::string& arg : args) pointers.push_back(arg.data());
+      pointers.push_back(nullptr);
+      execv(pointers[0], pointers.data());
       _exit(127);
     }
     node_of[pid] = node;
-    connection_of[pid] = caller;
+    if (inetd) {
+      close(caller);
+    } else {
+      connection_of[pid] = caller;
+    }
     write_text(folder + "/pid", std::to_string(pid) + "\n");
   }
 }

@@ -8,7 +8,7 @@
 # caller who hangs up mid-search ends the door within a second; an idle caller, a
 # caller whose time is up and a plain-text caller are told and ended; a drop file that
 # cannot be used, a fatal data-file error, a drop file of a local connection; --stdio
-# once.
+# on a terminal, and behind an inetd with telnet's own Enter.
 source "$(dirname "$0")/lib.sh"
 export LC_ALL=C.UTF-8
 
@@ -26,9 +26,20 @@ kestriad="$KESTRIAD_BUILD/kestriad"
 start_bbs() {
   local folder=$1
   shift
+  start_host "$folder" "$folder" "${MINUTES:-60}" "${EMULATION:-1}" "$kestriad" "$@"
+}
+# The same host as an inetd: each caller's connection is the standard input and output
+# of kestriad --stdio.
+start_inetd() {
+  local folder=$1
+  shift
+  start_host "$folder" --stdio "$folder" "$kestriad" "$@"
+}
+start_host() {
+  local folder=$1
+  shift
   mkdir -p "$folder"
-  (cd "$work" && XDG_STATE_HOME="$state" KESTRIAD=/Q exec "$KESTRIAD_BUILD/tests/door_host" \
-    "$folder" "${MINUTES:-60}" "${EMULATION:-1}" "$kestriad" "$@") &
+  (cd "$work" && XDG_STATE_HOME="$state" KESTRIAD=/Q exec "$KESTRIAD_BUILD/tests/door_host" "$@") &
   bbs_pids+=($!)
   for _ in $(seq 100); do [ -s "$folder/port" ] && return 0; sleep 0.05; done
   fail "the test BBS did not start"
@@ -242,12 +253,33 @@ cells plain | grep -q '[▐·]' && fail "the plain-text caller was sent the scre
 echo "door: time up and plain text"
 
 # A drop file that cannot be used: one line on standard error, status 2, nothing drawn.
+# Among them, handles that are no connection of the kind their type names: a regular
+# file (left as it was), /dev/null and the door's own standard output.
 printf '2\r\n' >"$E2E_DIR/short.sys"
-run_unattended "$work" --door "$E2E_DIR/short.sys"
-expect_equal "$status" 2 "status of a door with a short drop file"
-expect_equal "$drawn" "" "what a door with a short drop file drew"
-grep -q 'short.sys: has 1 lines; a DOOR32.SYS drop file has 11' <<<"$complaint" ||
-  fail "no clear line for a short drop file: $complaint"
+drop_file_naming() {  # type, handle
+  printf '%s\r\n%s\r\n115200\r\nTest BBS 1.0\r\n1\r\nAda Caller\r\nada\r\n100\r\n60\r\n1\r\n5\r\n' \
+    "$1" "$2" >"$E2E_DIR/handle-$1-$2.sys"
+  echo "$E2E_DIR/handle-$1-$2.sys"
+}
+: >"$E2E_DIR/a-file"
+exec 3<>"$E2E_DIR/a-file" 4<>/dev/null
+while IFS='|' read -r drop expected; do
+  run_unattended "$work" --door "$drop"
+  expect_equal "$status" 2 "status of a door with $drop"
+  expect_equal "$drawn" "" "what a door with $drop drew"
+  expect_equal "$(wc -l <<<"$complaint")" 1 "lines of the complaint about $drop"
+  grep -qF "kestriad: $drop: $expected" <<<"$complaint" || fail "no clear line for $drop: $complaint"
+done <<EOF2
+$E2E_DIR/short.sys|has 1 lines; a DOOR32.SYS drop file has 11
+$(drop_file_naming 2 3)|line 2 names handle 3, which is a regular file, not the caller's telnet socket
+$(drop_file_naming 1 3)|line 2 names handle 3, which is a regular file, not the caller's serial line
+$(drop_file_naming 2 4)|line 2 names handle 4, which is a device that is no terminal, not the caller's telnet socket
+$(drop_file_naming 1 4)|line 2 names handle 4, which is a device that is no terminal, not the caller's serial line
+$(drop_file_naming 2 1)|line 2 names handle 1, which is a pipe, not the caller's telnet socket
+$(drop_file_naming 1 1)|line 2 names handle 1, which is a pipe, not the caller's serial line
+EOF2
+exec 3>&- 4>&-
+[ -s "$E2E_DIR/a-file" ] && fail "the door wrote into a regular file named as its connection"
 
 # A fatal data-file error in a door ends with the local program's status; the message
 # goes to the sysop on standard error, and nothing to the caller.
@@ -285,3 +317,20 @@ expect_equal "$(wait_for_status 20)" 0 "exit status of --stdio"
 expect_terminal_restored
 cells e2e | grep -q '[▐·]' && fail "--stdio left its screen behind"
 echo "door: --stdio ok"
+
+# --stdio behind an inetd, the caller Debian's telnet: the door asks for character
+# mode, so a key goes as it is typed, and each Enter (CR NUL from telnet) is one step.
+start_inetd "$E2E_DIR/inetd"
+start_caller inetd "$E2E_DIR/inetd"
+on inetd wait_for_text '^  Please distribute this program!'
+on inetd send_keys x
+on inetd wait_for_text 'Complete List'
+on inetd send_keys Down Down Down Down Enter
+on inetd wait_for_text 'BBS Searcher v1\.91'
+on inetd send_keys Enter Enter Down
+on inetd wait_for_text 'Require your target BBS to have adult access\.'
+on inetd screen_text | grep -q 'Minimum Baud    : 9600' || on inetd fail "two Enters did not step the speed twice"
+e2e_tmux kill-session -t inetd
+for _ in $(seq 40); do [ -f "$E2E_DIR/inetd/node-1/status" ] && break; sleep 0.05; done
+expect_equal "$(cat "$E2E_DIR/inetd/node-1/status" 2>/dev/null)" "signal 1" "status of --stdio after a hang-up"
+echo "door: --stdio behind an inetd"

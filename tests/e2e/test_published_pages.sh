@@ -52,3 +52,47 @@ while read -r file key kind; do
   checked=$((checked + 1))
 done <"$work/sections"
 echo "$checked pages show what the program shows"
+
+# The board list's sort, pressed in the browser: a page beside the list (file pages may
+# read each other only with --allow-file-access-from-files) presses column heads and
+# writes down the order of the boards after each press, and whether every card still
+# follows its board.
+"$KESTRIAD_BUILD/kestriad-bbs" export "$KESTRIAD_BUILD/sample/bbs.dat" --format html \
+  -o "$work/pages/list.html"
+cat >"$work/pages/press.html" <<'PAGE'
+<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>press</title></head><body>
+<iframe id="list" src="list.html"></iframe><pre id="out"></pre>
+<script>
+document.getElementById("list").addEventListener("load", function () {
+  var page = document.getElementById("list").contentDocument;
+  var heads = page.querySelectorAll("th button");
+  var keys = function (column) {
+    return Array.prototype.map.call(page.querySelectorAll("tbody"), function (board) {
+      return board.rows[0].cells[column].dataset.key;
+    }).join(" ");
+  };
+  var lines = [];
+  var press = function (column) { heads[column].click(); lines.push(keys(column)); };
+  press(7); press(7); press(0); press(0);
+  lines.push(Array.prototype.every.call(page.querySelectorAll("tbody"), function (board) {
+    return board.rows[1].textContent.indexOf(board.rows[0].cells[1].textContent) >= 0;
+  }) ? "cards follow" : "cards astray");
+  document.getElementById("out").textContent = lines.join("\n");
+});
+</script></body></html>
+PAGE
+timeout 60 chromium --headless --no-sandbox --disable-gpu --user-data-dir="$work/browser" \
+  --allow-file-access-from-files --virtual-time-budget=10000 \
+  --dump-dom "file://$work/pages/press.html" 2>/dev/null |
+  perl -0777 -ne 'print $1 if /<pre id="out">(.*?)<\/pre>/s' >"$work/pressed"
+sorted() { tr ' ' '\n' <<<"$1" | sort -n -c "${@:2}"; }
+mapfile -t pressed <"$work/pressed"
+[ "${#pressed[@]}" -eq 5 ] || fail "the sort script gave: $(cat "$work/pressed")"
+sorted "${pressed[0]}" || fail "Baud pressed once is not slowest first: ${pressed[0]}"
+sorted "${pressed[1]}" -r || fail "Baud pressed again is not fastest first: ${pressed[1]}"
+[ "${pressed[1]}" != "${pressed[0]}" ] || fail "the second press changed nothing"
+sorted "${pressed[3]}" -r && sorted "${pressed[2]}" || fail "### does not sort by number"
+[ "$(tr ' ' '\n' <<<"${pressed[2]}" | wc -l)" -gt 20 ] || fail "too few boards: ${pressed[2]}"
+[ "${pressed[4]}" = "cards follow" ] || fail "a card no longer follows its board"
+echo "the board list sorts by its columns in the browser"

@@ -1,7 +1,8 @@
 # The terminal backend in a real terminal, through a small probe program that shows the
 # key word of each key it reads: keys as xterm-style terminals send them, a lone
-# Escape, a resize below 80 x 25 and back, and the terminal given back in its normal
-# mode when the run ends by 'q', SIGTERM, SIGHUP or SIGINT.
+# Escape, a resize below 80 x 25 and back, a wait that wakes only for what happens, and
+# the terminal given back in its normal mode when the run ends by 'q', SIGTERM, SIGHUP
+# or SIGINT.
 source "$(dirname "$0")/lib.sh"
 
 probe="$KESTRIAD_BUILD/tests/terminal_probe"
@@ -62,6 +63,19 @@ expect_equal "$(row_text 2)" "╔═╗ ☺☻⌂ ░▒▓█ éß" "glyph row 
 e2e_tmux resize-window -t "$E2E_PANE" -x 80 -y 25
 send_keys x
 wait_for_key 2D78  # the probe carried on where it was
+
+# At rest the backend sleeps until something happens: between two looks at its count of
+# wake-ups, however far apart, it woke only for the keys.
+wake_ups() { row_text 1 | sed -nE 's/.*wake-ups ([0-9]+).*/\1/p'; }
+send_keys w
+wait_for_text 'wake-ups [0-9]+'
+first=$(wake_ups)
+sleep 1
+send_keys w
+for _ in $(seq 100); do [ "$(wake_ups)" != "$first" ] && break; sleep 0.05; done
+second=$(wake_ups)
+echo "wake-ups for one key after a second at rest: $((second - first))"
+((second - first <= 4)) || fail "the probe woke $((second - first)) times for one key"
 
 send_keys q
 expect_equal "$(wait_for_status)" 0 "exit status after q"

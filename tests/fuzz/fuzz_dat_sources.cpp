@@ -1,9 +1,11 @@
 // Arbitrary bytes as a section source for kestriad-dat pack (its first byte picks a
 // paged, typed or index key): pack either refuses it or writes a file the program's
-// check accepts, which unpack takes apart into the same source again.
+// check accepts, which unpack takes apart into the same source again (unless a line of
+// it reads as a marker of its own).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "common/files.h"
@@ -50,20 +52,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t source_size = size == 0 ? 0 : size - 1;
   fuzz_support::write_input(name, source, source_size);
 
-  const kestriad_dat::PackResult packed = kestriad_dat::pack_sources({{name}, {}}, "OUT.DAT");
-  if (!packed.error.empty()) return 0;  // a Ctrl-Z in the source
+  const console::Expected<kestriad_dat::PackResult> packed =
+      kestriad_dat::pack_sources(kestriad_dat::list_of_sources({name}), "OUT.DAT");
+  if (!packed) return 0;  // a Ctrl-Z in the source
   if (!articles::read_checksum("OUT.DAT").sound()) std::abort();
   kestriad_dat::survey_data_file("OUT.DAT");
 
-  std::string why;
-  const std::optional<std::string> bytes = tools::read_regular_file("OUT.DAT", why);
-  if (!bytes) std::abort();
-  const kestriad_dat::Unpacked unpacked = kestriad_dat::unpack_data_file(*bytes);
+  std::error_code ignored;
+  std::filesystem::remove_all("out", ignored);
+  if (!kestriad_dat::unpack_data_file("OUT.DAT", "out", false)) std::abort();
   const std::string text = as_packed(source, source_size);
   if (holds_marker_line(text)) return 0;
-  if (!unpacked.error.empty() || unpacked.files.size() != 2 || unpacked.files[0].name != name ||
-      unpacked.files[0].bytes != text) {
-    std::abort();
-  }
+  const console::Expected<std::string> unpacked =
+      tools::read_regular_file((std::filesystem::path("out") / name).string());
+  if (!unpacked || *unpacked != text) std::abort();
   return 0;
 }

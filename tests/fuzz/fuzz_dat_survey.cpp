@@ -1,12 +1,13 @@
 // Arbitrary bytes as the article data file for kestriad-dat list, verify and unpack:
-// the survey never crashes and its keys print without a control byte, and whatever
-// unpack accepts, pack of the folder it writes gives back byte for byte.
+// the survey never crashes and its keys print without a control byte, and pack of the
+// folder unpack writes gives back the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/command_line.h"
 #include "common/files.h"
@@ -34,21 +35,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   articles::read_checksum("KESTRIAD.DAT");
 
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const kestriad_dat::Unpacked unpacked = kestriad_dat::unpack_data_file(bytes);
-  if (!unpacked.error.empty()) return 0;
+  // Whatever the file, unpack writes a folder that pack turns into the same bytes, line 1
+  // aside when unpack says it is not the checksum line pack writes.
   std::error_code ignored;
   std::filesystem::remove_all("out", ignored);
-  // Refused when pack would not give the same bytes back; else the folder is there.
-  if (kestriad_dat::write_unpacked(unpacked, "out", false, bytes).empty()) {
-    std::string error, why;
-    const kestriad_dat::PackResult packed =
-        kestriad_dat::pack_sources(kestriad_dat::read_order_list("out", error), "AGAIN.DAT");
-    if (!error.empty() || !packed.error.empty() ||
-        tools::read_regular_file("AGAIN.DAT", why) != std::string(bytes)) {
-      std::abort();
-    }
-  } else if (std::filesystem::exists("out")) {
+  const console::Expected<std::vector<std::string>> unpacked =
+      kestriad_dat::unpack_data_file("KESTRIAD.DAT", "out", false);
+  if (!unpacked) std::abort();
+  const console::Expected<kestriad_dat::PackList> list = kestriad_dat::read_order_list("out");
+  if (!list || !kestriad_dat::pack_sources(*list, "AGAIN.DAT")) std::abort();
+  bool line_one_differs = false;
+  for (const std::string& warning : *unpacked) line_one_differs |= warning.starts_with("1: line 1");
+  const console::Expected<std::string> again = tools::read_regular_file("AGAIN.DAT");
+  if (!again) std::abort();
+  if (line_one_differs ? !articles::read_checksum("AGAIN.DAT").sound()
+                       : *again != std::string(reinterpret_cast<const char*>(data), size)) {
     std::abort();
   }
   return 0;

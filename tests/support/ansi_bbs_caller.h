@@ -1,5 +1,6 @@
 // Test support: a BBS caller's terminal as far as the ANSI-BBS renderer drives it
-// (CUP, SGR, ED and glyphs), so a test checks a frame by what it paints.
+// (CUP, SGR, ED and glyphs), so a test checks a frame by what it paints, whole or as
+// the bytes come off a connection.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +23,40 @@ struct Caller {
   Screen screen;
   int glyphs_sent = 0;
   int bold = 0, fore = 7, back = 0;  // the terminal's colours, kept between frames
+  std::string unfinished;            // an escape sequence whose end has not come yet
+
+  // Bytes as a connection delivers them, split anywhere.
+  void feed(const std::string& bytes) {
+    std::string whole = unfinished + bytes;
+    std::size_t end = whole.size();
+    const std::size_t escape = whole.rfind('\x1b');
+    if (escape != std::string::npos) {
+      std::size_t final = escape + 2;
+      while (final < whole.size() &&
+             (std::isdigit(static_cast<unsigned char>(whole[final])) || whole[final] == ';')) {
+        ++final;
+      }
+      if (final >= whole.size()) end = escape;
+    }
+    unfinished = whole.substr(end);
+    whole.resize(end);
+    apply(whole);
+  }
+
+  // The glyph bytes of a row.
+  std::string row_text(int row) const {
+    std::string text;
+    for (int column = 1; column <= console::screen_columns; ++column) {
+      text += static_cast<char>(screen.at(column, row).glyph);
+    }
+    return text;
+  }
+  bool shows(const std::string& text) const {
+    for (int row = 1; row <= console::screen_rows; ++row) {
+      if (row_text(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
 
   void apply(const std::string& bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {

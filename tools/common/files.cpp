@@ -16,37 +16,37 @@
 namespace tools {
 namespace {
 
-std::string system_reason() {
-  return std::strerror(errno);
-}
-
-bool write_all(std::FILE* file, std::string_view bytes, std::string& why) {
+// Writes bytes and closes the file; the first failure's reason.
+console::Status write_all(std::FILE* file, std::string_view bytes) {
   const bool written =
       bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   const int error = errno;
   if (std::fclose(file) != 0 || !written) {
-    why = written ? system_reason() : std::strerror(error);
-    return false;
+    if (!written) errno = error;
+    return system_failure();
   }
-  return true;
+  return {};
 }
 
 }  // namespace
 
-std::string regular_file_problem(const std::string& path) {
+console::Failure system_failure() {
+  return {errno != 0 ? std::strerror(errno) : "the write fell short"};
+}
+
+console::Status check_regular_file(const std::string& path) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return system_reason();
-  if (S_ISDIR(status.st_mode)) return "is a directory";
-  if (!S_ISREG(status.st_mode)) return "is not a regular file";
+  if (::stat(path.c_str(), &status) != 0) return system_failure();
+  if (S_ISDIR(status.st_mode)) return console::Failure{"is a directory"};
+  if (!S_ISREG(status.st_mode)) return console::Failure{"is not a regular file"};
   return {};
 }
 
-std::optional<std::string> read_regular_file(const std::string& path, std::string& why) {
+console::Expected<std::string> read_regular_file(const std::string& path) {
   std::FILE* file = console::open_regular_file(path.c_str());
   if (file == nullptr) {
-    why = regular_file_problem(path);
-    if (why.empty()) why = "cannot be opened";
-    return std::nullopt;
+    const console::Status problem = check_regular_file(path);
+    return console::Failure{problem ? "cannot be opened" : problem.why()};
   }
   std::string bytes;
   char block[65536];
@@ -56,65 +56,67 @@ std::optional<std::string> read_regular_file(const std::string& path, std::strin
   }
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
-  if (failed) {
-    why = system_reason();
-    return std::nullopt;
-  }
+  if (failed) return system_failure();
   return bytes;
 }
 
-std::string replace_file_with(const std::string& path,
-                              const std::function<bool(const std::string&, std::string&)>& fill) {
+console::Status replace_file_with(const std::string& path,
+                                  const std::function<console::Status(std::FILE*)>& fill) {
   struct stat old {};
   // A link is replaced by the new file; a directory, a device or a FIFO never is
   // (renaming over it would take it away).
   if (::lstat(path.c_str(), &old) == 0 && !S_ISLNK(old.st_mode)) {
-    if (S_ISDIR(old.st_mode)) return "is a directory";
-    if (!S_ISREG(old.st_mode)) return "is not a regular file";
+    if (S_ISDIR(old.st_mode)) return console::Failure{"is a directory"};
+    if (!S_ISREG(old.st_mode)) return console::Failure{"is not a regular file"};
   }
   std::string made;
   errno = 0;
   std::FILE* file = console::create_beside(path.c_str(), made);
-  if (file == nullptr) return errno != 0 ? system_reason() : "is write-protected";
-  std::fclose(file);
-  std::string why;
-  const bool whole = fill(made, why);
-  if (!console::put_in_place(made, path.c_str(), whole)) {
-    if (whole) why = system_reason();
-    return why.empty() ? "the write failed" : why;
+  if (file == nullptr) {
+    return errno != 0 ? system_failure() : console::Failure{"is write-protected"};
   }
-  return {};
+  console::Status filled = fill(file);
+  errno = 0;
+  const bool closed = std::fclose(file) == 0;
+  if (filled && !closed) filled = system_failure();
+  errno = 0;
+  if (!console::put_in_place(made, path.c_str(), filled.ok()) && filled) {
+    filled = system_failure();
+  }
+  return filled;
 }
 
-std::string replace_file(const std::string& path, std::string_view bytes) {
-  return replace_file_with(path, [&](const std::string& made, std::string& why) {
-    std::FILE* file = std::fopen(made.c_str(), "wb");
-    if (file == nullptr) {
-      why = system_reason();
-      return false;
+console::Status replace_file(const std::string& path, std::string_view bytes) {
+  return replace_file_with(path, [&](std::FILE* file) -> console::Status {
+    errno = 0;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+      return system_failure();
     }
-    return write_all(file, bytes, why);
+    if (std::fflush(file) != 0) return system_failure();
+    return {};
   });
 }
 
-std::string write_new_file(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return system_reason();
+console::Status write_new_file(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return system_failure();
   std::FILE* file = ::fdopen(fd, "wb");
   if (file == nullptr) {
+    const console::Failure failure = system_failure();
     ::close(fd);
-    return system_reason();
+    return failure;
   }
-  std::string why;
-  return write_all(file, bytes, why) ? std::string() : why;
+  return write_all(file, bytes);
 }
 
 std::string temporary_beside(const std::string& path) {
   std::filesystem::path target(path);
   // "out/" names the folder out, as "out" does.
   if (!target.has_filename()) target = target.parent_path();
+  // A name near the system's limit of 255 bytes is cut to leave room for the rest.
+  constexpr std::size_t name_limit = 255;
   std::string name = ".";
-  name += target.filename().string();
+  name += target.filename().string().substr(0, name_limit - 8);
   name += ".XXXXXX";
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
   return (folder / name).string();

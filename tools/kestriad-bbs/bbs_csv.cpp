@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "common/command_line.h"
+#include "common/leaving.h"
 #include "console/base/format.h"
 #include "console/screen/glyphs.h"
 #include "features/search/record_codes.h"
@@ -284,6 +285,7 @@ CsvRecords parse_bbs_csv(std::string_view text) {
   std::string error;
   bool header_seen = false;
   while (splitter.next(row, error)) {
+    tools::heed_leaving_signal();
     if (!error.empty()) return refuse(row.line, error);
     if (!header_seen) {
       // Field by field, so that an empty column anywhere is no header field.

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "common/leaving.h"
 #include "console/base/format.h"
 #include "features/search/list_row.h"
 #include "kestriad-bbs/bbs_csv.h"
@@ -146,6 +147,7 @@ std::string export_boards(const std::vector<BbsRecord>& records, const std::vect
   }
   if (format == ExportFormat::json) out += '[';
   for (std::size_t n = 0; n < records.size(); ++n) {
+    tools::heed_leaving_signal();
     const bool shown = n < listed.size() && listed[n];
     if (!shown && !all) continue;
     const BbsRecord& r = records[n];

@@ -65,11 +65,15 @@ SearchRun run_search(const search::SearchOptions& options, bool report, bool tra
     append_cp437_as_utf8(run.rows, search::list_row(k, search::RowEnd::none));
     run.rows += '\n';
   }
-  std::string why;
-  if (trace) run.trace = tools::read_regular_file(search::trace_file, why);
+  const auto read = [](const char* name) -> std::optional<std::string> {
+    console::Expected<std::string> bytes = tools::read_regular_file(name);
+    if (!bytes) return std::nullopt;
+    return std::move(*bytes);
+  };
+  if (trace) run.trace = read(search::trace_file);
   if (report) {
     search::write_report();
-    run.report = tools::read_regular_file(search::report_file, why);
+    run.report = read(search::report_file);
   }
   return run;
 }

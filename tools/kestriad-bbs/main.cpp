@@ -1,14 +1,18 @@
 // kestriad-bbs: the record file bbs.dat to CSV and back, a check of what the program
 // would hide or misread in it, the program's search, exports and a comparison of two
 // editions.
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/command_line.h"
 #include "common/files.h"
+#include "common/leaving.h"
 #include "kestriad-bbs/bbs_check.h"
 #include "kestriad-bbs/bbs_csv.h"
 #include "kestriad-bbs/bbs_diff.h"
@@ -92,7 +96,9 @@ constexpr const char* help_details =
     "when complete; a directory or a device is never replaced.\n"
     "\n"
     "Exit status: 0 done (check: nothing found; diff: the same boards), 1 check found\n"
-    "something or diff found differences, 2 error.\n";
+    "something or diff found differences, 2 error. A run ended by SIGINT, SIGTERM,\n"
+    "SIGHUP or SIGQUIT removes what it made, leaves the old outputs as they were and\n"
+    "ends by that signal (a shell sees 128 + its number).\n";
 
 const tools::Tool tool("kestriad-bbs", usage);
 
@@ -102,54 +108,93 @@ const tools::OptionNames option_names = {
     {"--all", "--json"}};
 
 std::optional<std::string> read_input(const std::string& path) {
-  std::string why;
-  std::optional<std::string> bytes = tools::read_regular_file(path, why);
-  if (!bytes) tool.fail("cannot read " + path + ": " + why);
-  return bytes;
+  console::Expected<std::string> bytes = tools::read_regular_file(path);
+  if (!bytes) {
+    tool.fail("cannot read " + path + ": " + bytes.why());
+    return std::nullopt;
+  }
+  return std::move(*bytes);
 }
 
-// Writes to path, or to standard output when there is none.
-int deliver(const std::optional<std::string>& path, const std::string& bytes) {
+// What a command writes, or nothing when it could not be made (its message given).
+using Product = std::function<std::optional<std::string>()>;
+
+console::Status write_in_blocks(std::FILE* file, std::string_view bytes) {
+  constexpr std::size_t block = 1 << 16;
+  for (std::size_t at = 0; at < bytes.size(); at += block) {
+    tools::heed_leaving_signal();
+    const std::size_t count = std::min(block, bytes.size() - at);
+    errno = 0;
+    if (std::fwrite(bytes.data() + at, 1, count, file) != count) return tools::system_failure();
+  }
+  errno = 0;
+  if (std::fflush(file) != 0) return tools::system_failure();
+  // A signal that came during the last block leaves the old file in place.
+  tools::heed_leaving_signal();
+  return {};
+}
+
+// Writes what produce makes to path, or to standard output when there is none. With a
+// path the new file beside it is there first, so a leaving signal at any point of the
+// work takes it away with whatever else the run made.
+int deliver(const std::optional<std::string>& path, const Product& produce) {
   if (!path) {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    const std::optional<std::string> bytes = produce();
+    if (!bytes) return tools::status_error;
+    std::fwrite(bytes->data(), 1, bytes->size(), stdout);
     return tool.end_output(tools::status_ok);
   }
-  if (std::string why = tools::replace_file(*path, bytes); !why.empty()) {
-    return tool.fail("cannot write " + *path + ": " + why);
-  }
+  bool produced = true;
+  const console::Status written =
+      tools::replace_file_with(*path, [&](std::FILE* file) -> console::Status {
+        const std::optional<std::string> bytes = produce();
+        produced = bytes.has_value();
+        if (!produced) return console::Failure{"nothing was made"};
+        return write_in_blocks(file, *bytes);
+      });
+  if (!produced) return tools::status_error;
+  if (!written) return tool.fail("cannot write " + *path + ": " + written.why());
   return tools::status_ok;
 }
 
 int to_csv(const std::string& input, const std::optional<std::string>& output) {
-  const auto bytes = read_input(input);
-  if (!bytes) return tools::status_error;
-  std::string csv = std::string(kestriad_bbs::csv_header) + "\n";
-  const std::size_t count = bytes->size() / kestriad_bbs::record_size;
-  for (std::size_t n = 0; n < count; ++n) {
-    kestriad_bbs::BbsRecord record;
-    std::memcpy(&record, bytes->data() + n * kestriad_bbs::record_size, kestriad_bbs::record_size);
-    csv += kestriad_bbs::csv_row(record) + "\n";
-  }
-  if (const std::size_t rest = bytes->size() % kestriad_bbs::record_size; rest != 0) {
-    std::fprintf(stderr, "kestriad-bbs: %s: the last %zu bytes are not a whole record; left out\n",
-                 input.c_str(), rest);
-  }
-  return deliver(output, csv);
+  return deliver(output, [&]() -> std::optional<std::string> {
+    const auto bytes = read_input(input);
+    if (!bytes) return std::nullopt;
+    std::string csv = std::string(kestriad_bbs::csv_header) + "\n";
+    const std::size_t count = bytes->size() / kestriad_bbs::record_size;
+    for (std::size_t n = 0; n < count; ++n) {
+      tools::heed_leaving_signal();
+      kestriad_bbs::BbsRecord record;
+      std::memcpy(&record, bytes->data() + n * kestriad_bbs::record_size,
+                  kestriad_bbs::record_size);
+      csv += kestriad_bbs::csv_row(record) + "\n";
+    }
+    if (const std::size_t rest = bytes->size() % kestriad_bbs::record_size; rest != 0) {
+      std::fprintf(stderr,
+                   "kestriad-bbs: %s: the last %zu bytes are not a whole record; left out\n",
+                   input.c_str(), rest);
+    }
+    return csv;
+  });
 }
 
 int from_csv(const std::string& input, const std::string& output) {
-  const auto text = read_input(input);
-  if (!text) return tools::status_error;
-  const kestriad_bbs::CsvRecords parsed = kestriad_bbs::parse_bbs_csv(*text);
-  if (parsed.error_line != 0) {
-    return tool.fail(input + ":" + std::to_string(parsed.error_line) + ": " + parsed.error +
-                     "; nothing written");
-  }
-  std::string bytes;
-  for (const kestriad_bbs::BbsRecord& record : parsed.records) {
-    bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
-  }
-  return deliver(output, bytes);
+  return deliver(output, [&]() -> std::optional<std::string> {
+    const auto text = read_input(input);
+    if (!text) return std::nullopt;
+    const kestriad_bbs::CsvRecords parsed = kestriad_bbs::parse_bbs_csv(*text);
+    if (parsed.error_line != 0) {
+      tool.fail(input + ":" + std::to_string(parsed.error_line) + ": " + parsed.error +
+                "; nothing written");
+      return std::nullopt;
+    }
+    std::string bytes;
+    for (const kestriad_bbs::BbsRecord& record : parsed.records) {
+      bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
+    }
+    return bytes;
+  });
 }
 
 int check(const std::string& input) {
@@ -179,8 +224,9 @@ int search_list(const std::string& input, const tools::CommandLine& line) {
     const std::optional<std::string> path = line.value(option);
     if (!path) continue;
     if (!*bytes_written) return tool.fail(std::string("the search wrote no ") + option + " file");
-    if (std::string why = tools::replace_file(*path, **bytes_written); !why.empty()) {
-      return tool.fail("cannot write " + *path + ": " + why);
+    if (const int status = deliver(path, [&] { return *bytes_written; });
+        status != tools::status_ok) {
+      return status;
     }
   }
   std::fwrite(run.rows.data(), 1, run.rows.size(), stdout);
@@ -202,16 +248,18 @@ int export_html(const std::string& input, const tools::CommandLine& line) {
   if (std::string error = kestriad_bbs::read_search_options(line, options); !error.empty()) {
     return tool.usage_error(error);
   }
-  if (console::Status used = kestriad_bbs::use_record_file(input); !used) {
-    return tool.fail("cannot read " + input + ": " + used.why());
-  }
-  std::string page;
-  {
+  return deliver(line.output, [&]() -> std::optional<std::string> {
+    if (console::Status used = kestriad_bbs::use_record_file(input); !used) {
+      tool.fail("cannot read " + input + ": " + used.why());
+      return std::nullopt;
+    }
     kestriad_bbs::ProgramFolder folder;
-    if (!folder.status()) return tool.fail(folder.status().why());
-    page = kestriad_bbs::html_board_list(options);
-  }
-  return deliver(line.output, page);
+    if (!folder.status()) {
+      tool.fail(folder.status().why());
+      return std::nullopt;
+    }
+    return kestriad_bbs::html_board_list(options);
+  });
 }
 
 int export_list(const std::string& input, const tools::CommandLine& line) {
@@ -227,10 +275,12 @@ int export_list(const std::string& input, const tools::CommandLine& line) {
     return tool.usage_error("--format is \"" + *format_name +
                             "\"; it must be json, csv, lst, phones or html");
   }
-  const std::optional<kestriad_bbs::Edition> edition = read_edition(input);
-  if (!edition) return tools::status_error;
-  return deliver(line.output, kestriad_bbs::export_boards(edition->records, edition->listed,
-                                                          *format, line.has("--all")));
+  return deliver(line.output, [&]() -> std::optional<std::string> {
+    const std::optional<kestriad_bbs::Edition> edition = read_edition(input);
+    if (!edition) return std::nullopt;
+    return kestriad_bbs::export_boards(edition->records, edition->listed, *format,
+                                       line.has("--all"));
+  });
 }
 
 int diff(const std::string& old_path, const std::string& new_path, bool json) {
@@ -284,9 +334,8 @@ int run(const tools::CommandLine& line) {
   return diff(input, line.names[1], line.has("--json"));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The help, the version, or the command the line asks for.
+int run_line(int argc, char** argv) {
   const tools::CommandLine line = tools::read_command_line(argc, argv, option_names);
   if (tools::asks_for_help(line.command))
     return tool.print_and_end(std::string(usage) + help_details);
@@ -295,4 +344,11 @@ int main(int argc, char** argv) {
   }
   if (!line.error.empty()) return tool.usage_error(line.error);
   return run(line);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tools::catch_leaving_signals();
+  return tools::end_run(run_line(argc, argv));
 }

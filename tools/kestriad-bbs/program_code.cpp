@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "common/files.h"
+#include "common/leaving.h"
 #include "features/search/match.h"
 #include "features/search/search_options.h"
 #include "services/header_notice.h"
@@ -17,9 +18,7 @@
 namespace kestriad_bbs {
 
 console::Status use_record_file(const std::string& path) {
-  if (std::string why = tools::regular_file_problem(path); !why.empty()) {
-    return console::Failure{why};
-  }
+  if (console::Status readable = tools::check_regular_file(path); !readable) return readable;
   std::error_code error;
   // Whole, so that the program's folder, which the search makes current, cannot move it.
   const std::filesystem::path whole = std::filesystem::absolute(path, error);
@@ -40,7 +39,8 @@ ProgramFolder::ProgramFolder() {
         console::Failure{std::string("cannot make a folder to work in: ") + std::strerror(errno)};
     return;
   }
-  path_ = pattern;
+  path_ = std::filesystem::absolute(pattern).string();
+  tools::note_made_folder(path_);
   previous_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (previous_ < 0 || ::chdir(path_.c_str()) != 0) {
     status_ = console::Failure{"cannot work in " + path_ + ": " + std::strerror(errno)};
@@ -54,7 +54,10 @@ ProgramFolder::~ProgramFolder() {
   }
   // The folder is the tool's own: everything in it was written by this run.
   std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  if (!path_.empty()) {
+    std::filesystem::remove_all(path_, ignored);
+    tools::forget_made_folder(path_);
+  }
 }
 
 console::Expected<Edition> read_edition(const std::string& path) {
@@ -64,6 +67,7 @@ console::Expected<Edition> read_edition(const std::string& path) {
   search::search_options = search::any_board;
   search::PreviousName previous;
   search::read_records([&](int) {
+    tools::heed_leaving_signal();
     edition.records.push_back(search::record_buffer);
     edition.listed.push_back(search::match_rule(previous));
   });

@@ -180,9 +180,10 @@ console::Status write_html_pages(const std::string& path, const std::string& fol
   std::vector<std::pair<std::string, std::string>> files;
   for (const Page& page : pages) {
     tools::heed_leaving_signal();
-    if (std::string why = tools::replace_file(scratch_file, section_body(path, page.key));
-        !why.empty()) {
-      return Failure{"cannot write " + scratch_file + ": " + why};
+    if (const console::Status written =
+            tools::replace_file(scratch_file, section_body(path, page.key));
+        !written) {
+      return Failure{"cannot write " + scratch_file + ": " + written.why()};
     }
     const std::string screens =
         page.typed ? typed_screen(scratch_file) : paged_screens(scratch_file);
@@ -197,8 +198,8 @@ console::Status write_html_pages(const std::string& path, const std::string& fol
   if (*made) tools::note_made_folder(folder);
   for (const auto& [name, bytes] : files) {
     const std::string target = (fs::path(folder) / name).string();
-    if (std::string why = tools::replace_file(target, bytes); !why.empty()) {
-      return Failure{"cannot write " + target + ": " + why};
+    if (const console::Status written = tools::replace_file(target, bytes); !written) {
+      return Failure{"cannot write " + target + ": " + written.why()};
     }
   }
   if (*made) tools::forget_made_folder(folder);

@@ -80,66 +80,60 @@ constexpr const char* help =
 const tools::Tool tool("kestriad-dat", usage);
 
 std::string where_in_file(const std::string& path, std::size_t line) {
-  return line == 0 ? path : path + ":" + std::to_string(line);
+  return line == 0 ? tools::escaped(path) : tools::escaped(path) + ":" + std::to_string(line);
 }
 
 int pack(const std::vector<std::string>& names, const std::string& output) {
-  kestriad_dat::PackList list{names, std::nullopt};
   std::error_code ignored;
+  console::Expected<kestriad_dat::PackList> list = kestriad_dat::list_of_sources(names);
   if (names.size() == 1 && std::filesystem::is_directory(names[0], ignored)) {
-    std::string error;
-    list = kestriad_dat::read_order_list(names[0], error);
-    if (!error.empty()) return tool.fail(error + "; nothing written");
+    list = kestriad_dat::read_order_list(names[0]);
+    if (!list) return tool.fail(list.why() + "; nothing written");
   }
-  const kestriad_dat::PackResult packed = kestriad_dat::pack_sources(list, output);
-  if (!packed.error.empty()) return tool.fail(packed.error + "; nothing written");
-  for (const std::string& warning : packed.warnings) {
+  const console::Expected<kestriad_dat::PackResult> packed =
+      kestriad_dat::pack_sources(*list, output);
+  if (!packed) return tool.fail(packed.why() + "; nothing written");
+  for (const std::string& warning : packed->warnings) {
     std::fprintf(stderr, "kestriad-dat: warning: %s\n", warning.c_str());
   }
   const kestriad_dat::Survey survey = kestriad_dat::survey_data_file(output);
   for (const kestriad_dat::Warning& warning : survey.warnings) {
-    const std::string where =
-        warning.line == 0 ? output : kestriad_dat::where_in_sources(packed, output, warning.line);
+    const std::string where = warning.line == 0
+                                  ? tools::escaped(output)
+                                  : kestriad_dat::where_in_sources(*packed, output, warning.line);
     tool.warn(where, tools::escaped(warning.text));
   }
   return tools::status_ok;
 }
 
 int unpack(const std::string& path, const std::string& folder, bool force) {
-  std::string why;
-  const std::optional<std::string> bytes = tools::read_regular_file(path, why);
-  if (!bytes) return tool.fail("cannot read " + path + ": " + why);
-  const kestriad_dat::Unpacked unpacked = kestriad_dat::unpack_data_file(*bytes);
-  if (!unpacked.error.empty()) {
-    return tool.fail(path + ":" + unpacked.error + "; nothing written");
-  }
-  if (std::string failed = kestriad_dat::write_unpacked(unpacked, folder, force, *bytes);
-      !failed.empty()) {
-    return tool.fail(failed + "; nothing written");
-  }
+  const console::Expected<std::vector<std::string>> unpacked =
+      kestriad_dat::unpack_data_file(path, folder, force);
+  if (!unpacked) return tool.fail(unpacked.why());
+  for (const std::string& warning : *unpacked) tool.warn(tools::escaped(path), warning);
   return tools::status_ok;
 }
 
 int verify(const std::string& path) {
   const kestriad_dat::Survey survey = kestriad_dat::survey_data_file(path);
   const articles::ChecksumReading& reading = survey.checksum;
-  if (!reading.opened) return tool.fail("cannot read " + path);
+  if (!reading.opened) return tool.fail("cannot read " + tools::escaped(path));
   for (const kestriad_dat::Warning& warning : survey.warnings) {
     tool.warn(where_in_file(path, warning.line), tools::escaped(warning.text));
   }
   if (!reading.sound()) {
-    std::printf("%s: checksum mismatch: line 1 holds %d, it should hold %d\n", path.c_str(),
-                static_cast<int>(reading.stated),
+    std::printf("%s: checksum mismatch: line 1 holds %d, it should hold %d\n",
+                tools::escaped(path).c_str(), static_cast<int>(reading.stated),
                 static_cast<int>(articles::checksum_for(reading.sum)));
     return tool.end_output(tools::status_findings);
   }
-  std::printf("%s: sound\n", path.c_str());
+  std::printf("%s: sound\n", tools::escaped(path).c_str());
   return tool.end_output(tools::status_ok);
 }
 
 int list(const std::string& path) {
   const kestriad_dat::Survey survey = kestriad_dat::survey_data_file(path);
-  if (!survey.opened) return tool.fail("cannot read " + path);
+  if (!survey.opened) return tool.fail("cannot read " + tools::escaped(path));
   std::printf("%6s  %-17s  %5s  %s\n", "line", "key", "lines", "lookup");
   for (const kestriad_dat::SectionEntry& section : survey.sections) {
     const std::string lookup = section.found_line == section.line
@@ -153,10 +147,10 @@ int list(const std::string& path) {
 
 int extract(const std::string& path, const std::string& key) {
   console::TextReader data(path.c_str());
-  if (!data.is_open()) return tool.fail("cannot read " + path);
+  if (!data.is_open()) return tool.fail("cannot read " + tools::escaped(path));
   if (!articles::find_section(data, key)) {
     std::fprintf(stderr, "kestriad-dat: no section \"%s\" in %s\n", tools::escaped(key).c_str(),
-                 path.c_str());
+                 tools::escaped(path).c_str());
     return tools::status_findings;
   }
   articles::read_section_body(data, articles::end_marker, [](std::string_view piece) {
@@ -195,8 +189,8 @@ int run(int argc, char** argv) {
   if (command == "html") {
     if (!line.output) return tool.usage_error("html needs -o FOLDER");
     if (names.size() != 1) return tool.usage_error("html takes one file");
-    if (std::string why = tools::regular_file_problem(names[0]); !why.empty()) {
-      return tool.fail("cannot read " + names[0] + ": " + why);
+    if (const console::Status readable = tools::check_regular_file(names[0]); !readable) {
+      return tool.fail("cannot read " + tools::escaped(names[0]) + ": " + readable.why());
     }
     const console::Status written = kestriad_dat::write_html_pages(names[0], *line.output);
     return written ? tools::status_ok : tool.fail(written.why());
@@ -204,14 +198,14 @@ int run(int argc, char** argv) {
   if (line.output) return tool.usage_error(command + " writes no file; -o does not apply");
   if (command == "extract") {
     if (names.size() != 2) return tool.usage_error("extract takes a file and a key");
-    if (std::string why = tools::regular_file_problem(names[0]); !why.empty()) {
-      return tool.fail("cannot read " + names[0] + ": " + why);
+    if (const console::Status readable = tools::check_regular_file(names[0]); !readable) {
+      return tool.fail("cannot read " + tools::escaped(names[0]) + ": " + readable.why());
     }
     return extract(names[0], names[1]);
   }
   if (names.size() != 1) return tool.usage_error(command + " takes one file");
-  if (std::string why = tools::regular_file_problem(names[0]); !why.empty()) {
-    return tool.fail("cannot read " + names[0] + ": " + why);
+  if (const console::Status readable = tools::check_regular_file(names[0]); !readable) {
+    return tool.fail("cannot read " + tools::escaped(names[0]) + ": " + readable.why());
   }
   return command == "verify" ? verify(names[0]) : list(names[0]);
 }

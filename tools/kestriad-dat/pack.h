@@ -1,4 +1,5 @@
-// Building an article data file from section sources, one source a section.
+// Building an article data file from section sources, one source a section, and the
+// bytes a folder's order.list adds around them.
 #pragma once
 
 #include <cstddef>
@@ -6,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "console/base/outcome.h"
 
 namespace kestriad_dat {
 
@@ -17,35 +20,53 @@ struct PackedSource {
 };
 
 struct PackResult {
-  std::string error;                  // empty when the file was written
   std::vector<std::string> warnings;  // each already names its source and line
   std::vector<PackedSource> sources;
 };
 
-// Why pack refuses a key (too long, a blank, a control byte, a byte over 126, "@"), or
-// empty when it takes it.
-std::string key_problem(const std::string& key);
+// Done when pack takes the key; else why not (too long, a blank, a control byte, a byte
+// over 126, "@").
+console::Status check_key(const std::string& key);
 
 // The key a source's file name gives: the name up to its first dot.
 std::string key_of_source(const std::string& path);
 
-// What pack reads: the sources in order, and the bytes to stand after a Ctrl-Z at the
-// end of the file, where the program's readers stop (a folder's "tail FILE" line).
+// One entry of what pack reads, in order.
+struct PackPart {
+  enum class Kind {
+    section,  // a source: its start line, its lines, an end line
+    text,     // bytes that go in as they are, outside every section
+  };
+  Kind kind = Kind::section;
+  std::string path;
+  // A section's own start line, in place of "@!KEY", from a file holding that one line.
+  std::optional<std::string> start_path;
+};
+
+// What pack reads: the parts in order, and the bytes to stand after a Ctrl-Z at the end
+// of the file, where the program's readers stop (a folder's "tail FILE" line).
 struct PackList {
-  std::vector<std::string> sources;
+  std::vector<PackPart> parts;
   std::optional<std::string> tail;
 };
 
-// The folder's order.list: a source name a line, in order, paths taken inside folder;
-// blank lines and lines starting with "#" left out. Empty error when it could be read.
+// The sources named on the command line, in order.
+PackList list_of_sources(const std::vector<std::string>& paths);
+
+// The folder's order.list: a line a part, paths taken inside folder. "NAME" is a source,
+// "start NAME" the start line of the source on the next line, "text NAME" bytes outside
+// the sections, "tail NAME" the bytes after the Ctrl-Z; blank lines and lines starting
+// with "#" are left out (a source whose name starts with "#" is listed as "./#...").
 constexpr const char* order_list_name = "order.list";
 constexpr std::string_view tail_word = "tail ";
-PackList read_order_list(const std::string& folder, std::string& error);
+constexpr std::string_view start_word = "start ";
+constexpr std::string_view text_word = "text ";
+console::Expected<PackList> read_order_list(const std::string& folder);
 
-// Writes output through a new file renamed into place once complete and read back
-// sound: the checksum line, then for each source in order its start line, its lines and
-// an end line, with DOS line ends, then the tail if any.
-PackResult pack_sources(const PackList& list, const std::string& output);
+// Writes output through a new file renamed into place once complete: the checksum line,
+// then each part in order (a source as its start line, its lines and an end line), with
+// DOS line ends, then the tail if any.
+console::Expected<PackResult> pack_sources(const PackList& list, const std::string& output);
 
 // "SOURCE:N" for a line of the packed file, or "OUTPUT:N" for one outside every source.
 std::string where_in_sources(const PackResult& packed, const std::string& output, std::size_t line);

@@ -14,14 +14,10 @@
 #include <optional>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "console/base/format.h"
-#include "console/base/wide_vectors.h"
 #include "console/files/text_file.h"
 #include "features/articles/sections.h"
+#include "line_scan.h"
 #include "section_kinds.h"
 
 namespace kestriad_dat {
@@ -39,41 +35,6 @@ std::string key_of(std::string_view piece) {
   std::size_t end = at;
   while (end < piece.size() && static_cast<unsigned char>(piece[end]) > ' ') ++end;
   return std::string(piece.substr(at, end - at));
-}
-
-// In runs of a fixed length, which the compiler counts many bytes at a time.
-KESTRIAD_WIDE_VECTORS std::size_t count_line_feeds(std::string_view text) {
-  constexpr std::size_t run = 128;
-  std::size_t count = 0, i = 0;
-  for (; i + run <= text.size(); i += run) {
-    unsigned char in_run = 0;
-    for (std::size_t k = 0; k < run; ++k) {
-      in_run = static_cast<unsigned char>(in_run + (text[i + k] == '\n'));
-    }
-    count += in_run;
-  }
-  for (; i < text.size(); ++i) count += text[i] == '\n';
-  return count;
-}
-
-// Calls line_end(offset) for each line feed of text from offset from on, in order:
-// sixteen bytes at a time where the processor allows, since most lines are short.
-template <class LineEnd>
-void for_each_line_feed(std::string_view text, std::size_t from, const LineEnd& line_end) {
-  std::size_t i = from;
-#if defined(__SSE2__)
-  const __m128i line_feed = _mm_set1_epi8('\n');
-  for (; i + 16 <= text.size(); i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed)));
-         mask != 0; mask &= mask - 1) {
-      line_end(i + static_cast<std::size_t>(__builtin_ctz(mask)));
-    }
-  }
-#endif
-  for (; i < text.size(); ++i) {
-    if (text[i] == '\n') line_end(i);
-  }
 }
 
 // A body's lines joined again from its pieces: a line begins with the body's first piece

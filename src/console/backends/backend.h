@@ -14,8 +14,10 @@ class Backend {
   virtual ~Backend() = default;
   // Make the real display show the model (only what changed need be sent).
   virtual void present(const Screen& screen) = 0;
-  // True when a key waits; waits at most wait_ms for one to arrive. Never takes it.
+  // True when a key waits; waits at most wait_ms for one to arrive, or with until_key
+  // as long as it takes (a signal still ends the run). Never takes it.
   virtual bool key_ready(int wait_ms) = 0;
+  static constexpr int until_key = -1;
   // Waits for the next key and takes it: a BIOS key word (scan code high, char low).
   virtual std::uint16_t take_key() = 0;
   virtual void sleep_ms(int ms) = 0;

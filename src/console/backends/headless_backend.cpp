@@ -28,7 +28,10 @@ void HeadlessBackend::ensure_script() {
 bool HeadlessBackend::key_ready(int wait_ms) {
   ensure_script();
   const std::uint64_t due = keys_.front().at_ms;
-  if (due > now_ms_) now_ms_ = std::min(due, now_ms_ + static_cast<std::uint64_t>(wait_ms));
+  if (due > now_ms_) {
+    now_ms_ = wait_ms < 0 ? due : std::min(due, now_ms_ + static_cast<std::uint64_t>(wait_ms));
+  }
+  ++key_waits_;
   return due <= now_ms_;
 }
 

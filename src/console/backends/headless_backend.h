@@ -38,6 +38,8 @@ class HeadlessBackend : public Backend {
   std::uint64_t now_ms() const { return now_ms_; }
   int bells() const { return bells_; }
   int presents() const { return presents_; }
+  // How many times the program asked whether a key was there.
+  int key_waits() const { return key_waits_; }
   std::size_t keys_left() const { return keys_.size(); }
 
   // A signal as the terminal would have caught it: the next heed_signals ends the run
@@ -67,6 +69,7 @@ class HeadlessBackend : public Backend {
   std::time_t start_time_ = default_start_time;
   int bells_ = 0;
   int presents_ = 0;
+  int key_waits_ = 0;
   int signal_checks_ = 0;
 };
 

@@ -1,6 +1,7 @@
 // The host's clock, writes and leaving signals.
 #include "console/backends/host.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -14,11 +15,14 @@ namespace console::host {
 namespace {
 
 volatile std::sig_atomic_t caught_signal = 0;
+// The self-pipe that wakes a wait for a signal: read end, write end.
+int wake_pipe[2] = {-1, -1};
 
 constexpr int leaving_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 extern "C" void on_leaving_signal(int signal) {
   caught_signal = signal;
+  wake_for_signal();
 }
 
 }  // namespace
@@ -57,7 +61,29 @@ bool write_all(int fd, std::string_view text, int stalled_ms) {
   return true;
 }
 
+int signal_wake_fd() {
+  return wake_pipe[0];
+}
+
+void wake_for_signal() {
+  if (wake_pipe[1] < 0) return;
+  const int saved = errno;
+  [[maybe_unused]] const ssize_t ignored = ::write(wake_pipe[1], "", 1);
+  errno = saved;
+}
+
+void clear_signal_wake() {
+  char bytes[64];
+  while (wake_pipe[0] >= 0 && ::read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
 void catch_leaving_signals() {
+  // Both ends never block: a handler must not wait on a full pipe, a wait not on an
+  // empty one.
+  if (wake_pipe[0] < 0 && ::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    wake_pipe[0] = wake_pipe[1] = -1;
+  }
   std::signal(SIGPIPE, SIG_IGN);
   for (int signal : leaving_signals) {
     // No SA_RESTART: a leaving signal must break a blocked write or wait, so the run

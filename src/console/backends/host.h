@@ -17,6 +17,15 @@ bool write_all(int fd, std::string_view text, int stalled_ms = -1);
 
 // SIGTERM, SIGHUP, SIGINT and SIGQUIT are caught from now on, SIGPIPE ignored.
 void catch_leaving_signals();
+
+// A wait that blocks for long must end when a signal comes, even one that came just
+// before the wait began: every caught signal also makes this descriptor readable
+// (-1 before catch_leaving_signals). A wait polls it beside its own descriptor.
+int signal_wake_fd();
+// For a signal handler of the backends' own (async-signal-safe).
+void wake_for_signal();
+// Takes what the signals left in signal_wake_fd, once a wait has seen it.
+void clear_signal_wake();
 // The leaving signal caught, or 0.
 int leaving_signal();
 // Marks the run as ended by this signal, as when the terminal or connection is gone.

@@ -1,6 +1,7 @@
 // The key waits of a backend that reads raw bytes from a descriptor into the key
-// decoder: each wait is cut into short polls, so a signal, a lost connection or a
-// pending ESC whose delay ran out is seen soon, and no wait ever spins.
+// decoder. A wait blocks until a key, a signal, a pending ESC whose delay runs out, or
+// the end of the wait; a backend whose poll cannot be woken by a signal, or that has
+// limits of its own to look at, cuts its waits into slices. No wait ever spins.
 #pragma once
 
 #include <cstdint>
@@ -20,17 +21,27 @@ class PolledBackend : public Backend {
   // apart by a pause.
   void sleep_ms(int ms) override;
 
+  // How many times a wait has returned so far: what a program at rest costs, counted.
+  std::uint64_t wake_ups() const { return wake_ups_; }
+
  protected:
-  // A wait for input blocks this long at most.
+  // The slice a wait is cut into unless the backend says otherwise.
   static constexpr int wait_slice_ms = 100;
 
-  // One wait of at most timeout_ms: feeds what arrived to the decoder, or lets it
-  // settle a pending ESC whose delay ran out.
+  // The longest one wait may block (-1: as long as nothing happens).
+  virtual int longest_block_ms() const { return wait_slice_ms; }
+  // One wait of at most timeout_ms (-1: no limit): feeds what arrived to the decoder,
+  // or lets it settle a pending ESC whose delay ran out.
   virtual void pump(int timeout_ms) = 0;
   // The poll timeout for a wait of timeout_ms, shortened to a pending ESC's delay.
   int poll_timeout(int timeout_ms) const;
 
   KeyDecoder decoder_;
+
+ private:
+  // One pump of at most timeout_ms (-1: no limit), cut to the longest block.
+  void wait_once(int timeout_ms);
+  std::uint64_t wake_ups_ = 0;
 };
 
 }  // namespace console

@@ -33,6 +33,7 @@ TerminalBackend* active_terminal = nullptr;
 
 extern "C" void on_window_change(int) {
   window_resized = 1;
+  host::wake_for_signal();
 }
 
 void release_active_terminal() {
@@ -183,13 +184,19 @@ void TerminalBackend::handle_events() {
   }
 }
 
+int TerminalBackend::longest_block_ms() const {
+  // Every caught signal wakes the poll through its descriptor, so a wait need not be cut.
+  return host::signal_wake_fd() >= 0 ? -1 : wait_slice_ms;
+}
+
 // One wait of at most timeout_ms: reads what the keyboard sent, or lets the decoder
-// settle a pending ESC when its delay ran out.
+// settle a pending ESC when its delay ran out. A signal ends it early.
 void TerminalBackend::pump(int timeout_ms) {
   handle_events();
-  pollfd terminal{tty_, POLLIN, 0};
-  const int ready = ::poll(&terminal, 1, poll_timeout(timeout_ms));
-  if (ready > 0) {
+  pollfd waits[2] = {{tty_, POLLIN, 0}, {host::signal_wake_fd(), POLLIN, 0}};
+  const int ready = ::poll(waits, waits[1].fd >= 0 ? 2 : 1, poll_timeout(timeout_ms));
+  if (ready > 0 && waits[1].revents != 0) host::clear_signal_wake();
+  if (ready > 0 && waits[0].revents != 0) {
     char bytes[256];
     const ssize_t count = ::read(tty_, bytes, sizeof bytes);
     if (count > 0) {

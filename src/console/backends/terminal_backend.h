@@ -40,6 +40,7 @@ class TerminalBackend : public PolledBackend {
   void draw(const Screen& screen);
   void draw_notice();
   void resize();
+  int longest_block_ms() const override;
   void pump(int timeout_ms) override;
   void handle_events();
   void write_last_screen(const Screen& screen);

@@ -37,8 +37,11 @@ std::string name_beside(std::string_view target, int attempt) {
   const std::string_view folder =
       slash == std::string_view::npos ? std::string_view() : target.substr(0, slash + 1);
   const std::string_view name = target.substr(folder.size());
-  return format("%s.%s.%d.%d", folder, name, static_cast<long long>(getpid()),
-                static_cast<long long>(attempt));
+  const std::string suffix =
+      format(".%d.%d", static_cast<long long>(getpid()), static_cast<long long>(attempt));
+  // A name near the system's limit of 255 bytes is cut to leave room for the rest.
+  constexpr std::size_t name_limit = 255;
+  return format("%s.%s%s", folder, name.substr(0, name_limit - 1 - suffix.size()), suffix);
 }
 
 std::filesystem::path data_folder;

@@ -47,6 +47,7 @@ enum class CursorShape { hidden, normal };
 
 struct Window {
   int left = 1, top = 1, right = screen_columns, bottom = screen_rows;
+  bool operator==(const Window&) const = default;
 };
 
 struct Screen {
@@ -57,6 +58,7 @@ struct Screen {
   int background = 0;
   Window window;
   CursorShape cursor_shape = CursorShape::normal;
+  bool operator==(const Screen&) const = default;
 
   Cell& at(int col, int line) {
     return cells[static_cast<std::size_t>((line - 1) * screen_columns + col - 1)];

@@ -1,9 +1,12 @@
 // DOOR32.SYS as BBSes write it, and each way one can be wrong: every malformed file is
-// refused with a line that names what is wrong, and nothing of it is used.
+// refused with a line that names what is wrong, and nothing of it is used; so is a
+// handle that is not the kind of connection its type names.
 #include "door/drop_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,19 +19,23 @@ namespace {
 
 using door::ConnectionType;
 using door::DropFile;
-using door::DropFileError;
 using testing_support::ScratchDirectory;
 using testing_support::write_file;
 
-// An open descriptor for the handle line, and one known to be closed.
+// A socket for the handle line of a telnet connection, and a descriptor known to be
+// closed.
 struct Handles {
-  int open_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  int sockets[2] = {-1, -1};
+  int open_fd = (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets), sockets[0]);
   int closed_fd = [] {
     const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     ::close(fd);
     return fd;
   }();
-  ~Handles() { ::close(open_fd); }
+  ~Handles() {
+    ::close(sockets[0]);
+    ::close(sockets[1]);
+  }
 };
 
 std::string lines(const std::vector<std::string>& each, const char* end = "\r\n") {
@@ -57,8 +64,8 @@ TEST(DropFile, ReadsEveryFieldTheDoorUses) {
   Handles handles;
   write_file("door32.sys", lines(good_lines(handles.open_fd)));
   const auto result = door::read_drop_file("door32.sys");
-  ASSERT_TRUE(std::holds_alternative<DropFile>(result)) << std::get<DropFileError>(result).message;
-  const DropFile& drop = std::get<DropFile>(result);
+  ASSERT_TRUE(result) << result.why();
+  const DropFile& drop = *result;
   EXPECT_EQ(drop.connection, ConnectionType::telnet);
   EXPECT_EQ(drop.handle, handles.open_fd);
   EXPECT_EQ(drop.real_name, "Ada Lovelace");
@@ -76,8 +83,8 @@ TEST(DropFile, TakesLineFeedsBlanksExtraLinesAndACtrlZEnd) {
   each.push_back("a twelfth line some BBS adds");
   write_file("door32.sys", lines(each, "\n") + "\x1A garbage\x01");
   const auto result = door::read_drop_file("door32.sys");
-  ASSERT_TRUE(std::holds_alternative<DropFile>(result)) << std::get<DropFileError>(result).message;
-  EXPECT_EQ(std::get<DropFile>(result).minutes_left, 57);
+  ASSERT_TRUE(result) << result.why();
+  EXPECT_EQ(result->minutes_left, 57);
 }
 
 TEST(DropFile, LocalConnectionNeedsNoOpenHandle) {
@@ -85,8 +92,8 @@ TEST(DropFile, LocalConnectionNeedsNoOpenHandle) {
   Handles handles;
   write_file("door32.sys", lines(with_line(good_lines(handles.closed_fd), 1, "0")));
   const auto result = door::read_drop_file("door32.sys");
-  ASSERT_TRUE(std::holds_alternative<DropFile>(result));
-  EXPECT_EQ(std::get<DropFile>(result).connection, ConnectionType::local);
+  ASSERT_TRUE(result) << result.why();
+  EXPECT_EQ(result->connection, ConnectionType::local);
 }
 
 TEST(DropFile, FindsTheFileInAFolderOrUnderTheOtherLetterCase) {
@@ -96,9 +103,8 @@ TEST(DropFile, FindsTheFileInAFolderOrUnderTheOtherLetterCase) {
   write_file("node/DOOR32.SYS", lines(good_lines(handles.open_fd)));
   for (const char* given : {"node", "node/", "node/door32.sys", "node/Door32.Sys"}) {
     const auto result = door::read_drop_file(given);
-    ASSERT_TRUE(std::holds_alternative<DropFile>(result))
-        << given << ": " << std::get<DropFileError>(result).message;
-    EXPECT_EQ(std::get<DropFile>(result).node, 3) << given;
+    ASSERT_TRUE(result) << given << ": " << result.why();
+    EXPECT_EQ(result->node, 3) << given;
   }
 }
 
@@ -137,8 +143,8 @@ TEST(DropFile, RefusesEachMalformedFileWithALineSayingWhy) {
   for (const Malformed& c : cases) {
     write_file("door32.sys", c.bytes);
     const auto result = door::read_drop_file("door32.sys");
-    ASSERT_TRUE(std::holds_alternative<DropFileError>(result)) << c.name;
-    const std::string& message = std::get<DropFileError>(result).message;
+    ASSERT_FALSE(result) << c.name;
+    const std::string& message = result.why();
     EXPECT_NE(message.find(c.message_part), std::string::npos) << c.name << ": " << message;
     EXPECT_EQ(message.rfind("door32.sys: ", 0), 0u) << c.name << ": " << message;
     EXPECT_EQ(message.find('\n'), std::string::npos) << c.name;
@@ -156,9 +162,55 @@ TEST(DropFile, RefusesWhatIsNoRegularFile) {
   };
   for (const auto& [path, part] : cases) {
     const auto result = door::read_drop_file(path);
-    ASSERT_TRUE(std::holds_alternative<DropFileError>(result)) << path;
-    EXPECT_NE(std::get<DropFileError>(result).message.find(part), std::string::npos) << path;
+    ASSERT_FALSE(result) << path;
+    EXPECT_NE(result.why().find(part), std::string::npos) << path;
   }
+}
+
+// Open descriptors of each kind: a telnet handle must be a socket, a serial one a
+// terminal; anything else is refused with a line naming what the handle is.
+TEST(DropFile, TakesAHandleOnlyOfTheKindItsTypeNames) {
+  ScratchDirectory scratch;
+  Handles handles;
+  write_file("a file", "");
+  const int file = ::open("a file", O_RDWR | O_CLOEXEC);
+  const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+  int master = -1, terminal = -1;
+  ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+  struct Case {
+    const char* type;
+    int handle;
+    const char* refusal;  // nullptr: taken
+  };
+  const Case cases[] = {
+      {"2", handles.open_fd, nullptr},
+      {"1", terminal, nullptr},
+      {"2", file, "which is a regular file, not the caller's telnet socket"},
+      {"2", null, "which is a device that is no terminal, not the caller's telnet socket"},
+      {"2", pipe_ends[1], "which is a pipe, not the caller's telnet socket"},
+      {"2", terminal, "which is a terminal, not the caller's telnet socket"},
+      {"1", handles.open_fd, "which is a socket, not the caller's serial line"},
+      {"1", file, "which is a regular file, not the caller's serial line"},
+      {"1", null, "which is a device that is no terminal, not the caller's serial line"},
+  };
+  for (const Case& c : cases) {
+    write_file("door32.sys", lines(with_line(good_lines(c.handle), 1, c.type)));
+    const auto result = door::read_drop_file("door32.sys");
+    const std::string name = std::string("type ") + c.type + ", handle " + std::to_string(c.handle);
+    if (c.refusal == nullptr) {
+      ASSERT_TRUE(result) << name << ": " << result.why();
+      EXPECT_EQ(result->handle, c.handle) << name;
+      continue;
+    }
+    ASSERT_FALSE(result) << name;
+    EXPECT_NE(
+        result.why().find("line 2 names handle " + std::to_string(c.handle) + ", " + c.refusal),
+        std::string::npos)
+        << name << ": " << result.why();
+  }
+  for (const int fd : {file, null, pipe_ends[0], pipe_ends[1], master, terminal}) ::close(fd);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Telnet on a caller's socket: commands and subnegotiations never reach the keys, Enter
-// comes as one CR however the client sends it, and each case holds when the network
-// splits it at every byte.
+// Telnet on a caller's socket: commands and subnegotiations never reach the keys; on a
+// plain connection every byte is a key byte; Enter comes as one CR however the other
+// side sends it; and each case holds when the bytes come split at every byte.
 #include "door/telnet.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@ struct Case {
   const char* name;
   std::string in;
   std::string keys;
+  bool telnet = true;
 };
 
 const std::string iac = "\xFF";
@@ -36,13 +37,19 @@ const Case cases[] = {
     {"NUL not after CR passes", std::string("a\0b", 3), std::string("a\0b", 3)},
     {"command between CR and LF", "\r" + iac + "\xF1" + "\n", "\r"},
     {"escape sequence untouched", "\x1B[A\x1BOP", "\x1B[A\x1BOP"},
+    {"command inside an escape sequence", "\x1B[" + iac + "\xFD\x01" + "B", "\x1B[B"},
+    {"plain: CR LF is one Enter", "a\r\nb", "a\rb", false},
+    {"plain: CR NUL is one Enter", std::string("a\r\0b", 4), "a\rb", false},
+    {"plain: lone CR and LF pass", "\r\ra\nb", "\r\ra\nb", false},
+    {"plain: 0xFF bytes are data", iac + "\xF1" + iac + iac + "\xFB\x01",
+     iac + "\xF1" + iac + iac + "\xFB\x01", false},
 };
 
 TEST(TelnetFilter, StripsTheProtocolFromTheKeys) {
   for (const Case& c : cases) {
-    door::TelnetFilter whole;
+    door::TelnetFilter whole(c.telnet);
     EXPECT_EQ(whole.take(c.in), c.keys) << c.name;
-    door::TelnetFilter split;
+    door::TelnetFilter split(c.telnet);
     std::string keys;
     for (char byte : c.in) keys += split.take(std::string(1, byte));
     EXPECT_EQ(keys, c.keys) << c.name << " (one byte a read)";

@@ -1,57 +1,17 @@
 // kestriad-dat ended by a signal in the middle of pack or unpack: nothing it made stays
 // beside the target, the old output is as it was, and the run ends by that signal.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "support/headless.h"
+#include "support/signalled_run.h"
 
 namespace {
 
-using testing_support::read_file;
 using testing_support::write_file;
-
-// Every entry under folder with a digest of its bytes (a folder's entries as its own).
-std::map<std::string, std::size_t> snapshot(const std::filesystem::path& folder) {
-  std::map<std::string, std::size_t> entries;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    entries[entry.path().string()] =
-        entry.is_regular_file() ? std::hash<std::string>()(read_file(entry.path())) : 0;
-  }
-  return entries;
-}
-
-bool holds_new_entry(const std::map<std::string, std::size_t>& before) {
-  for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    if (!before.contains(entry.path().string())) return true;
-  }
-  return false;
-}
-
-pid_t start(const std::vector<std::string>& args) {
-  const pid_t child = fork();
-  if (child == 0) {
-    // Nothing new may stand in the folder but what the tool makes.
-    const int nowhere = open("/dev/null", O_WRONLY);
-    dup2(nowhere, STDOUT_FILENO);
-    dup2(nowhere, STDERR_FILENO);
-    std::vector<char*> argv;
-    static std::string tool = KESTRIAD_DAT_PATH;
-    argv.push_back(tool.data());
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return child;
-}
 
 // A source folder of 32 MB in four sources, the file packed from it, and the outputs of
 // last month that a new run would replace.
@@ -86,22 +46,7 @@ TEST_F(SignalledRun, LeavesNothingNewAndTheOldOutputAsItWas) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     for (const auto& args : {pack, unpack}) {
       SCOPED_TRACE(args[0] + " " + strsignal(signal));
-      const auto before = snapshot(".");
-      const pid_t child = start(args);
-      ASSERT_GT(child, 0);
-      // Mid-run is when its first new file or folder stands beside the target; stopped
-      // there, the signal waits for it to go on.
-      int status = 0;
-      bool ended = false;
-      while (!holds_new_entry(before) && !ended) ended = waitpid(child, &status, WNOHANG) == child;
-      ASSERT_FALSE(ended) << "the run ended before it made anything";
-      kill(child, SIGSTOP);
-      kill(child, signal);
-      kill(child, SIGCONT);
-      ASSERT_EQ(waitpid(child, &status, 0), child);
-      ASSERT_TRUE(WIFSIGNALED(status)) << status;
-      EXPECT_EQ(WTERMSIG(status), signal);
-      ASSERT_EQ(snapshot("."), before);
+      testing_support::expect_signal_leaves_nothing(KESTRIAD_DAT_PATH, args, signal);
     }
   }
 }

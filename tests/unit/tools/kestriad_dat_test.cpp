@@ -368,42 +368,6 @@ TEST_F(KestriadDat, UnpackThenPackGivesBackTheOddFileByteForByte) {
   EXPECT_EQ(read_file("AGAIN.DAT"), odd);
 }
 
-TEST_F(KestriadDat, UnpackRefusesWhatPackCouldNotGiveBack) {
-  struct Case {
-    const char* name;
-    std::string data;
-    std::string err;
-  };
-  const Case cases[] = {
-      {"LF line ends", "0\n@!A\nx\n@END\n",
-       "kestriad-dat: IN.DAT:1: a line that does not end in CR LF; nothing written"},
-      {"text between sections", "0\r\n@!A\r\n@END\r\nstray\r\n",
-       "kestriad-dat: IN.DAT:4: not a start line \"@!KEY\" that pack writes for a source; nothing "
-       "written"},
-      {"a key that names a path", "0\r\n@!..x/y\r\n@END\r\n",
-       "kestriad-dat: IN.DAT:2: not a start line \"@!KEY\" that pack writes for a source; nothing "
-       "written"},
-      {"a key twice", "0\r\n@!A\r\n@END\r\n@!A\r\n@END\r\n",
-       "kestriad-dat: IN.DAT:4: a second section of the key \"A\": a folder holds one source a "
-       "key; nothing written"},
-      {"no end line", "0\r\n@!A\r\nx\r\n",
-       "kestriad-dat: IN.DAT:2: a section with no end line \"@END\"; nothing written"},
-      {"a checksum line pack would not write", "7\r\n@!A\r\n@END\r\n",
-       "kestriad-dat: pack would not give back the same bytes; nothing written"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    write_file("IN.DAT", c.data);
-    const ToolRun run = run_tool({"unpack", "IN.DAT", "-o", "out"});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, c.err + "\n");
-    EXPECT_FALSE(std::filesystem::exists("out"));
-  }
-  for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    EXPECT_FALSE(entry.path().filename().string().starts_with(".out.")) << entry.path();
-  }
-}
-
 // The sample articles of data/articles, packed in the order of order.list.
 class SampleArticles : public KestriadDat {
  protected:

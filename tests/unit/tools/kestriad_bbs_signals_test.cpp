@@ -1,0 +1,42 @@
+// kestriad-bbs ended by a signal in the middle of a run: nothing it made stays (neither
+// a file beside its target nor its private folder), the old outputs are as they were,
+// and the run ends by that signal.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/records.h"
+#include "support/signalled_run.h"
+
+namespace {
+
+using testing_support::write_file;
+
+TEST(KestriadBbsSignals, LeaveNothingNewAndTheOldOutputsAsTheyWere) {
+  testing_support::ScratchDirectory dir;
+  // 100,000 boards (17 MB): every command takes a while over them.
+  write_file("BIG.DAT", search_fixtures::file_bytes(std::vector<search_fixtures::Fields>(
+                            100000, {.name = "A board of many", .comment = "a comment"})));
+  ASSERT_EQ(
+      std::system(
+          (std::string(KESTRIAD_BBS_PATH) + " to-csv BIG.DAT -o BIG.csv >/dev/null 2>&1").c_str()),
+      0);
+  for (const char* old : {"OUT.DAT", "OUT.csv", "OUT.json", "OUT.txt"}) {
+    write_file(old, "last month\n");
+  }
+  const std::vector<std::vector<std::string>> runs = {
+      {"export", "BIG.DAT", "--format", "json", "--all", "-o", "OUT.json"},
+      {"search", "BIG.DAT", "--report", "OUT.txt", "--trace", "OUT.DAT"},
+      {"to-csv", "BIG.DAT", "-o", "OUT.csv"},
+      {"from-csv", "BIG.csv", "-o", "OUT.DAT"},
+  };
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const auto& args : runs) {
+      SCOPED_TRACE(args[0] + " " + strsignal(signal));
+      testing_support::expect_signal_leaves_nothing(KESTRIAD_BBS_PATH, args, signal);
+    }
+  }
+}
+
+}  // namespace

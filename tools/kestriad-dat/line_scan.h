@@ -1,0 +1,44 @@
+// Scanning article text for its line feeds many bytes at a time, and pack's turn of a
+// source's lines to CR LF ends.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace kestriad_dat {
+
+std::size_t count_line_feeds(std::string_view text);
+
+// Calls line_end(offset) for each line feed of text from offset from on, in order:
+// sixteen bytes at a time where the processor allows, since most lines are short.
+template <class LineEnd>
+void for_each_line_feed(std::string_view text, std::size_t from, const LineEnd& line_end) {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed)));
+         mask != 0; mask &= mask - 1) {
+      line_end(i + static_cast<std::size_t>(__builtin_ctz(mask)));
+    }
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    if (text[i] == '\n') line_end(i);
+  }
+}
+
+// Appends text to out with every CR byte dropped and every line feed sent as CR LF, as
+// pack writes a source. after_cr says whether the byte before text was a CR; it comes
+// back for the last byte of text. Returns the number of CR bytes followed by neither a
+// CR nor a line feed (a line end of the old Macintosh kind, which the program never
+// sees as one), counting one at the end of text only once the next byte is known.
+std::size_t append_as_crlf(std::string_view text, std::string& out, bool& after_cr);
+
+}  // namespace kestriad_dat

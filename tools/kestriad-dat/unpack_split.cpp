@@ -1,0 +1,365 @@
+// Splitting the data file a line at a time. A section pack can write back exactly (a
+// start line with a key a file name gives, body lines ending in CR LF and holding no
+// other CR, the end line "@END") becomes a source; anything else is kept as it is. A
+// section is written out while it is read, and when it turns out to be one pack could
+// not write (a line that is not CR LF, no end line), its bytes are read again from the
+// file and kept as text.
+#include "unpack_split.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+#include "common/command_line.h"
+#include "console/base/format.h"
+#include "features/articles/sections.h"
+#include "file_blocks.h"
+#include "pack.h"
+#include "section_kinds.h"
+
+namespace kestriad_dat {
+namespace {
+
+constexpr char ctrl_z = 0x1A;
+// A longer line is never taken for a start line, so a line held whole stays small.
+constexpr std::size_t start_line_limit = 4096;
+constexpr std::string_view crlf = "\r\n";
+
+// A file of the folder being written, in large pieces.
+class FolderFile {
+ public:
+  static console::Expected<FolderFile> create(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+      return console::Failure{"cannot write " + tools::escaped(path) + ": " +
+                              tools::system_failure().why};
+    return FolderFile(fd, path);
+  }
+  FolderFile(FolderFile&& other) noexcept
+      : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), out_(fd_) {}
+  ~FolderFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  std::string& pending() { return out_.pending(); }
+  console::Status send_if_full() { return checked(out_.send_if_full()); }
+  console::Status close() {
+    console::Status sent = checked(out_.send());
+    if (::close(std::exchange(fd_, -1)) != 0 && sent) sent = checked(tools::system_failure());
+    return sent;
+  }
+  // Gone, with what was written.
+  void discard() {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    ::unlink(path_.c_str());
+  }
+
+ private:
+  FolderFile(int fd, std::string path) : fd_(fd), path_(std::move(path)), out_(fd) {}
+  console::Status checked(console::Status status) const {
+    if (status) return status;
+    return console::Failure{"cannot write " + tools::escaped(path_) + ": " + status.why()};
+  }
+
+  int fd_;
+  std::string path_;
+  OutputBuffer out_;
+};
+
+// The key of a start line pack can write, or nothing: the text after its first "@!" up
+// to a blank or control byte, which pack takes and a file name gives back (no "/", and
+// no "." since a source's key ends at the first dot).
+std::optional<std::string> start_key(std::string_view line) {
+  if (line.size() > start_line_limit || !line.ends_with(crlf)) return std::nullopt;
+  line.remove_suffix(crlf.size());
+  if (line.find('\r') != std::string_view::npos) return std::nullopt;
+  const std::size_t marker = line.find(articles::start_marker);
+  if (marker == std::string_view::npos) return std::nullopt;
+  std::size_t end = marker + articles::start_marker.size();
+  while (end < line.size() && static_cast<unsigned char>(line[end]) > ' ') ++end;
+  std::string key(line.substr(marker + 2, end - marker - 2));
+  if (!check_key(key) || key.find_first_of("/.") != std::string::npos) return std::nullopt;
+  return key;
+}
+
+class Splitter {
+ public:
+  Splitter(int fd, const std::string& path, const std::string& folder, Split& split)
+      : fd_(fd), path_(path), folder_(folder), split_(split) {}
+
+  console::Status take(std::string_view block) {
+    if (tail_) {
+      tail_->pending().append(block);
+      return tail_->send_if_full();
+    }
+    const std::size_t stop = std::min(block.find(ctrl_z), block.size());
+    std::string_view text = block.substr(0, stop);
+    sum_ = articles::raw_content_sum(text, sum_);
+    console::Status taken = take_text(text);
+    offset_ += text.size();
+    if (taken && stop < block.size()) {
+      taken = finish_text();
+      if (taken) taken = open_tail(block.substr(stop + 1));
+    }
+    return taken;
+  }
+
+  console::Status finish() {
+    console::Status done = tail_ ? tail_->close() : finish_text();
+    if (!done) return done;
+    if (tail_) order_ += std::string(tail_word) + tail_file_name + "\n";
+    const std::string expected = std::to_string(articles::checksum_for(content_sum())) + "\r\n";
+    if (first_line_ != expected) {
+      split_.warnings.push_back(console::format(
+          "1: line 1 is not the checksum line pack writes (\"%s\"): pack of the folder writes "
+          "that line in its place",
+          expected.substr(0, expected.size() - 2)));
+    }
+    console::Expected<FolderFile> order = create(order_list_name);
+    if (!order) return order.status();
+    order->pending() = order_;
+    return order->close();
+  }
+
+ private:
+  enum class Mode { first_line, text, section };
+
+  console::Status take_text(std::string_view text) {
+    for (std::size_t from = 0; from < text.size();) {
+      const void* found = std::memchr(text.data() + from, '\n', text.size() - from);
+      if (found == nullptr) return carry(text.substr(from), offset_ + from);
+      const auto to = static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) + 1;
+      console::Status taken;
+      if (carried_.empty()) {
+        taken = take_line(text.substr(from, to - from), offset_ + from);
+      } else {
+        carried_.append(text.substr(from, to - from));
+        taken = take_line(carried_, carried_at_);
+        carried_.clear();
+      }
+      if (!taken) return taken;
+      from = to;
+    }
+    return {};
+  }
+
+  // The start of a line whose end is in a later block; one too long to be a start line
+  // is taken as text now.
+  console::Status carry(std::string_view part, std::uint64_t at) {
+    if (long_line_) return append_text(part, line_number_ + 1);
+    if (carried_.empty()) carried_at_ = at;
+    carried_.append(part);
+    if (carried_.size() <= start_line_limit) return {};
+    long_line_ = true;
+    const std::string line = std::move(carried_);
+    carried_.clear();
+    if (mode_ == Mode::first_line) return take_first_line(line);
+    if (mode_ == Mode::section) {
+      if (console::Status kept = keep_section_as_text(carried_at_); !kept) return kept;
+    }
+    return append_text(line, line_number_ + 1);
+  }
+
+  console::Status take_line(std::string_view line, std::uint64_t at) {
+    ++line_number_;
+    if (long_line_) {
+      long_line_ = false;
+      return append_text(line, line_number_);
+    }
+    if (mode_ == Mode::first_line) return take_first_line(line);
+    if (mode_ == Mode::section) {
+      if (line == "@END\r\n") return end_section();
+      if (line.size() >= 2 && line.ends_with(crlf) &&
+          std::memchr(line.data(), '\r', line.size() - 2) == nullptr) {
+        body_->pending().append(line.data(), line.size() - 2).push_back('\n');
+        return body_->send_if_full();
+      }
+      if (console::Status kept = keep_section_as_text(at); !kept) return kept;
+      return append_text(line, line_number_);
+    }
+    if (std::optional<std::string> key = start_key(line)) return start_section(*key, line, at);
+    return append_text(line, line_number_);
+  }
+
+  // Line 1 is the checksum line as far as the program's check reads it, 79 characters
+  // with its line feed; the rest of a longer line is content, kept as text.
+  console::Status take_first_line(std::string_view line) {
+    mode_ = Mode::text;
+    std::size_t characters = 0, end = 0;
+    for (; end < line.size() && characters < articles::checksum_line_limit; ++end) {
+      characters += line[end] != '\r';
+    }
+    while (end < line.size() && line[end] == '\r') ++end;
+    first_line_ = line.substr(0, std::min(end, start_line_limit));
+    first_line_sum_ = articles::raw_content_sum(line.substr(0, end));
+    return end < line.size() ? append_text(line.substr(end), 1) : console::Status();
+  }
+
+  std::int32_t content_sum() const {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(sum_) -
+                                     static_cast<std::uint32_t>(first_line_sum_));
+  }
+
+  console::Status start_section(const std::string& key, std::string_view line, std::uint64_t at) {
+    if (console::Status closed = close_text(); !closed) return closed;
+    const int copies = ++sections_of_[key];
+    const std::string folder =
+        copies == 1 ? "" : console::format("again-%d/", static_cast<long long>(copies));
+    if (!folder.empty() && ::mkdir((folder_ + "/" + folder).c_str(), 0777) != 0 &&
+        errno != EEXIST) {
+      return console::Failure{"cannot make " + tools::escaped(folder_ + "/" + folder) + ": " +
+                              tools::system_failure().why};
+    }
+    section_name_ = folder + key + (is_typed_key(key) ? ".ans" : ".txt");
+    console::Expected<FolderFile> body = create(section_name_);
+    if (!body) return body.status();
+    body_.emplace(std::move(*body));
+    section_start_.assign(line.substr(0, line.size() - 2));
+    section_key_ = key;
+    section_at_ = at;
+    section_line_ = line_number_;
+    mode_ = Mode::section;
+    return {};
+  }
+
+  console::Status end_section() {
+    mode_ = Mode::text;
+    if (console::Status closed = body_->close(); !closed) return closed;
+    body_.reset();
+    const std::size_t slash = section_name_.rfind('/') + 1;
+    if (section_start_ != std::string(articles::start_marker) + section_key_) {
+      const std::string name = section_name_.substr(0, slash) + section_key_ + ".start";
+      console::Expected<FolderFile> start = create(name);
+      if (!start) return start.status();
+      start->pending() = section_start_ + "\n";
+      if (console::Status closed = start->close(); !closed) return closed;
+      order_ += std::string(start_word) + name + "\n";
+    }
+    // order.list leaves out a line starting with "#".
+    order_ += (section_name_.starts_with('#') ? "./" : "") + section_name_ + "\n";
+    return {};
+  }
+
+  // The section begun at offset at is one pack could not write: its bytes so far go
+  // into the text as they are in the file.
+  console::Status keep_section_as_text(std::uint64_t until) {
+    mode_ = Mode::text;
+    body_->discard();
+    body_.reset();
+    // An again-N folder made for it alone goes with it.
+    if (--sections_of_[section_key_] > 0) {
+      ::rmdir((folder_ + "/" + section_name_.substr(0, section_name_.rfind('/'))).c_str());
+    }
+    std::vector<char> block(block_size);
+    for (std::uint64_t at = section_at_; at < until;) {
+      const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), until - at));
+      const ssize_t got = ::pread(fd_, block.data(), want, static_cast<off_t>(at));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0)
+        return console::Failure{"cannot read " + tools::escaped(path_) + ": " +
+                                tools::system_failure().why};
+      const std::string_view bytes(block.data(), static_cast<std::size_t>(got));
+      if (console::Status kept = append_text(bytes, section_line_); !kept) return kept;
+      at += static_cast<std::uint64_t>(got);
+    }
+    return {};
+  }
+
+  // Bytes kept as they are; line is where they begin, for the warning about a new text.
+  console::Status append_text(std::string_view bytes, std::size_t line) {
+    if (!text_) {
+      const std::string name = console::format("text-%d.raw", static_cast<long long>(++texts_));
+      console::Expected<FolderFile> text = create(name);
+      if (!text) return text.status();
+      text_.emplace(std::move(*text));
+      order_ += std::string(text_word) + name + "\n";
+      split_.warnings.push_back(
+          console::format("%d: lines pack does not write as a section are kept as they are in %s",
+                          static_cast<long long>(line), name));
+    }
+    text_->pending().append(bytes);
+    return text_->send_if_full();
+  }
+
+  console::Status close_text() {
+    if (!text_) return {};
+    console::Status closed = text_->close();
+    text_.reset();
+    return closed;
+  }
+
+  // The end of the text the program reads: a last line without its line feed, a section
+  // with no end line.
+  console::Status finish_text() {
+    if (!carried_.empty() || long_line_) {
+      const std::string line = std::move(carried_);
+      carried_.clear();
+      if (mode_ == Mode::first_line) {
+        if (console::Status taken = take_first_line(line); !taken) return taken;
+      } else {
+        if (mode_ == Mode::section) {
+          if (console::Status kept = keep_section_as_text(carried_at_); !kept) return kept;
+        }
+        if (console::Status kept = append_text(line, line_number_ + 1); !kept) return kept;
+      }
+    }
+    if (mode_ == Mode::section) {
+      if (console::Status kept = keep_section_as_text(offset_); !kept) return kept;
+    }
+    return close_text();
+  }
+
+  console::Status open_tail(std::string_view first) {
+    console::Expected<FolderFile> tail = create(tail_file_name);
+    if (!tail) return tail.status();
+    tail_.emplace(std::move(*tail));
+    tail_->pending().append(first);
+    return tail_->send_if_full();
+  }
+
+  console::Expected<FolderFile> create(const std::string& name) const {
+    return FolderFile::create(folder_ + "/" + name);
+  }
+
+  int fd_;
+  const std::string& path_;
+  const std::string& folder_;
+  Split& split_;
+  Mode mode_ = Mode::first_line;
+  std::uint64_t offset_ = 0;  // of the block's first byte in the file
+  std::string carried_;
+  std::uint64_t carried_at_ = 0;
+  bool long_line_ = false;  // the rest of a line too long to hold goes to the text
+  std::size_t line_number_ = 0;
+  std::int32_t sum_ = 0, first_line_sum_ = 0;
+  std::string first_line_;
+  std::optional<FolderFile> body_, text_, tail_;
+  std::string section_name_, section_start_, section_key_;
+  std::uint64_t section_at_ = 0;
+  std::size_t section_line_ = 0;
+  std::map<std::string, int> sections_of_;
+  int texts_ = 0;
+  std::string order_ = "# The parts in the order pack takes them.\n";
+};
+
+}  // namespace
+
+console::Expected<Split> split_data_file(const std::string& path, const std::string& folder) {
+  console::Expected<File> in = open_source(path);
+  if (!in) return console::Failure{in.why()};
+  Split split;
+  Splitter splitter(fileno(in->get()), path, folder, split);
+  std::vector<char> block(block_size);
+  console::Status read = for_each_block(
+      fileno(in->get()), path, block, [&](std::string_view bytes) { return splitter.take(bytes); });
+  if (read) read = splitter.finish();
+  if (!read) return console::Failure{read.why()};
+  return split;
+}
+
+}  // namespace kestriad_dat
