@@ -12,7 +12,7 @@ JOBS          := $(shell nproc 2>/dev/null || echo 2)
 PREFIX        ?= /usr/local
 VERSION       := $(shell grep -o 'kestriad VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)
 
-.PHONY: all deps run test fuzz asan soak bench clean install uninstall package lintian screenshots
+.PHONY: all deps run test test-under-load fuzz asan soak bench clean install uninstall package lintian screenshots
 
 all: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
@@ -49,6 +49,11 @@ test: deps
 	$(MAKE) --no-print-directory package
 	KESTRIAD_EXPECTED_VERSION=$(VERSION) bash tests/install/check_package.sh $(CURDIR) $(PACKAGE_BUILD)
 	$(MAKE) --no-print-directory lintian
+
+# make test with every core kept busy by a spinning process for the whole run
+# (tests/under_load.sh), to show that no check of the suite leans on an idle machine.
+test-under-load:
+	bash tests/under_load.sh $(MAKE) --no-print-directory test
 
 # Installs under PREFIX (DESTDIR honoured); uninstall removes what the last install wrote.
 install: deps

@@ -3,7 +3,8 @@
 # kestriad-dat html writes from the sample article file, and the text of each page's
 # screens is the text the program shows for that section, run headless: the pager page
 # by page, or the screen a typed section leaves. The kinds come from the index as the
-# browser read it.
+# browser read it. The board list of kestriad-bbs export --format html shows each
+# board's card as the result browser shows it, and sorts in the browser.
 set -euo pipefail
 : "${KESTRIAD_BUILD:?KESTRIAD_BUILD must name the build directory}"
 
@@ -13,7 +14,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 "$KESTRIAD_BUILD/kestriad-dat" html "$KESTRIAD_BUILD/sample/KESTRIAD.DAT" -o "$work/pages"
 mkdir "$work/program"
-cp "$KESTRIAD_BUILD/sample/KESTRIAD.DAT" "$work/program/"
+cp "$KESTRIAD_BUILD/sample/KESTRIAD.DAT" "$KESTRIAD_BUILD/sample/bbs.dat" "$work/program/"
 
 dom() {
   timeout 60 chromium --headless --no-sandbox --disable-gpu --user-data-dir="$work/browser" \
@@ -42,7 +43,7 @@ perl -ne 'print "$1 $2 $3\n" while /<a href="([^"]+)">([^<]+)<\/a> \((paged|type
 checked=0
 while read -r file key kind; do
   dom "$work/pages/$file" | screens_of_dom | normalised >"$work/page.txt"
-  (cd "$work/program" && "$KESTRIAD_BUILD/tests/pager_screens" "$kind" "$key") | normalised \
+  (cd "$work/program" && "$KESTRIAD_BUILD/tests/program_screens" "$kind" "$key") | normalised \
     >"$work/program.txt"
   [ -s "$work/page.txt" ] || fail "$file shows no screen"
   cmp -s "$work/page.txt" "$work/program.txt" || {
@@ -53,12 +54,28 @@ while read -r file key kind; do
 done <"$work/sections"
 echo "$checked pages show what the program shows"
 
+# The cards of the board list, in the list's order: the first, one on the second page
+# of the browser, and the last.
+"$KESTRIAD_BUILD/kestriad-bbs" export "$KESTRIAD_BUILD/sample/bbs.dat" --format html \
+  -o "$work/pages/list.html"
+dom "$work/pages/list.html" | screens_of_dom | normalised >"$work/cards.txt"
+boards=$(grep -c $'^\f$' "$work/cards.txt")
+[ "$boards" -gt 20 ] || fail "the list shows $boards cards"
+for n in 1 20 "$boards"; do
+  perl -0777 -ne "print((split /(?<=\f\n)/)[$n - 1])" "$work/cards.txt" >"$work/page.txt"
+  (cd "$work/program" && "$KESTRIAD_BUILD/tests/program_screens" card "$n") | normalised \
+    >"$work/program.txt"
+  cmp -s "$work/page.txt" "$work/program.txt" || {
+    diff "$work/program.txt" "$work/page.txt" >&2 || true
+    fail "the card of board $n differs from the one the result browser shows"
+  }
+done
+echo "the board list's cards are the result browser's"
+
 # The board list's sort, pressed in the browser: a page beside the list (file pages may
 # read each other only with --allow-file-access-from-files) presses column heads and
 # writes down the order of the boards after each press, and whether every card still
 # follows its board.
-"$KESTRIAD_BUILD/kestriad-bbs" export "$KESTRIAD_BUILD/sample/bbs.dat" --format html \
-  -o "$work/pages/list.html"
 cat >"$work/pages/press.html" <<'PAGE'
 <!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8"><title>press</title></head><body>
