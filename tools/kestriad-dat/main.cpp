@@ -59,7 +59,8 @@ constexpr const char* help =
     "      with the article titles and the sections, and a page per section key, each\n"
     "      showing what the program shows for that key: a paged section screen by\n"
     "      screen on blue with its colour codes, a typed one as the ANSI driver draws\n"
-    "      it. The pages need no server and no network.\n"
+    "      it. The pages need no server and no network. A file that fails its\n"
+    "      checksum is warned about.\n"
     "  --help, -h\n"
     "      This text.\n"
     "  --version\n"
@@ -192,8 +193,11 @@ int run(int argc, char** argv) {
     if (const console::Status readable = tools::check_regular_file(names[0]); !readable) {
       return tool.fail("cannot read " + tools::escaped(names[0]) + ": " + readable.why());
     }
-    const console::Status written = kestriad_dat::write_html_pages(names[0], *line.output);
-    return written ? tools::status_ok : tool.fail(written.why());
+    const console::Expected<bool> sound = kestriad_dat::write_html_pages(names[0], *line.output);
+    if (!sound) return tool.fail(sound.why());
+    if (!*sound)
+      tool.warn(names[0], "fails its checksum: the program would refuse it (see verify)");
+    return tools::status_ok;
   }
   if (line.output) return tool.usage_error(command + " writes no file; -o does not apply");
   if (command == "extract") {
