@@ -119,7 +119,8 @@ struct TelnetReader {
 // kestriad --stdio on one end of a link, the test the caller on the other.
 class Door {
  public:
-  Door(Link link, int node) : ends_(open_link(link)), telnet_(link == Link::tcp) {
+  Door(Link link, int node, const char* option = nullptr)
+      : ends_(open_link(link)), telnet_(link == Link::tcp) {
     pid_ = ::fork();
     must(pid_ >= 0, "fork");
     if (pid_ == 0) {
@@ -129,7 +130,7 @@ class Door {
       ::setenv("XDG_STATE_HOME", std::filesystem::absolute("state").c_str(), 1);
       ::setenv("KESTRIAD", "/Q", 1);
       const std::string node_option = "--node=" + std::to_string(node);
-      ::execl(KESTRIAD_PATH, "kestriad", "--stdio", node_option.c_str(), nullptr);
+      ::execl(KESTRIAD_PATH, "kestriad", "--stdio", node_option.c_str(), option, nullptr);
       ::_exit(127);
     }
     ::close(ends_.door_in);
@@ -177,12 +178,26 @@ class Door {
     return count;
   }
 
+  // Reads what the door sent until it closed the line.
+  void read_to_end() {
+    char bytes[4096];
+    for (ssize_t count;
+         wait_for_bytes() && (count = ::read(ends_.caller_in, bytes, sizeof bytes)) > 0;) {
+      raw_.append(bytes, static_cast<std::size_t>(count));
+    }
+  }
+
   // Closes the caller's side, as a caller who hangs up; the door's end as it ended.
   int hang_up() {
     if (ends_.caller_in < 0) return -1;
     ::close(ends_.caller_in);
     if (ends_.caller_out != ends_.caller_in) ::close(ends_.caller_out);
     ends_.caller_in = ends_.caller_out = -1;
+    return end_status();
+  }
+
+  // How the door ended (a wait status), or -1 when it has not ended after a long while.
+  int end_status() {
     int status = 0;
     for (int waited_ms = 0; waited_ms < longest_wait_ms; waited_ms += 10) {
       if (::waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -293,6 +308,22 @@ TEST_F(DoorConnection, QueuesNoFrameBehindTheOneTheCallerHasNotRead) {
     EXPECT_EQ(door.unread(), waiting) << "frames queued behind the unread one";
     // The latest screen goes once the line is free.
     door.read_until("Complete List");
+  }
+}
+
+// A caller who takes nothing is ended at the idle limit all the same, and told so
+// behind the screen that waited, with the door's usual status.
+TEST_F(DoorConnection, EndsACallerWhoReadsNothingAtTheIdleLimit) {
+  int node = 1;
+  for (const LinkCase& c : every_link) {
+    if (c.link == Link::tcp) continue;
+    SCOPED_TRACE(c.name);
+    Door door(c.link, node++, "--idle=0.05");
+    const int status = door.end_status();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    door.read_to_end();
+    EXPECT_NE(door.raw().find("No key for a long while, so Kestriad closes now."),
+              std::string::npos);
   }
 }
 
