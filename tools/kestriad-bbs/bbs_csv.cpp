@@ -37,6 +37,25 @@ std::string csv_field(std::string_view text) {
   return out + "\"";
 }
 
+// A spreadsheet takes a cell that begins with one of these for a formula (or a command):
+// such a text is written after a ' so that it reads as text. A text that begins with '
+// itself gets one more, so that the reader can take exactly one ' off every text that
+// begins with one and have the text back as it was.
+constexpr char text_mark = '\'';
+constexpr std::string_view formula_starts = "=+-@\t\r'";
+
+std::string spreadsheet_text(std::string text) {
+  if (!text.empty() && formula_starts.find(text.front()) != std::string_view::npos) {
+    text.insert(text.begin(), text_mark);
+  }
+  return text;
+}
+
+std::string_view text_of_cell(std::string_view cell) {
+  if (cell.starts_with(text_mark)) cell.remove_prefix(1);
+  return cell;
+}
+
 // The next character of well-formed UTF-8, or nothing for a malformed or overlong one.
 std::optional<char32_t> next_utf8(std::string_view text, std::size_t& i) {
   const auto lead = static_cast<unsigned char>(text[i++]);
@@ -221,9 +240,9 @@ std::string fill_record(BbsRecord& r, const std::vector<std::string>& f) {
   const auto check = [&](std::string message) {
     if (error.empty()) error = std::move(message);
   };
-  check(put_text(r.name, "name", f[0]));
+  check(put_text(r.name, "name", text_of_cell(f[0])));
   check(put_code(r.area_code, code_rule(area_codes), f[1]));
-  check(put_text(r.phone, "phone", f[2]));
+  check(put_text(r.phone, "phone", text_of_cell(f[2])));
   check(put_code(r.software, {"software", 0, software_count - 1, 255}, f[3]));
   check(put_code(r.adult, flag_rule("adult"), f[4]));
   check(put_code(r.pay, code_rule(pay_codes), f[5]));
@@ -232,7 +251,7 @@ std::string fill_record(BbsRecord& r, const std::vector<std::string>& f) {
   check(put_code(r.rip, flag_rule("rip"), f[8]));
   check(put_code(r.max_baud, code_rule(speed_codes), f[9]));
   check(put_code(r.doom_games, flag_rule("doom_games"), f[10]));
-  check(put_text(r.comment, "comment", f[11]));
+  check(put_text(r.comment, "comment", text_of_cell(f[11])));
   return error;
 }
 
@@ -260,12 +279,14 @@ void append_cp437_as_utf8(std::string& out, std::string_view text) {
 
 std::string csv_row(const BbsRecord& r) {
   const auto code = [](auto value) { return std::to_string(static_cast<std::uint8_t>(value)); };
-  std::string row = csv_field(cp437_to_utf8(console::field_text(r.name)));
+  const auto text = [](const auto& field) {
+    return csv_field(spreadsheet_text(cp437_to_utf8(console::field_text(field))));
+  };
+  std::string row = text(r.name);
   for (const std::string& piece :
-       {code(r.area_code), csv_field(cp437_to_utf8(console::field_text(r.phone))), code(r.software),
-        code(r.adult), code(r.pay), code(r.inet_email), code(r.full_inet), code(r.rip),
-        code(r.max_baud), code(r.doom_games),
-        csv_field(cp437_to_utf8(console::field_text(r.comment)))}) {
+       {code(r.area_code), text(r.phone), code(r.software), code(r.adult), code(r.pay),
+        code(r.inet_email), code(r.full_inet), code(r.rip), code(r.max_baud), code(r.doom_games),
+        text(r.comment)}) {
     row += ',';
     row += piece;
   }

@@ -46,7 +46,9 @@ constexpr const char* help_details =
     "  to-csv BBS.DAT [-o FILE.csv]\n"
     "      Writes the records as CSV (to standard output without -o): a header row of\n"
     "      the field names, then one row per record. Flags and codes are numbers as\n"
-    "      stored; text is UTF-8, each code page 437 byte by its glyph.\n"
+    "      stored; text is UTF-8, each code page 437 byte by its glyph. A text that\n"
+    "      begins with =, +, -, @, a tab, a CR or ' is written after a ' so that a\n"
+    "      spreadsheet shows it as text; from-csv takes that ' off again.\n"
     "  from-csv FILE.csv -o BBS.DAT\n"
     "      Builds the record file from such CSV. A row that would not fit (a name over\n"
     "      59 characters, a phone over 19, a comment over 79, a character outside code\n"
@@ -107,10 +109,16 @@ const tools::OptionNames option_names = {
      "--trace", "--format"},
     {"--all", "--json"}};
 
+// A path in a message is shown escaped, as a field is: its bytes never act on the
+// terminal.
+int cannot(const char* what, const std::string& path, const std::string& why) {
+  return tool.fail(std::string(what) + " " + tools::escaped(path) + ": " + why);
+}
+
 std::optional<std::string> read_input(const std::string& path) {
   console::Expected<std::string> bytes = tools::read_regular_file(path);
   if (!bytes) {
-    tool.fail("cannot read " + path + ": " + bytes.why());
+    cannot("cannot read", path, bytes.why());
     return std::nullopt;
   }
   return std::move(*bytes);
@@ -153,7 +161,7 @@ int deliver(const std::optional<std::string>& path, const Product& produce) {
         return write_in_blocks(file, *bytes);
       });
   if (!produced) return tools::status_error;
-  if (!written) return tool.fail("cannot write " + *path + ": " + written.why());
+  if (!written) return cannot("cannot write", *path, written.why());
   return tools::status_ok;
 }
 
@@ -173,7 +181,7 @@ int to_csv(const std::string& input, const std::optional<std::string>& output) {
     if (const std::size_t rest = bytes->size() % kestriad_bbs::record_size; rest != 0) {
       std::fprintf(stderr,
                    "kestriad-bbs: %s: the last %zu bytes are not a whole record; left out\n",
-                   input.c_str(), rest);
+                   tools::escaped(input).c_str(), rest);
     }
     return csv;
   });
@@ -185,8 +193,8 @@ int from_csv(const std::string& input, const std::string& output) {
     if (!text) return std::nullopt;
     const kestriad_bbs::CsvRecords parsed = kestriad_bbs::parse_bbs_csv(*text);
     if (parsed.error_line != 0) {
-      tool.fail(input + ":" + std::to_string(parsed.error_line) + ": " + parsed.error +
-                "; nothing written");
+      tool.fail(tools::escaped(input) + ":" + std::to_string(parsed.error_line) + ": " +
+                parsed.error + "; nothing written");
       return std::nullopt;
     }
     std::string bytes;
@@ -201,7 +209,8 @@ int check(const std::string& input) {
   const auto bytes = read_input(input);
   if (!bytes) return tools::status_error;
   const auto findings = kestriad_bbs::check_bbs_file(*bytes);
-  for (const std::string& line : findings) std::printf("%s: %s\n", input.c_str(), line.c_str());
+  const std::string shown = tools::escaped(input);
+  for (const std::string& line : findings) std::printf("%s: %s\n", shown.c_str(), line.c_str());
   return tool.end_output(findings.empty() ? tools::status_ok : tools::status_findings);
 }
 
@@ -211,7 +220,7 @@ int search_list(const std::string& input, const tools::CommandLine& line) {
     return tool.usage_error(error);
   }
   if (console::Status used = kestriad_bbs::use_record_file(input); !used) {
-    return tool.fail("cannot read " + input + ": " + used.why());
+    return cannot("cannot read", input, used.why());
   }
   kestriad_bbs::SearchRun run;
   {
@@ -236,7 +245,7 @@ int search_list(const std::string& input, const tools::CommandLine& line) {
 std::optional<kestriad_bbs::Edition> read_edition(const std::string& path) {
   console::Expected<kestriad_bbs::Edition> edition = kestriad_bbs::read_edition(path);
   if (!edition) {
-    tool.fail("cannot read " + path + ": " + edition.why());
+    cannot("cannot read", path, edition.why());
     return std::nullopt;
   }
   return std::move(*edition);
@@ -250,7 +259,7 @@ int export_html(const std::string& input, const tools::CommandLine& line) {
   }
   return deliver(line.output, [&]() -> std::optional<std::string> {
     if (console::Status used = kestriad_bbs::use_record_file(input); !used) {
-      tool.fail("cannot read " + input + ": " + used.why());
+      cannot("cannot read", input, used.why());
       return std::nullopt;
     }
     kestriad_bbs::ProgramFolder folder;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/command_line.h"
 #include "common/files.h"
 #include "common/leaving.h"
 #include "features/search/match.h"
@@ -43,7 +44,8 @@ ProgramFolder::ProgramFolder() {
   tools::note_made_folder(path_);
   previous_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (previous_ < 0 || ::chdir(path_.c_str()) != 0) {
-    status_ = console::Failure{"cannot work in " + path_ + ": " + std::strerror(errno)};
+    status_ =
+        console::Failure{"cannot work in " + tools::escaped(path_) + ": " + std::strerror(errno)};
   }
 }
 

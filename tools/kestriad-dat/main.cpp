@@ -12,6 +12,7 @@
 #include "console/files/text_file.h"
 #include "features/articles/data_file.h"
 #include "features/articles/sections.h"
+#include "help_text.h"
 #include "html_pages.h"
 #include "pack.h"
 #include "survey.h"
@@ -19,65 +20,7 @@
 
 namespace {
 
-constexpr const char* usage =
-    "usage: kestriad-dat pack SOURCES... -o KESTRIAD.DAT\n"
-    "       kestriad-dat pack FOLDER -o KESTRIAD.DAT\n"
-    "       kestriad-dat unpack KESTRIAD.DAT -o FOLDER [--force]\n"
-    "       kestriad-dat verify FILE\n"
-    "       kestriad-dat list FILE\n"
-    "       kestriad-dat extract FILE KEY\n"
-    "       kestriad-dat html FILE -o FOLDER\n"
-    "       kestriad-dat --help | --version\n";
-
-constexpr const char* help =
-    "kestriad-dat keeps the article file of Kestriad, KESTRIAD.DAT.\n"
-    "\n"
-    "  pack SOURCES... -o KESTRIAD.DAT\n"
-    "      Builds the file from section sources, one source a section, in the order\n"
-    "      given. A source's key is its file name up to the first dot (COMPLETE.txt is\n"
-    "      section COMPLETE, 12.txt is article 12, TH.ans is the advertisement TH); at\n"
-    "      most 17 characters, no blanks and no \"@\". Its bytes are the section's\n"
-    "      lines exactly, in code page 437: pipe colour codes for paged sections, ANSI\n"
-    "      escape sequences for typed ones. CR bytes are dropped, a last line gets its\n"
-    "      line end, and a Ctrl-Z byte is refused. Each section is written as the start\n"
-    "      line \"@!KEY\", the source's lines and the end line \"@END\", after a checksum\n"
-    "      line the program accepts, with DOS line ends. The source of ROVEN_SETUP holds\n"
-    "      the article titles, title k for section k, and then a line \"}\".\n"
-    "      Order matters: a lookup takes the first start line holding \"@!KEY\", so\n"
-    "      section 1 must stand before sections 10 to 19.\n"
-    "  verify FILE\n"
-    "      Checks line 1 against the content as the program does; on a mismatch it\n"
-    "      prints the number line 1 should hold.\n"
-    "  list FILE\n"
-    "      The sections in order: start line, key, body lines, and whether a lookup of\n"
-    "      the key finds that section.\n"
-    "  extract FILE KEY\n"
-    "      Writes to standard output the body the program would copy into temp.002 for\n"
-    "      KEY (with LF line ends).\n"
-    "  html FILE -o FOLDER\n"
-    "      Writes pages for a web browser into FOLDER (made when missing): index.html\n"
-    "      with the article titles and the sections, and a page per section key, each\n"
-    "      showing what the program shows for that key: a paged section screen by\n"
-    "      screen on blue with its colour codes, a typed one as the ANSI driver draws\n"
-    "      it. The pages need no server and no network.\n"
-    "  --help, -h\n"
-    "      This text.\n"
-    "  --version\n"
-    "      The version.\n"
-    "\n"
-    "pack and verify warn about what would surprise a reader: a section whose key finds\n"
-    "an earlier section (its key begins that one's), lines over 77 characters in sections\n"
-    "the program pages (COMPLETE, LOCAL, INFORMATION, KESTRIAD, 1 to 20), more than 20\n"
-    "titles or a title over 28 characters, a \"}\" in a title, a start line with no end\n"
-    "line, and sections the program asks for that the file does not hold.\n"
-    "\n"
-    "Section keys are printed with every byte outside printable ASCII as \\xNN. Output\n"
-    "files are written to a new file beside the target and renamed into place when\n"
-    "complete; a directory or a device is never replaced.\n"
-    "\n"
-    "Exit status: 0 done, 1 verify found a mismatch or extract found no section, 2 error.\n";
-
-const tools::Tool tool("kestriad-dat", usage);
+const tools::Tool tool("kestriad-dat", kestriad_dat::usage);
 
 std::string where_in_file(const std::string& path, std::size_t line) {
   return line == 0 ? tools::escaped(path) : tools::escaped(path) + ":" + std::to_string(line);
@@ -161,9 +104,11 @@ int extract(const std::string& path, const std::string& key) {
 }
 
 int run(int argc, char** argv) {
-  const tools::CommandLine line = tools::read_command_line(argc, argv, {{}, {"--force"}});
+  const tools::CommandLine line = tools::read_command_line(argc, argv, {{"--output"}, {"--force"}});
   const std::string& command = line.command;
-  if (tools::asks_for_help(command)) return tool.print_and_end(help);
+  if (tools::asks_for_help(command)) {
+    return tool.print_and_end(std::string(kestriad_dat::usage) + kestriad_dat::help_after_usage);
+  }
   if (tools::asks_for_version(command)) {
     return tool.print_and_end("kestriad-dat " KESTRIAD_VERSION "\n");
   }
@@ -175,27 +120,33 @@ int run(int argc, char** argv) {
   if (command != "unpack" && line.has("--force")) {
     return tool.usage_error("--force does not apply to " + command);
   }
+  // --output is -o's long name.
+  std::optional<std::string> output = line.output;
+  if (const std::optional<std::string> named = line.value("--output")) {
+    if (output) return tool.usage_error("-o given twice");
+    output = named;
+  }
   const std::vector<std::string>& names = line.names;
   if (command == "pack") {
-    if (!line.output) return tool.usage_error("pack needs -o KESTRIAD.DAT");
+    if (!output) return tool.usage_error("pack needs -o KESTRIAD.DAT");
     if (names.empty()) return tool.usage_error("pack needs at least one source");
-    return pack(names, *line.output);
+    return pack(names, *output);
   }
   if (command == "unpack") {
-    if (!line.output) return tool.usage_error("unpack needs -o FOLDER");
+    if (!output) return tool.usage_error("unpack needs -o FOLDER");
     if (names.size() != 1) return tool.usage_error("unpack takes one file");
-    return unpack(names[0], *line.output, line.has("--force"));
+    return unpack(names[0], *output, line.has("--force"));
   }
   if (command == "html") {
-    if (!line.output) return tool.usage_error("html needs -o FOLDER");
+    if (!output) return tool.usage_error("html needs -o FOLDER");
     if (names.size() != 1) return tool.usage_error("html takes one file");
     if (const console::Status readable = tools::check_regular_file(names[0]); !readable) {
       return tool.fail("cannot read " + tools::escaped(names[0]) + ": " + readable.why());
     }
-    const console::Status written = kestriad_dat::write_html_pages(names[0], *line.output);
+    const console::Status written = kestriad_dat::write_html_pages(names[0], *output);
     return written ? tools::status_ok : tool.fail(written.why());
   }
-  if (line.output) return tool.usage_error(command + " writes no file; -o does not apply");
+  if (output) return tool.usage_error(command + " writes no file; -o does not apply");
   if (command == "extract") {
     if (names.size() != 2) return tool.usage_error("extract takes a file and a key");
     if (const console::Status readable = tools::check_regular_file(names[0]); !readable) {

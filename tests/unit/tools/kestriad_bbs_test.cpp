@@ -303,6 +303,39 @@ TEST_F(KestriadBbs, ReadsTheRecordFileWhereItIsWithoutACopy) {
   EXPECT_TRUE(holds(read_file("e.json"), "\"name\": \"Board 018\"")) << read_file("e.json");
 }
 
+// Names as a file system takes them: the longest a folder holds, and bytes that would
+// act on a terminal, which a message shows escaped.
+TEST_F(KestriadBbs, LongNamesAreWrittenAndStrangeNamesShownEscaped) {
+  write_file("LIST.DAT", search_fixtures::file_bytes(boards));
+  write_file("list.csv", csv_header + "A,1,555,0,0,0,0,0,0,4,0,\n");
+  for (const std::size_t length : {247u, 250u, 254u, 255u}) {
+    const std::string name(length, 'n');
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"to-csv", "LIST.DAT", "-o", name},
+          {"from-csv", "list.csv", "-o", name},
+          {"export", "LIST.DAT", "--format=phones", "-o", name},
+          {"search", "LIST.DAT", "--report", name}}) {
+      SCOPED_TRACE(args[0] + " " + std::to_string(length));
+      std::filesystem::remove(name);
+      const ToolRun run = run_tool(args);
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(std::filesystem::is_regular_file(name));
+    }
+  }
+  const std::vector<testing_support::ToolRefusal> refusals = {
+      {{"check", "\x1b[2Jgone"},
+       2,
+       "kestriad-bbs: cannot read \\x1b[2Jgone: No such file or directory"},
+      {{"export", "LIST.DAT", "--format=csv", "-o", "no/\x1b]0;x\x07"},
+       2,
+       "kestriad-bbs: cannot write no/\\x1b]0;x\\x07: No such file or directory"},
+      {{"to-csv", "LIST.DAT", "-o", std::string(256, 'n')},
+       2,
+       "kestriad-bbs: cannot write " + std::string(256, 'n') + ": File name too long"},
+  };
+  testing_support::expect_refusals(refusals, [](const auto& args) { return run_tool(args); });
+}
+
 // Options as Unix programs take them: a value after '=' or as the next word, and "--"
 // before names that begin with '-'.
 TEST_F(KestriadBbs, OptionValuesJoinedOrApartAndNamesAfterDoubleDash) {

@@ -15,6 +15,7 @@
 #include "features/articles/sections.h"
 #include "support/headless.h"
 #include "support/tool_run.h"
+#include "unit/tools/kestriad_dat_support.h"
 
 namespace {
 
@@ -28,9 +29,7 @@ std::filesystem::path tool_path() {
 
 using testing_support::ToolRun;
 
-ToolRun run_tool(const std::vector<std::string>& args) {
-  return testing_support::run_tool_at(tool_path().string(), args);
-}
+using kestriad_dat_testing::run_tool;
 
 class KestriadDat : public testing_support::HeadlessTest {
  protected:
@@ -41,9 +40,7 @@ class KestriadDat : public testing_support::HeadlessTest {
   ScratchDirectory dir;
 };
 
-bool holds(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using kestriad_dat_testing::holds;
 
 TEST_F(KestriadDat, PackWritesTheFileTheProgramAccepts) {
   write_file("A.txt", "B");
@@ -184,63 +181,6 @@ TEST_F(KestriadDat, VerifyWarnsAboutAStartLineWithoutAnEndLine) {
       EXPECT_TRUE(holds(verified.err, "kestriad-dat: warning: " + warning + "\n")) << verified.err;
     }
   }
-}
-
-TEST_F(KestriadDat, ErrorsAndBadArguments) {
-  write_file("A.txt", "a\n");
-  write_file("Z.txt",
-             "before\x1a"
-             "after\n");
-  write_file(".txt", "no key\n");
-  write_file("KESTRIAD.DAT", "536\r\n@!A\r\nB\r\n@END\r\n");
-  std::filesystem::create_directories("outside/empty");
-  write_file("outside/order.list", "# a comment\n\n../A.txt\n");
-  const std::vector<testing_support::ToolRefusal> refusals = {
-      {{}, 2, "kestriad-dat: no command given"},
-      {{"squash"}, 2, "kestriad-dat: unknown command squash"},
-      {{"pack", "A.txt"}, 2, "kestriad-dat: pack needs -o KESTRIAD.DAT"},
-      {{"pack", "-o", "OUT.DAT"}, 2, "kestriad-dat: pack needs at least one source"},
-      {{"pack", "A.txt", "-o"}, 2, "kestriad-dat: -o needs a file name"},
-      {{"pack", "A.txt", "-o", "X", "-o", "Y"}, 2, "kestriad-dat: -o given twice"},
-      {{"pack", "missing.txt", "-o", "OUT.DAT"},
-       2,
-       "kestriad-dat: cannot read missing.txt: No such file or directory; nothing written"},
-      {{"pack", "Z.txt", "-o", "OUT.DAT"},
-       2,
-       "kestriad-dat: Z.txt:1: a Ctrl-Z byte, where the program stops reading; nothing written"},
-      {{"pack", ".txt", "-o", "OUT.DAT"},
-       2,
-       "kestriad-dat: .txt: the file name gives no key (the key is the name up to its first "
-       "dot); nothing written"},
-      {{"pack", "outside", "-o", "OUT.DAT"},
-       2,
-       "kestriad-dat: outside/order.list:3: \"../A.txt\" is no file name inside the folder; "
-       "nothing written"},
-      {{"pack", "outside/empty", "-o", "OUT.DAT"},
-       2,
-       "kestriad-dat: cannot read outside/empty/order.list: No such file or directory; nothing "
-       "written"},
-      {{"unpack", "KESTRIAD.DAT"}, 2, "kestriad-dat: unpack needs -o FOLDER"},
-      {{"list", "KESTRIAD.DAT", "--force"}, 2, "kestriad-dat: --force does not apply to list"},
-      {{"verify"}, 2, "kestriad-dat: verify takes one file"},
-      {{"verify", "missing.dat"},
-       2,
-       "kestriad-dat: cannot read missing.dat: No such file or directory"},
-      {{"verify", "."}, 2, "kestriad-dat: cannot read .: is a directory"},
-      {{"verify", "KESTRIAD.DAT", "-o", "X"},
-       2,
-       "kestriad-dat: verify writes no file; -o does not apply"},
-      {{"list", "missing.dat"},
-       2,
-       "kestriad-dat: cannot read missing.dat: No such file or directory"},
-      {{"extract", "KESTRIAD.DAT"}, 2, "kestriad-dat: extract takes a file and a key"},
-      {{"extract", "KESTRIAD.DAT", "NONE"}, 1, "kestriad-dat: no section \"NONE\" in KESTRIAD.DAT"},
-  };
-  testing_support::expect_refusals(refusals, [](const auto& args) { return run_tool(args); });
-  EXPECT_FALSE(std::filesystem::exists("OUT.DAT"));
-  const ToolRun help = run_tool({"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(holds(help.out, "pack SOURCES... -o KESTRIAD.DAT")) << help.out;
 }
 
 TEST_F(KestriadDat, AFileOfManyBlocksIsReadAsTheProgramReadsIt) {

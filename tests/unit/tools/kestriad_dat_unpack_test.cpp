@@ -12,6 +12,7 @@
 #include "features/articles/data_file.h"
 #include "support/headless.h"
 #include "support/tool_run.h"
+#include "unit/tools/kestriad_dat_support.h"
 
 namespace {
 
@@ -19,13 +20,8 @@ using testing_support::read_file;
 using testing_support::ToolRun;
 using testing_support::write_file;
 
-ToolRun run_tool(const std::vector<std::string>& args, const std::string& prefix = "") {
-  return testing_support::run_tool_at(KESTRIAD_DAT_PATH, args, prefix);
-}
-
-bool holds(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using kestriad_dat_testing::holds;
+using kestriad_dat_testing::run_tool;
 
 // The content after a checksum line that the program's check accepts.
 std::string sound_file(const std::string& content) {

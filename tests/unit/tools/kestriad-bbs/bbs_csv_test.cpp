@@ -71,6 +71,47 @@ TEST(BbsCsv, TextIsUtf8OfTheGlyphs) {
   EXPECT_EQ(row, "Caf\u00e9 \u263a,1,555-0100,0,0,0,0,0,0,4,0,\"\u2502\u2588, 50\u00b0\"");
 }
 
+// A text a spreadsheet would take for a formula is written after a ' (and a text that
+// begins with ' gets one more): the cell reads as text there, and as the same bytes here.
+TEST(BbsCsv, TextsASpreadsheetWouldRunAreMarkedAndReadBack) {
+  struct Case {
+    std::string text;
+    std::string cell;
+  };
+  const std::vector<Case> cases = {
+      {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+      {"+1 555", "'+1 555"},
+      {"-=Dark Side=-", "'-=Dark Side=-"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"'Til Dawn", "''Til Dawn"},
+      {"''", "'''"},
+      {"'", "''"},
+      {"Plain = fine", "Plain = fine"},
+      {" =spaced", "\" =spaced\""},
+      {"555-0100", "555-0100"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const BbsRecord record = make_record({.name = c.text, .phone = c.text, .comment = c.text});
+    const std::string row = kestriad_bbs::csv_row(record);
+    EXPECT_EQ(row.substr(0, c.cell.size() + 1), c.cell + ",");
+    EXPECT_EQ(row.substr(row.find(',', row.find(',') + 1), c.cell.size() + 2), "," + c.cell + ",");
+    EXPECT_EQ(row.substr(row.size() - c.cell.size() - 1), "," + c.cell);
+    const kestriad_bbs::CsvRecords parsed = kestriad_bbs::parse_bbs_csv(header + row + "\n");
+    ASSERT_EQ(parsed.error, "");
+    ASSERT_EQ(parsed.records.size(), 1u);
+    EXPECT_EQ(read_bytes(parsed.records[0]), read_bytes(record));
+    EXPECT_EQ(kestriad_bbs::csv_row(parsed.records[0]), row);
+  }
+  // The ' of a text a spreadsheet was told to keep as text comes off too, and a text
+  // fits its field as it would without it.
+  const kestriad_bbs::CsvRecords parsed = kestriad_bbs::parse_bbs_csv(
+      header + "'" + std::string(59, 'x') + ",1,'555,0,0,0,0,0,0,4,0,'\n");
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(read_bytes(parsed.records.at(0)), std::string(59, 'x') + "|1|555|0|0|0|0|0|0|4|0|");
+}
+
 TEST(BbsCsv, AcceptsSpreadsheetHabits) {
   const std::string csv = "\xEF\xBB\xBF" + std::string(kestriad_bbs::csv_header) +
                           "\r\n\r\n\"Say \"\"hi\"\"\",1,555-0100,3,0,2,0,0,0,5,1,\"a, "
