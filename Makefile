@@ -5,7 +5,8 @@ ASAN_BUILD    := build-asan
 PACKAGE_BUILD := build-package
 # Not Debian's luit: installing it removes x11-utils, and with it chromium.
 PACKAGES      := cmake ninja-build g++ libncurses-dev libgtest-dev libbenchmark-dev tmux clang clang-format \
-                 mandoc dpkg-dev devscripts bash-completion file telnet tidy chromium
+                 mandoc dpkg-dev devscripts bash-completion file telnet tidy chromium \
+                 libboost-dev nodejs npm fonts-dejavu-core curl
 # The sanitizer and fuzzer runtime must be the installed clang's own, whatever its version.
 clang_runtime  = libclang-rt-$$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)-dev
 JOBS          := $(shell nproc 2>/dev/null || echo 2)
@@ -33,6 +34,8 @@ install_missing = missing=""; for p in $(1); do \
 deps:
 	@$(call install_missing,$(PACKAGES) $(EXTRA_PACKAGES))
 	@$(call install_missing,$(clang_runtime))
+	@# The browser tests' puppeteer-core, as tests/web/package-lock.json pins it.
+	@[ -d tests/web/node_modules ] || (cd tests/web && npm ci --no-audit --no-fund)
 
 run: all
 	cd $(BUILD)/sample && ../kestriad
@@ -126,6 +129,10 @@ screenshots: deps
 	$(BUILD)/tests/take_screens $(BUILD)/sample $(BUILD)/screens
 	mkdir -p $(SCREENS)
 	for f in $(BUILD)/screens/*.ans; do ansilove -q -f 80x25 -o $(SCREENS)/$$(basename $$f .ans).png $$f; done
+	@# The web page as headless chromium shows it, taken by the browser test.
+	cmake --build $(BUILD) --target kestriad headless_rows
+	KESTRIAD_BUILD=$(CURDIR)/$(BUILD) KESTRIAD_SOURCE=$(CURDIR) KESTRIAD_WEB_SCREENSHOT=$(CURDIR)/$(SCREENS)/web.png \
+	  bash tests/e2e/test_web.sh
 
 # The benchmarks at full size, in a Release build of their own (bench/README.md says what each measures).
 BENCH_BUILD := build-bench

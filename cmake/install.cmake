@@ -11,12 +11,14 @@ set(sources_install_dir ${CMAKE_INSTALL_DATADIR}/kestriad/sources)
 # Where Debian's bash-completion looks for a command's completion: a file named for it.
 set(completions_install_dir ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 set(man_install_dir ${CMAKE_INSTALL_MANDIR}/man1)
+# systemd looks for a package's units in lib/systemd/system of its prefix.
+set(unit_install_dir lib/systemd/system)
 
 # The folders an installation puts files in. The install notes those of them, and of
 # their parents, that are not there yet; uninstall removes the noted ones once they are
 # empty, and never a folder that was there before.
 set(install_folders ${CMAKE_INSTALL_BINDIR} ${sample_install_dir} ${sources_install_dir}/articles
-    ${CMAKE_INSTALL_DOCDIR} ${man_install_dir} ${completions_install_dir})
+    ${CMAKE_INSTALL_DOCDIR} ${man_install_dir} ${completions_install_dir} ${unit_install_dir})
 set(made_folders_note ${CMAKE_BINARY_DIR}/install_folders.txt)
 install(CODE "
   set(made \"\")
@@ -79,3 +81,10 @@ install(FILES ${compressed_pages} DESTINATION ${man_install_dir})
 # The uninstall step removes exactly what the last install wrote, and the folders it made.
 configure_file(${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake.in ${CMAKE_BINARY_DIR}/uninstall.cmake @ONLY)
 add_custom_target(uninstall COMMAND ${CMAKE_COMMAND} -P ${CMAKE_BINARY_DIR}/uninstall.cmake)
+
+# The web server's systemd unit, with this installation's paths.
+set(KESTRIAD_BINARY ${CMAKE_INSTALL_FULL_BINDIR}/kestriad)
+set(KESTRIAD_SAMPLE_DIR ${CMAKE_INSTALL_FULL_DATADIR}/kestriad/sample)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/kestriad-web.service.in
+               ${CMAKE_BINARY_DIR}/packaging/kestriad-web.service @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/kestriad-web.service DESTINATION ${unit_install_dir})

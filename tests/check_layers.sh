@@ -3,7 +3,7 @@
 # of one rank. Ranks, lowest first:
 #   console/base; console/screen and console/escape; console/input, console/ansi and
 #   console/files; console/backends; the console operations in console/ itself;
-#   services; features/<feature>; door; program.
+#   services; features/<feature>; door; web; program.
 # A file may include headers of its own folder and of lower ranks, never another room
 # of its own rank (two features, screen and escape ...). Only program includes door.
 # The tools may include any layer of src/ and their own code; nothing in src/ includes
@@ -23,7 +23,8 @@ rank_of() {
     services/*) echo 5 ;;
     features/*) echo 6 ;;
     door/*) echo 7 ;;
-    program/*) echo 8 ;;
+    web/*) echo 8 ;;
+    program/*) echo 9 ;;
     *) echo 100 ;;  # outside the layers of src/: the tools' own code
   esac
 }

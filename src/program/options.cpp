@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "web/listen_address.h"
+
 namespace program {
 
 const std::vector<SwitchHelp> switch_help = {
@@ -41,6 +43,7 @@ console::Status read_number(const char* option, const std::string& text, Number 
 
 constexpr int largest_node = 99999;
 constexpr double longest_idle_minutes = 24 * 60;
+constexpr int largest_web_nodes = 999;
 
 // One row per option: --help, the reading and the man page's check all follow this.
 const Option options_table[] = {
@@ -83,6 +86,18 @@ const Option options_table[] = {
      "given, 0 for never)",
      [](ShellOptions& o, const std::string& value) {
        return read_number("--idle", value, 0.0, longest_idle_minutes, o.door.idle_minutes);
+     }},
+    {0, "web", "[ADDR:]PORT",
+     "serve the guide to web browsers on PORT of ADDR\n"
+     "(127.0.0.1 unless given), each tab a door of its\n"
+     "own with the --idle limit",
+     [](ShellOptions& o, const std::string& value) {
+       o.web.listen = value;
+       return web::parse_listen_address(value).status();
+     }},
+    {0, "nodes", "N", "the most tabs --web serves at once (8 unless given)",
+     [](ShellOptions& o, const std::string& value) {
+       return read_number("--nodes", value, 1, largest_web_nodes, o.web.nodes);
      }},
     {0, "help", nullptr, "show this text and end",
      [](ShellOptions& o, const std::string&) {
@@ -189,6 +204,9 @@ ShellOptions read_shell_options(int argc, char** argv) {
   }
   if (options.outcome.ok() && options.door.stdio && !options.door.drop_file.empty()) {
     refuse("--door and --stdio both name the caller's connection; give one");
+  }
+  if (options.outcome.ok() && options.web.wanted() && options.door.wanted()) {
+    refuse("--web starts a door for each tab itself; give it without --door or --stdio");
   }
   return options;
 }

@@ -19,12 +19,20 @@ struct DoorOptions {
   bool wanted() const { return stdio || !drop_file.empty(); }
 };
 
+// How the guide is served to web browsers.
+struct WebOptions {
+  std::string listen;  // --web [ADDR:]PORT
+  int nodes = 8;       // --nodes N: the most tabs at once
+  bool wanted() const { return !listen.empty(); }
+};
+
 struct ShellOptions {
   bool help = false;
   bool version = false;
   bool sample = false;
   std::vector<std::string> directories;  // -C, in the order given, each from the last
   DoorOptions door;
+  WebOptions web;
   std::vector<const char*> switch_arguments;  // what start-up's switch scan looks at
   console::Status outcome;  // failed, saying why, when the arguments cannot be followed
 };

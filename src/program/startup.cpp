@@ -22,6 +22,7 @@
 #include "program/menu_loop.h"
 #include "program/options.h"
 #include "program/sample_folder.h"
+#include "program/web.h"
 #include "services/colour_codes.h"
 #include "services/header_notice.h"
 #include "services/run_flags.h"
@@ -80,8 +81,10 @@ void follow_shell_options(const ShellOptions& options, std::optional<door::DoorB
     const std::string why = enter_sample_folder();
     if (!why.empty()) refuse("cannot start the sample run: " + why);
   }
-  // A door reads the data of the folder chosen above, and so starts after it. A drop
-  // file it cannot use is the BBS's to mend, not the command line's.
+  // A door reads the data of the folder chosen above, and so starts after it; so do the
+  // web server's doors. A drop file it cannot use is the BBS's to mend, not the command
+  // line's.
+  if (options.web.wanted()) start_web(options);
   if (options.door.wanted()) {
     if (const console::Status started = start_door(options.door, door); !started) {
       console::complain_to_shell("kestriad: " + started.why() + "\n");

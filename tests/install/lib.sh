@@ -10,7 +10,8 @@ expected_files() {
       share/kestriad/sample/KESTRIAD.DAT share/kestriad/sample/bbs.dat \
       share/kestriad/sources/bbs.csv share/doc/kestriad/README.md share/doc/kestriad/copyright \
       share/doc/kestriad/changelog.gz share/bash-completion/completions/kestriad \
-      share/bash-completion/completions/kestriad-dat share/bash-completion/completions/kestriad-bbs
+      share/bash-completion/completions/kestriad-dat share/bash-completion/completions/kestriad-bbs \
+      lib/systemd/system/kestriad-web.service
     for article in "$source_dir"/data/articles/*; do
       echo "share/kestriad/sources/articles/$(basename "$article")"
     done

@@ -1,0 +1,79 @@
+// Starting a door process over an AF_UNIX socket pair.
+#include "web/door_process.h"
+
+#include <spawn.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <vector>
+
+#include "console/base/format.h"
+
+extern char** environ;
+
+namespace web {
+namespace {
+
+// The spawn's attributes and file actions, released however the start ends.
+struct SpawnSetup {
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_t actions;
+  SpawnSetup() {
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_init(&actions);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+console::Failure failure(const char* what, int error) {
+  return console::Failure{console::format("%s: %s", what, std::strerror(error))};
+}
+
+}  // namespace
+
+console::Expected<DoorProcess> start_door_process(const DoorCommand& command, int node) {
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+    return failure("cannot make the door's connection", errno);
+  }
+  const int server_end = ends[0], door_end = ends[1];
+  SpawnSetup setup;
+  sigset_t signals;
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&setup.attributes, &signals);
+  sigfillset(&signals);
+  posix_spawnattr_setsigdefault(&setup.attributes, &signals);
+  posix_spawnattr_setpgroup(&setup.attributes, 0);
+  posix_spawnattr_setflags(&setup.attributes,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+  // The door's standard input and output are its connection; nothing else of the
+  // server's (its listening socket, other tabs' connections) goes with it.
+  posix_spawn_file_actions_adddup2(&setup.actions, door_end, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&setup.actions, door_end, STDOUT_FILENO);
+  posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+
+  std::vector<std::string> arguments = {"kestriad", "--stdio", "--node=" + std::to_string(node),
+                                        "--idle=" + std::to_string(command.idle_minutes)};
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int error = posix_spawn(&pid, command.program.c_str(), &setup.actions, &setup.attributes,
+                                argv.data(), environ);
+  ::close(door_end);
+  if (error != 0) {
+    ::close(server_end);
+    return failure("cannot start the door", error);
+  }
+  return DoorProcess{pid, server_end};
+}
+
+}  // namespace web

@@ -1,0 +1,175 @@
+// A tab's WebSocket joined to its door process.
+#include "web/door_session.h"
+
+#include <boost/asio/write.hpp>
+#include <chrono>
+#include <csignal>
+
+#include "console/base/format.h"
+#include "web/assets.h"
+#include "web/door_process.h"
+#include "web/door_text.h"
+#include "web/server.h"
+
+namespace web {
+
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+
+namespace {
+
+// Keys come a few bytes at a time; a paste is the most a page sends at once.
+constexpr std::size_t largest_message = 4096;
+// A door hung up has this long to end by itself before it is killed.
+constexpr std::chrono::milliseconds grace{1500};
+
+}  // namespace
+
+DoorSession::DoorSession(beast::tcp_stream stream, Server& server, std::optional<int> node)
+    : page_(std::move(stream)),
+      door_(page_.get_executor()),
+      kill_timer_(page_.get_executor()),
+      server_(server),
+      node_(node),
+      from_page_(largest_message) {}
+
+void DoorSession::start(beast::http::request<beast::http::string_body> request) {
+  auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+  // Pings find a tab that went away without a word, even while the door waits for keys.
+  timeouts.keep_alive_pings = true;
+  page_.set_option(timeouts);
+  page_.read_message_max(largest_message);
+  page_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
+    response.set(beast::http::field::server, "kestriad");
+  }));
+  page_.async_accept(
+      request, [self = shared_from_this()](beast::error_code error) { self->on_accept(error); });
+}
+
+void DoorSession::on_accept(beast::error_code error) {
+  if (error) {
+    if (node_) server_.release_node(*node_);
+    return;
+  }
+  if (!node_) {
+    close_page({websocket::close_code::try_again_later, busy_text(server_.settings().nodes)});
+    return;
+  }
+  auto started =
+      start_door_process({server_.settings().program, server_.settings().idle_minutes}, *node_);
+  if (!started) {
+    say(console::format("node %d: %s", *node_, started.why()));
+    server_.release_node(*node_);
+    close_page({websocket::close_code::internal_error,
+                "Kestriad cannot start just now; please try again later."});
+    return;
+  }
+  pid_ = started->pid;
+  door_.assign(started->connection);
+  server_.adopt(pid_, *node_, weak_from_this());
+  read_page();
+  send_text(console::format("Kestriad, node %d", *node_));
+}
+
+// A line for the page's status, not for the terminal; then the door's output.
+void DoorSession::send_text(std::string text) {
+  to_page_ = std::move(text);
+  write_to_page(true);
+}
+
+// One message to the page at a time; the door is read again once it has gone.
+void DoorSession::write_to_page(bool text) {
+  writing_ = true;
+  page_.text(text);
+  page_.async_write(boost::asio::buffer(to_page_),
+                    [self = shared_from_this()](beast::error_code error, std::size_t) {
+                      self->after_write(error);
+                      if (!error && !self->closing_) self->read_door();
+                    });
+}
+
+void DoorSession::read_door() {
+  door_.async_read_some(boost::asio::buffer(from_door_),
+                        [self = shared_from_this()](beast::error_code error, std::size_t count) {
+                          self->on_door(error, count);
+                        });
+}
+
+void DoorSession::on_door(beast::error_code error, std::size_t count) {
+  if (error) {
+    // The door has ended (the caller chose Exit, or its idle limit came).
+    close_page(
+        {websocket::close_code::normal, "Kestriad has ended. Reload the page to start again."});
+    end_door();
+    return;
+  }
+  to_page_ = door_bytes_as_utf8(std::string_view(from_door_.data(), count));
+  write_to_page(false);
+}
+
+void DoorSession::after_write(beast::error_code error) {
+  writing_ = false;
+  if (error) {
+    end_door();
+    return;
+  }
+  if (close_after_write_) {
+    const websocket::close_reason reason = *close_after_write_;
+    close_after_write_.reset();
+    closing_ = false;
+    close_page(reason);
+  }
+}
+
+void DoorSession::read_page() {
+  page_.async_read(from_page_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+    self->on_page(error);
+  });
+}
+
+void DoorSession::on_page(beast::error_code error) {
+  if (error) {
+    // The tab is closed or gone.
+    end_door();
+    return;
+  }
+  boost::asio::async_write(door_, from_page_.data(),
+                           [self = shared_from_this()](beast::error_code error, std::size_t) {
+                             self->from_page_.clear();
+                             if (error) {
+                               self->end_door();
+                             } else {
+                               self->read_page();
+                             }
+                           });
+}
+
+void DoorSession::close_page(websocket::close_reason reason) {
+  if (closing_) return;
+  closing_ = true;
+  if (writing_) {
+    close_after_write_ = reason;
+    return;
+  }
+  page_.async_close(reason, [self = shared_from_this()](beast::error_code) {});
+}
+
+void DoorSession::end_door() {
+  if (!door_.is_open()) return;
+  beast::error_code ignored;
+  door_.close(ignored);
+  if (!server_.running(pid_)) return;
+  // The closed connection is the door's hang-up; the signal makes sure of it.
+  ::kill(pid_, SIGTERM);
+  kill_timer_.expires_after(grace);
+  kill_timer_.async_wait([self = shared_from_this()](beast::error_code error) {
+    if (!error && self->server_.running(self->pid_)) ::kill(self->pid_, SIGKILL);
+  });
+}
+
+void DoorSession::end_for_server() {
+  close_page({websocket::close_code::going_away, "The server is closing."});
+  end_door();
+}
+
+}  // namespace web

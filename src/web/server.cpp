@@ -1,0 +1,178 @@
+// The listening socket, the node table, the reaping of doors and the server's end.
+#include "web/server.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "console/backends/host.h"
+#include "console/base/format.h"
+#include "console/files/shell_text.h"
+#include "web/door_session.h"
+#include "web/http_connection.h"
+#include "web/privileges.h"
+
+namespace web {
+namespace {
+
+// More than enough for a few tabs and their reloads; idle ones go after a few seconds.
+constexpr int most_connections = 64;
+
+}  // namespace
+
+void say(const std::string& line) {
+  // The server's log: one line at a time, for a terminal or the journal.
+  (void)console::host::write_all(STDOUT_FILENO, line + "\n");
+}
+
+Server::Server(net::io_context& io, const ServerSettings& settings)
+    : io_(io),
+      settings_(settings),
+      acceptor_(io),
+      child_signals_(io, SIGCHLD),
+      stop_signals_(io, SIGTERM, SIGINT),
+      taken_(static_cast<std::size_t>(settings.nodes), false) {}
+
+console::Status Server::listen() {
+  boost::system::error_code error;
+  const auto address = net::ip::make_address(settings_.listen.host, error);
+  const net::ip::tcp::endpoint endpoint(address, settings_.listen.port);
+  if (!error) acceptor_.open(endpoint.protocol(), error);
+  if (!error) acceptor_.set_option(net::socket_base::reuse_address(true), error);
+  if (!error) acceptor_.bind(endpoint, error);
+  if (!error) acceptor_.listen(net::socket_base::max_listen_connections, error);
+  const std::string host =
+      address.is_v6() ? "[" + settings_.listen.host + "]" : settings_.listen.host;
+  if (error) {
+    return console::Failure{console::format("cannot listen on %s:%d: %s", host,
+                                            settings_.listen.port, error.message())};
+  }
+  say(console::format("kestriad: the guide is on http://%s:%d/ for %d tab(s) at once", host,
+                      acceptor_.local_endpoint().port(), settings_.nodes));
+  return {};
+}
+
+void Server::serve() {
+  wait_for_children();
+  wait_for_stop();
+  accept();
+  io_.run();
+}
+
+void Server::accept() {
+  acceptor_.async_accept([this](boost::system::error_code error, net::ip::tcp::socket socket) {
+    if (stopping_) return;
+    if (!error && admit_connection()) {
+      std::make_shared<HttpConnection>(std::move(socket), *this)->start();
+    }
+    accept();
+  });
+}
+
+bool Server::admit_connection() {
+  if (connections_ >= most_connections) return false;
+  ++connections_;
+  return true;
+}
+
+void Server::connection_closed() {
+  --connections_;
+}
+
+bool Server::full() const {
+  for (const bool taken : taken_)
+    if (!taken) return false;
+  return true;
+}
+
+std::optional<int> Server::take_node() {
+  if (stopping_) return std::nullopt;
+  for (std::size_t i = 0; i < taken_.size(); ++i) {
+    if (!taken_[i]) {
+      taken_[i] = true;
+      return static_cast<int>(i + 1);
+    }
+  }
+  return std::nullopt;
+}
+
+void Server::release_node(int node) {
+  taken_[static_cast<std::size_t>(node - 1)] = false;
+}
+
+void Server::adopt(pid_t pid, int node, std::weak_ptr<DoorSession> session) {
+  children_[pid] = node;
+  sessions_.push_back(std::move(session));
+  say(console::format("node %d: door started (pid %d)", node, static_cast<int>(pid)));
+}
+
+bool Server::running(pid_t pid) const {
+  return children_.contains(pid);
+}
+
+void Server::wait_for_children() {
+  child_signals_.async_wait([this](boost::system::error_code error, int) {
+    if (error) return;
+    reap();
+    wait_for_children();
+  });
+}
+
+void Server::reap() {
+  int status = 0;
+  for (pid_t pid; (pid = ::waitpid(-1, &status, WNOHANG)) > 0;) {
+    const auto child = children_.find(pid);
+    if (child == children_.end()) continue;
+    const int node = child->second;
+    children_.erase(child);
+    release_node(node);
+    say(console::format("node %d: door ended (%s %d)", node,
+                        WIFSIGNALED(status) ? "signal" : "status",
+                        WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status)));
+  }
+  std::erase_if(sessions_, [](const std::weak_ptr<DoorSession>& s) { return s.expired(); });
+  finish_when_done();
+}
+
+void Server::wait_for_stop() {
+  stop_signals_.async_wait([this](boost::system::error_code error, int signal) {
+    if (error) return;
+    say(console::format("kestriad: signal %d, closing every session", signal));
+    stop();
+  });
+}
+
+void Server::stop() {
+  stopping_ = true;
+  boost::system::error_code ignored;
+  acceptor_.close(ignored);
+  for (const auto& weak : sessions_) {
+    if (const auto session = weak.lock()) session->end_for_server();
+  }
+  finish_when_done();
+}
+
+void Server::finish_when_done() {
+  if (stopping_ && children_.empty()) io_.stop();
+}
+
+int run_web_server(const ServerSettings& settings) {
+  // A tab gone mid-write is a write that fails, never a signal that ends the server.
+  std::signal(SIGPIPE, SIG_IGN);
+  net::io_context io;
+  Server server(io, settings);
+  if (const console::Status listening = server.listen(); !listening) {
+    console::complain_to_shell("kestriad: " + listening.why() + "\n");
+    return 1;
+  }
+  if (const console::Status left = leave_root(); !left) {
+    console::complain_to_shell("kestriad: " + left.why() + "\n");
+    return 1;
+  }
+  server.serve();
+  say("kestriad: every session closed");
+  return 0;
+}
+
+}  // namespace web

@@ -1,0 +1,69 @@
+// The server's own state: the listening socket, the nodes and the door processes on
+// them, and the signals that end the server or a door.
+#pragma once
+
+#include <sys/types.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "console/base/outcome.h"
+#include "web/web_server.h"
+
+namespace web {
+
+namespace net = boost::asio;
+class DoorSession;
+
+class Server {
+ public:
+  Server(net::io_context& io, const ServerSettings& settings);
+
+  console::Status listen();
+  // Accepts connections and heeds the signals until the server has ended.
+  void serve();
+
+  const ServerSettings& settings() const { return settings_; }
+  bool full() const;
+  // A free node for a new tab, held until the door on it has ended; none when full.
+  std::optional<int> take_node();
+  // Gives back a node whose door never started.
+  void release_node(int node);
+  // The door started on a node, to reap when it ends and to close at the server's end.
+  void adopt(pid_t pid, int node, std::weak_ptr<DoorSession> session);
+  // The door has not been reaped: its pid is still its own to signal.
+  bool running(pid_t pid) const;
+  bool stopping() const { return stopping_; }
+
+  // Open HTTP connections, bounded so that idle ones cannot pile up.
+  bool admit_connection();
+  void connection_closed();
+
+ private:
+  void accept();
+  void wait_for_children();
+  void wait_for_stop();
+  void reap();
+  void stop();
+  void finish_when_done();
+
+  net::io_context& io_;
+  ServerSettings settings_;
+  net::ip::tcp::acceptor acceptor_;
+  net::signal_set child_signals_;
+  net::signal_set stop_signals_;
+  std::vector<bool> taken_;  // by node, from node 1
+  std::map<pid_t, int> children_;
+  std::vector<std::weak_ptr<DoorSession>> sessions_;
+  int connections_ = 0;
+  bool stopping_ = false;
+};
+
+void say(const std::string& line);
+
+}  // namespace web

@@ -1,0 +1,23 @@
+// The web front end: an HTTP and WebSocket server (Boost.Beast) that shows the guide in
+// a browser tab, each tab a door session of its own on a node of its own.
+#pragma once
+
+#include <string>
+
+#include "web/listen_address.h"
+
+namespace web {
+
+struct ServerSettings {
+  ListenAddress listen;
+  int nodes = 8;            // the most doors at once; a tab beyond them is told so
+  std::string program;      // kestriad itself, started in door mode for each tab
+  double idle_minutes = 5;  // each door's idle limit
+};
+
+// Listens, gives up root when it has it, and serves until SIGTERM or SIGINT, which close
+// every session and wait for each door to end. Returns the exit status: 0 then, 1 when
+// it cannot listen or cannot give up root.
+int run_web_server(const ServerSettings& settings);
+
+}  // namespace web

@@ -1,0 +1,243 @@
+// The guide in real tabs of headless chromium against a real `kestriad --web`: what the
+// page shows (read from the terminal's screen-reader rows and its cells) against what
+// the headless backend shows for the same keys, a node per tab, a closed tab's door
+// gone, the busy page, the keys the browser would take, printing, and SIGTERM.
+// Usage: node browser_test.js URL SERVER_PID NODES HEADLESS_ROWS SAMPLE_DIR WORK_DIR SCREENSHOT
+'use strict';
+const puppeteer = require('puppeteer-core');
+const fs = require('fs');
+const { execFileSync } = require('child_process');
+
+const [url, serverPidText, nodesText, headlessRows, sampleDir, workDir, screenshot] = process.argv.slice(2);
+const serverPid = Number(serverPidText);
+const nodes = Number(nodesText);
+let failures = 0;
+
+function check(what, ok, detail) {
+  if (ok) {
+    console.log('ok: ' + what);
+  } else {
+    console.log('FAIL: ' + what + (detail ? '\n' + detail : ''));
+    failures++;
+  }
+}
+
+// Waits for a condition, with a generous limit: only the condition is checked.
+async function waitFor(what, condition, limitMs = 60000) {
+  const give_up = Date.now() + limitMs;
+  for (;;) {
+    const value = await condition();
+    if (value) return value;
+    if (Date.now() > give_up) throw new Error('gave up waiting for ' + what);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+// The doors the server has started and not yet reaped: its children, with their nodes.
+function doors() {
+  const found = [];
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync('/proc/' + entry + '/stat', 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (ppid !== serverPid) continue;
+      const args = fs.readFileSync('/proc/' + entry + '/cmdline', 'utf8').split('\0');
+      const node = args.find((a) => a.startsWith('--node='));
+      found.push({ pid: Number(entry), node: node ? Number(node.slice(7)) : 0, args: args });
+    } catch (e) {
+      // gone meanwhile
+    }
+  }
+  return found;
+}
+
+const alive = (pid) => fs.existsSync('/proc/' + pid);
+
+// A blank is a blank: the door may send a space for a cell the model holds as 0xFF.
+const plain = (row) => row.replace(/\u00a0/g, ' ').trimEnd();
+
+async function shownRows(page) {
+  return page.evaluate(() =>
+    Array.from(document.querySelectorAll('.xterm-accessibility-tree > div'), (d) => d.textContent));
+}
+
+// Each cell's VGA colours as the terminal holds them: xterm.js numbers colours in ANSI
+// order (red and blue the other way round) and keeps bright as bold.
+async function shownColours(page) {
+  return page.evaluate(() => {
+    const vga = (ansi) => (ansi & 8) | ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2);
+    const buffer = window.kestriad.term.buffer.active;
+    const rows = [];
+    for (let y = 0; y < 25; y++) {
+      const line = buffer.getLine(y);
+      let text = '';
+      for (let x = 0; x < 80; x++) {
+        const cell = line.getCell(x);
+        let fg = cell.isFgDefault() ? 7 : vga(cell.getFgColor());
+        if (cell.isBold() && fg < 8) fg += 8;
+        const bg = cell.isBgDefault() ? 0 : vga(cell.getBgColor());
+        text += fg.toString(16) + bg.toString(16);
+      }
+      rows.push(text);
+    }
+    return rows;
+  });
+}
+
+function headless(keys) {
+  return JSON.parse(execFileSync(headlessRows, [sampleDir, ...keys], { encoding: 'utf8' }));
+}
+
+// The rows and colours of the tab against the headless backend's after the same keys.
+async function compare(page, what, keys) {
+  const want = headless(keys);
+  const wantRows = want.rows.map(plain);
+  let rows = [];
+  try {
+    await waitFor(what, async () => {
+      rows = (await shownRows(page)).map(plain);
+      return rows.length === 25 && rows.every((row, i) => row === wantRows[i]);
+    }, 20000);
+  } catch (e) {
+    // reported below
+  }
+  const differing = wantRows.map((row, i) => (row === rows[i] ? null : `row ${i + 1}:\n  want ${JSON.stringify(row)}\n  got  ${JSON.stringify(rows[i])}`)).filter(Boolean);
+  check(what + ': the 25 rows are the headless backend\'s', differing.length === 0, differing.join('\n'));
+  const colours = await shownColours(page);
+  const wrong = [];
+  for (let y = 0; y < 25; y++) {
+    const glyphs = Array.from(want.rows[y]);
+    for (let x = 0; x < 80; x++) {
+      const blank = glyphs[x] === ' ' || glyphs[x] === '\u00a0';
+      const wantCell = want.colours[y].substr(2 * x, 2), gotCell = colours[y].substr(2 * x, 2);
+      // A blank's foreground is never seen, so the door need not send it.
+      if (wantCell[1] !== gotCell[1] || (!blank && wantCell[0] !== gotCell[0])) {
+        wrong.push(`(${x + 1},${y + 1}) ${JSON.stringify(glyphs[x])} want ${wantCell} got ${gotCell}`);
+      }
+    }
+  }
+  check(what + ': every cell in the headless backend\'s colours', wrong.length === 0, wrong.slice(0, 10).join('\n'));
+}
+
+async function shows(page, text) {
+  return (await shownRows(page)).some((row) => row.includes(text));
+}
+
+async function press(page, keys) {
+  for (const key of keys) await page.keyboard.press(key);
+}
+
+async function openTab(browser) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 900, height: 620 });
+  page.on('pageerror', (e) => check('no script error on the page', false, e.message));
+  await page.goto(url);
+  return page;
+}
+
+async function statusOf(page) {
+  return page.evaluate(() => (document.getElementById('status') || document.getElementById('busy')).textContent);
+}
+
+async function main() {
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--no-proxy-server', '--disable-gpu', '--font-render-hinting=none'],
+  });
+  try {
+    // Tab one: intro, menus, an article, printing, an advertisement in ANSI art, FIND.
+    const one = await openTab(browser);
+    await waitFor('the intro', () => shows(one, 'Please distribute this program!'));
+    check('tab one is on node 1', (await statusOf(one)).includes('node 1'), await statusOf(one));
+    await one.evaluate(() => { window.sameDocument = true; });
+    await press(one, ['x']);
+    await waitFor('the menu', () => shows(one, 'Complete List'));
+    await press(one, ['Enter']);
+    await waitFor('the article', () => shows(one, 'ESC - exit viewer'));
+    await compare(one, 'the Complete List article', ['x', 'Enter']);
+
+    // F5 would reload the page and F1 open help: the page keeps them for the guide.
+    await press(one, ['F5', 'F1', 'F3']);
+    check('F5 leaves the page as it is', await one.evaluate(() => window.sameDocument === true));
+    await compare(one, 'the article after F5, F1 and F3', ['x', 'Enter', 'F5', 'F1', 'F3']);
+
+    // F2 prints, to the printer set for the server.
+    const printed = workDir + '/state/printed';
+    await press(one, ['F2']);
+    await waitFor('the printout', () => fs.existsSync(printed) && fs.readFileSync(printed, 'latin1').length > 0);
+    check('F2 prints the article to KESTRIAD_PRINTER', fs.readFileSync(printed, 'latin1').includes('\r\n'));
+
+    await press(one, ['Escape']);
+    await waitFor('the menu again', () => shows(one, 'Complete List'));
+    if (screenshot) {
+      await one.screenshot({ path: screenshot });
+      check('the screenshot is written', fs.statSync(screenshot).size > 0);
+    }
+    await press(one, ['ArrowRight', 'Enter']);
+    await waitFor('the advertisement', () => shows(one, 'Press a key'));
+    await compare(one, 'an advertisement in ANSI art', ['x', 'Enter', 'F5', 'F1', 'F3', 'F2', 'Escape', 'ArrowRight', 'Enter']);
+    const toSearch = ['x', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'];
+    await press(one, toSearch);
+    await waitFor('the search screen', () => shows(one, 'BBS Searcher'));
+    await press(one, ['ArrowUp', 'ArrowUp', 'Enter']);
+    await waitFor('the result list', () => shows(one, 'PAGE-DOWN to view another page'));
+    const before = ['x', 'Enter', 'F5', 'F1', 'F3', 'F2', 'Escape', 'ArrowRight', 'Enter', ...toSearch];
+    await compare(one, 'the FIND result list', [...before, 'ArrowUp', 'ArrowUp', 'Enter']);
+    await press(one, ['Enter']);
+    await waitFor('a card', () => shows(one, 'Max Baud:'));
+    await compare(one, 'a BBS card', [...before, 'ArrowUp', 'ArrowUp', 'Enter', 'Enter']);
+
+    // Tab two: a node of its own, a process of its own.
+    const two = await openTab(browser);
+    await waitFor('the intro in tab two', () => shows(two, 'Please distribute this program!'));
+    const both = doors();
+    check('two tabs, two doors on nodes 1 and 2', both.length === 2 && both.map((d) => d.node).sort().join() === '1,2', JSON.stringify(both));
+    check('each door is kestriad --stdio', both.every((d) => d.args.includes('--stdio')), JSON.stringify(both));
+    check('tab two is on node 2', (await statusOf(two)).includes('node 2'), await statusOf(two));
+
+    // A tab beyond --nodes: the busy page, and nothing started.
+    const three = await openTab(browser);
+    const busy = await waitFor('the busy page', async () => {
+      const text = await three.evaluate(() => document.body.innerText);
+      return text.includes('busy') && text;
+    });
+    check('a tab beyond the nodes is told they are busy', busy.includes(`All ${nodes} nodes are busy, try again in a while`), busy);
+    check('no door starts for it', doors().length === 2, JSON.stringify(doors()));
+    await three.close();
+
+    // Closing a tab ends its door and frees its node.
+    const door = doors().find((d) => d.node === 2);
+    await two.close();
+    await waitFor('the closed tab\'s door to end', () => !alive(door.pid));
+    check('closing a tab ends its door', !alive(door.pid));
+    await waitFor('the node to be free', () => doors().length === 1);
+    const four = await openTab(browser);
+    await waitFor('the intro in a new tab', () => shows(four, 'Please distribute this program!'));
+    check('the freed node serves the next tab', (await statusOf(four)).includes('node 2'), await statusOf(four));
+
+    // SIGTERM: the server closes every session and reaps every door.
+    const open = doors();
+    check('two doors before SIGTERM', open.length === 2, JSON.stringify(open));
+    process.kill(serverPid, 'SIGTERM');
+    for (const page of [one, four]) {
+      await waitFor('the tab to hear the server close', () => page.evaluate(() => window.kestriad.ended));
+    }
+    await waitFor('every door to end', () => open.every((d) => !alive(d.pid)));
+    check('SIGTERM ends every door', open.every((d) => !alive(d.pid)));
+    check('a tab is told the server is closing', (await statusOf(one)).includes('server is closing'), await statusOf(one));
+  } finally {
+    await browser.close();
+  }
+}
+
+main().then(
+  () => {
+    console.log(failures === 0 ? 'browser checks passed' : failures + ' browser check(s) failed');
+    process.exit(failures === 0 ? 0 : 1);
+  },
+  (error) => {
+    console.log('FAIL: ' + error.message);
+    process.exit(1);
+  });
