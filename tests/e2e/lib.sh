@@ -94,3 +94,36 @@ expect_row_colours() {
   row_colours "$row" | grep -qF -- $'\e['"${parameters}m${text}" ||
     fail "row $row lacks '$text' in colours $parameters"
 }
+
+# The BBS Searcher of the sample files: the sample's article and record files copied
+# into a folder of the test's own (named in $work), Kestriad started there in the
+# terminal, and the searcher opened from its menu.
+open_sample_searcher() {
+  local sample="$KESTRIAD_BUILD/sample" file
+  for file in KESTRIAD.DAT bbs.dat; do
+    [ -f "$sample/$file" ] || fail "the build has no $sample/$file"
+  done
+  work="$E2E_DIR/work"
+  mkdir -p "$work"
+  cp "$sample/KESTRIAD.DAT" "$sample/bbs.dat" "$work/"
+  start_terminal
+  run_in_pane "cd $work && KESTRIAD=DEBUG/Q $KESTRIAD_BUILD/kestriad"
+  wait_for_text 'BBS Finder'
+  send_keys Up Enter
+  wait_for_text 'BBS Searcher v1\.91'
+}
+
+# Waits for the results.txt that FIND writes in $work to end with its flags key.
+wait_for_report() {
+  for _ in $(seq 100); do grep -qs '^Flags Key:' "$work/results.txt" && return 0; sleep 0.1; done
+  fail "no finished results.txt"
+}
+
+# From FIND, QUIT the searcher and then Exit from the menu (left of Kestriad on the
+# ring): the run ends with status 0.
+quit_searcher() {
+  send_keys Down Enter
+  wait_for_text 'BBS Finder'
+  send_keys Left Enter
+  expect_equal "$(wait_for_status)" 0 "exit status"
+}

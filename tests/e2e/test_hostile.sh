@@ -164,28 +164,15 @@ expect_equal "$(wait_for_status)" 1 "status under TERM=dumb"
 expect_terminal_restored
 expect_equal "$(cat "$E2E_DIR/stderr")" "kestriad: this terminal type (TERM) cannot place the cursor" "the refusal"
 
-# Without colours every highlight still stands out: the selected search option is
-# reversed among plain labels, the highlighted result row plain among bold ones.
+# A terminal without colours, on the result list (its look is checked by the monochrome
+# test).
 cp "$sample/bbs.dat" "$work/"
 run_in_pane "cd $work && TERM=vt100 KESTRIAD=DEBUG/Q $program"
 wait_for_text 'Complete List'
 send_keys Up Enter
 wait_for_text 'BBS Searcher v1\.91'
-row_colours 4 | grep -qF $'\e[7m' || fail "the selected option is not in reverse video"
-row_colours 5 | grep -qF $'\e[7m' && fail "an option that is not selected is in reverse video"
 send_keys Down Down Down Down Down Down Down Down Enter
 wait_for_text '^ *2[ .]'
-# Whether the SGR in force where TEXT first shows (every sequence since the last reset)
-# holds parameter N.
-sgr_holds_at() {
-  local screen
-  screen=$(screen_colours | tr '\n' ' ')
-  screen=${screen%%"$2"*}
-  screen=${screen##*$'\e[0m'}
-  [[ $screen == *$'\e['"$1"m* ]]
-}
-sgr_holds_at 1 ' 1. ' && fail "the highlighted row is bold like the rest"
-sgr_holds_at 1 ' 2. ' || fail "the rows around the highlight are not bold"
 expect_ended_by TERM "under TERM=vt100"
 
 # A full disk: a small file system holding an earlier report; FIND to RESULTS.TXT with

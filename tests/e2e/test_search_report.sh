@@ -4,19 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 
 : "${KESTRIAD_SOURCE:?KESTRIAD_SOURCE must name the source directory}"
-sample="$KESTRIAD_BUILD/sample"
-for file in KESTRIAD.DAT bbs.dat; do
-  [ -f "$sample/$file" ] || fail "the build has no $sample/$file"
-done
-work="$E2E_DIR/work"
-mkdir -p "$work"
-cp "$sample/KESTRIAD.DAT" "$sample/bbs.dat" "$work/"
-
-start_terminal
-run_in_pane "cd $work && KESTRIAD=DEBUG/Q $KESTRIAD_BUILD/kestriad"
-wait_for_text 'BBS Finder'
-send_keys Up Enter
-wait_for_text 'BBS Searcher v1\.91'
+open_sample_searcher
 expect_equal "$(row_text 4 | cut -c1-30)" "Minimum Baud    : No Prefrence" "item 1 on opening"
 expect_equal "$(row_text 11 | cut -c1-24)" "Report To       : Screen" "Report To on opening"
 expect_equal "$(row_text 24 | sed 's/ *$//')" "Require your target BBS to support a minimum baud rate." "row 24 on item 1"
@@ -26,8 +14,7 @@ wait_for_text '^Report To       : RESULTS\.TXT'
 send_keys Down
 wait_for_text '^Once you set your options, this will look for those bbses\.'
 send_keys Enter
-for _ in $(seq 100); do grep -qs '^Flags Key:' "$work/results.txt" && break; sleep 0.1; done
-grep -qs '^Flags Key:' "$work/results.txt" || fail "no finished results.txt"
+wait_for_report
 
 # The report: every line ends in CR LF; the sample's 111 records less the one with
 # software 255 and the second of the pair of names equal but for case, in file order.
@@ -55,10 +42,6 @@ expect_equal "$(sed -n 2p "$trace" | tr -d '\r')" "0/0/0-Lakefront Exchange" "tr
 expect_equal "$(sed -n 112p "$trace" | tr -d '\r')" "Going out" "the second half of the trace"
 expect_equal "$(wc -l <"$trace")" "$((1 + 109 + 2 + 109))" "lines in the trace"
 
-# QUIT, then the Exit menu (left of Kestriad on the ring) and Enter end the run.
-send_keys Down Enter
-wait_for_text 'BBS Finder'
-send_keys Left Enter
-expect_equal "$(wait_for_status)" 0 "exit status"
+quit_searcher
 expect_terminal_restored
 echo "search report: ok"

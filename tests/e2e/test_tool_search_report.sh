@@ -4,17 +4,7 @@
 # rows those of the result browser.
 source "$(dirname "$0")/lib.sh"
 
-sample="$KESTRIAD_BUILD/sample"
-[ -f "$sample/bbs.dat" ] && [ -f "$sample/KESTRIAD.DAT" ] || fail "the build has no sample files"
-work="$E2E_DIR/work"
-mkdir -p "$work"
-cp "$sample/KESTRIAD.DAT" "$sample/bbs.dat" "$work/"
-
-start_terminal
-run_in_pane "cd $work && KESTRIAD=DEBUG/Q $KESTRIAD_BUILD/kestriad"
-wait_for_text 'BBS Finder'
-send_keys Up Enter
-wait_for_text 'BBS Searcher v1\.91'
+open_sample_searcher
 # Minimum Baud 14400, Adult No, Pay Board No (free), Rip Graphics No, Report To RESULTS.TXT.
 send_keys Enter Enter Enter Down Enter Down Enter Down Down Down Down Enter Down Enter Enter
 wait_for_text '^Minimum Baud    : 14400'
@@ -23,18 +13,14 @@ wait_for_text '^Pay Board       : No'
 wait_for_text '^Rip Graphics    : No'
 wait_for_text '^Report To       : RESULTS\.TXT'
 send_keys Down Enter
-for _ in $(seq 100); do grep -qs '^Flags Key:' "$work/results.txt" && break; sleep 0.1; done
-grep -qs '^Flags Key:' "$work/results.txt" || fail "no finished results.txt"
-send_keys Down Enter
-wait_for_text 'BBS Finder'
-send_keys Left Enter
-expect_equal "$(wait_for_status)" 0 "exit status"
+wait_for_report
+quit_searcher
 
 tool_dir="$E2E_DIR/tool"
 mkdir -p "$tool_dir"
 cd "$tool_dir"
-"$KESTRIAD_BUILD/kestriad-bbs" search "$sample/bbs.dat" --min-speed 14400 --adult no \
-  --pay free --rip no --report results.txt --trace debug.dat >rows.txt ||
+"$KESTRIAD_BUILD/kestriad-bbs" search "$KESTRIAD_BUILD/sample/bbs.dat" --min-speed 14400 \
+  --adult no --pay free --rip no --report results.txt --trace debug.dat >rows.txt ||
   fail "kestriad-bbs search failed"
 cmp "$work/results.txt" results.txt || fail "the tool's report differs from the program's results.txt"
 cmp "$work/debug.dat" debug.dat || fail "the tool's trace differs from the program's debug.dat"

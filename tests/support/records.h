@@ -28,6 +28,21 @@ struct Fields {
   std::string comment = "";
 };
 
+// A board with every flag set, pay, and the fastest speed: what every piece of a row
+// and a card shows when it shows something.
+inline const Fields night_owl = {.name = "Night Owl",
+                                 .area_code = 1,
+                                 .phone = "555-0199",
+                                 .software = 19,
+                                 .adult = 1,
+                                 .pay = 1,
+                                 .inet_email = 1,
+                                 .full_inet = 1,
+                                 .rip = 1,
+                                 .max_baud = 6,
+                                 .doom_games = 1,
+                                 .comment = "Late-night chat and door games."};
+
 // Text longer than its field fills the field without a 0 byte.
 inline search::BbsRecord make_record(const Fields& f) {
   search::BbsRecord r{};

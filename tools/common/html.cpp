@@ -36,8 +36,8 @@ std::string stylesheet() {
       "th,td{padding:0.1em 0.6em;text-align:left;vertical-align:top;white-space:pre}\n"
       "th button{font:inherit;color:inherit;background:none;border:none;cursor:pointer;"
       "padding:0;text-decoration:underline}\n"
-      "tbody:nth-of-type(even){background-color:#101010}\n",
-      hex_colour(0), hex_colour(7), hex_colour(11));
+      "tbody{border-top:1px solid %s}\n",
+      hex_colour(0), hex_colour(7), hex_colour(11), hex_colour(8));
   return css;
 }
 

@@ -65,7 +65,7 @@ void check_record(const BbsRecord& r, std::size_t n, const BbsRecord* before,
     say(console::format("%s %d %s", field, value, effect));
   };
 
-  if (static_cast<std::uint8_t>(r.software) == 255) {
+  if (static_cast<std::uint8_t>(r.software) == search::never_listed_software) {
     say("software 255: never listed");
   } else if (r.software < 0 || r.software >= software_count) {
     code("software", static_cast<std::uint8_t>(r.software),

@@ -243,7 +243,8 @@ std::string fill_record(BbsRecord& r, const std::vector<std::string>& f) {
   check(put_text(r.name, "name", text_of_cell(f[0])));
   check(put_code(r.area_code, code_rule(area_codes), f[1]));
   check(put_text(r.phone, "phone", text_of_cell(f[2])));
-  check(put_code(r.software, {"software", 0, software_count - 1, 255}, f[3]));
+  check(put_code(r.software, {"software", 0, software_count - 1, search::never_listed_software},
+                 f[3]));
   check(put_code(r.adult, flag_rule("adult"), f[4]));
   check(put_code(r.pay, code_rule(pay_codes), f[5]));
   check(put_code(r.inet_email, flag_rule("inet_email"), f[6]));

@@ -27,7 +27,8 @@ std::string quoted(const char (&field)[N]) {
 }
 
 std::string software_text(std::int8_t software) {
-  if (static_cast<std::uint8_t>(software) == 255) return "255 (never listed)";
+  if (static_cast<std::uint8_t>(software) == search::never_listed_software)
+    return "255 (never listed)";
   if (software < 0 || software >= search::software_count) {
     return std::to_string(static_cast<std::uint8_t>(software)) + " (Unknown)";
   }

@@ -154,7 +154,7 @@ console::Expected<bool> ready_folder(const std::string& folder) {
 
 }  // namespace
 
-console::Status write_html_pages(const std::string& path, const std::string& folder) {
+console::Expected<bool> write_html_pages(const std::string& path, const std::string& folder) {
   const Survey survey = survey_data_file(path);
   if (!survey.opened) return Failure{"cannot read " + path};
   {
@@ -193,7 +193,7 @@ console::Status write_html_pages(const std::string& path, const std::string& fol
                      index_page(pages, static_cast<std::size_t>(articles::article_count)));
 
   const console::Expected<bool> made = ready_folder(folder);
-  if (!made) return made.status();
+  if (!made) return Failure{made.why()};
   // A folder of this run's own is taken away whole by a leaving signal until it is full.
   if (*made) tools::note_made_folder(folder);
   for (const auto& [name, bytes] : files) {
@@ -203,7 +203,7 @@ console::Status write_html_pages(const std::string& path, const std::string& fol
     }
   }
   if (*made) tools::forget_made_folder(folder);
-  return {};
+  return survey.checksum.sound();
 }
 
 }  // namespace kestriad_dat

@@ -143,8 +143,11 @@ int run(int argc, char** argv) {
     if (const console::Status readable = tools::check_regular_file(names[0]); !readable) {
       return tool.fail("cannot read " + tools::escaped(names[0]) + ": " + readable.why());
     }
-    const console::Status written = kestriad_dat::write_html_pages(names[0], *output);
-    return written ? tools::status_ok : tool.fail(written.why());
+    const console::Expected<bool> sound = kestriad_dat::write_html_pages(names[0], *output);
+    if (!sound) return tool.fail(sound.why());
+    if (!*sound)
+      tool.warn(names[0], "fails its checksum: the program would refuse it (see verify)");
+    return tools::status_ok;
   }
   if (output) return tool.usage_error(command + " writes no file; -o does not apply");
   if (command == "extract") {

@@ -128,7 +128,7 @@ void TerminalBackend::start() {
 
 void TerminalBackend::init_colours() {
   if (!has_colors() || start_color() != OK) return;
-  depth_ = palette::choose_depth(COLORS, std::getenv("KESTRIAD_COLOURS"));
+  depth_ = palette::choose_depth(COLORS, std::getenv("KESTRIAD_COLOURS"), std::getenv("NO_COLOR"));
   if (depth_ != palette::ColourDepth::eight && depth_ != palette::ColourDepth::none &&
       COLOR_PAIRS <= 128) {
     depth_ = palette::ColourDepth::eight;

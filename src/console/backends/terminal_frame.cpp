@@ -26,34 +26,75 @@ TerminalFrame::TerminalFrame(palette::ColourDepth depth, GlyphSet glyphs, std::s
       hide_cursor_(std::move(hide_cursor)),
       show_cursor_(std::move(show_cursor)) {}
 
-namespace {
-
-// Whether a cell drawn with pen a looks like one drawn with pen b. A blank shows only its
-// background; without colours it is kept whole, since there its look is all attributes.
-bool same_pen_look(const Cell& cell, const palette::Pen& a, const palette::Pen& b,
-                   palette::ColourDepth depth) {
-  if (is_blank(cell) && depth != palette::ColourDepth::none) return a.back == b.back;
-  return a == b;
+// Without colours a blank's own colours say nothing of its look: it pads the text next to
+// it in its row (left first, else right), through blanks of its kind: on a band of colour
+// the same background, on black the very colours it was written in. A blank that pads
+// nothing on black stays plain, whatever it was cleared in.
+void TerminalFrame::look_at(const Screen& screen) {
+  for (int row = 1; row <= screen_rows; ++row) {
+    Look* const looks = &wanted_[static_cast<std::size_t>((row - 1) * screen_columns)];
+    for (int col = 1; col <= screen_columns; ++col) {
+      const Cell& cell = screen.at(col, row);
+      looks[col - 1] = {cell.glyph, palette::pen_of(cell.attribute, depth_)};
+    }
+    if (depth_ != palette::ColourDepth::none) continue;
+    const auto kin = [](const Cell& a, const Cell& b) {
+      const int back = background_of(a.attribute);
+      return back == background_of(b.attribute) && (back != 0 || a.attribute == b.attribute);
+    };
+    // The reverse video of the text each blank pads from one side: -1 for none.
+    std::array<int, screen_columns> padded{};
+    for (int pass = 0; pass < 2; ++pass) {
+      const Cell* text = nullptr;
+      for (int k = 0; k < screen_columns; ++k) {
+        const int col = pass == 0 ? k + 1 : screen_columns - k;
+        const Cell& cell = screen.at(col, row);
+        if (!is_blank(cell)) {
+          text = &cell;
+          continue;
+        }
+        if (text != nullptr && !kin(*text, cell)) text = nullptr;
+        if (pass == 0) padded[col - 1] = -1;
+        if (text != nullptr && padded[col - 1] < 0) {
+          padded[col - 1] = palette::pen_of(text->attribute, depth_).reverse ? 1 : 0;
+        }
+      }
+    }
+    for (int col = 1; col <= screen_columns; ++col) {
+      const Cell& cell = screen.at(col, row);
+      if (!is_blank(cell)) continue;
+      palette::Pen& pen = looks[col - 1].pen;
+      pen.bold = false;  // bold shows on no blank
+      if (padded[col - 1] >= 0) {
+        pen.reverse = padded[col - 1] == 1;
+      } else if (background_of(cell.attribute) == 0) {
+        pen.reverse = false;
+      }
+    }
+  }
 }
 
-}  // namespace
-
-bool TerminalFrame::same_look(const Cell& a, const Cell& b) const {
-  return a.glyph == b.glyph && same_pen_look(a, palette::pen_of(a.attribute, depth_),
-                                             palette::pen_of(b.attribute, depth_), depth_);
+bool TerminalFrame::same_look(const Look& a, const Look& b) const {
+  if (a.glyph != b.glyph) return false;
+  // A blank shows only its background, or without colours its reverse video.
+  if (is_blank(Cell{a.glyph})) return a.pen.back == b.pen.back && a.pen.reverse == b.pen.reverse;
+  return a.pen == b.pen;
 }
 
-bool TerminalFrame::fits_pen(const Cell& cell) const {
-  return pen_known_ && same_pen_look(cell, palette::pen_of(cell.attribute, depth_), pen_, depth_);
+bool TerminalFrame::fits_pen(const Look& look) const {
+  return pen_known_ && same_look(look, Look{look.glyph, pen_});
 }
 
-void TerminalFrame::move_to(std::string& out, int col, int row, const Screen& screen) {
+void TerminalFrame::move_to(std::string& out, int col, int row) {
   if (row == row_ && col == column_) return;
   if (row == row_ && column_ > 0 && col > column_ && col - column_ <= longest_written_gap) {
     bool fits = true;
-    for (int k = column_; k < col; ++k) fits = fits && fits_pen(screen.at(k, row));
+    const auto shown_at = [&](int k) -> const Look& {
+      return shown_[static_cast<std::size_t>((row - 1) * screen_columns + k - 1)];
+    };
+    for (int k = column_; k < col; ++k) fits = fits && fits_pen(shown_at(k));
     if (fits) {
-      for (int k = column_; k < col; ++k) put(out, screen.at(k, row));
+      for (int k = column_; k < col; ++k) put(out, shown_at(k));
       return;
     }
   }
@@ -71,9 +112,9 @@ void TerminalFrame::move_to(std::string& out, int col, int row, const Screen& sc
   row_ = row;
 }
 
-void TerminalFrame::set_pen(std::string& out, const Cell& cell) {
-  if (fits_pen(cell)) return;
-  const palette::Pen target = palette::pen_of(cell.attribute, depth_);
+void TerminalFrame::set_pen(std::string& out, const Look& look) {
+  if (fits_pen(look)) return;
+  const palette::Pen& target = look.pen;
   std::string parameters;
   const bool reset =
       !pen_known_ || (pen_.bold && !target.bold) || (pen_.reverse && !target.reverse);
@@ -90,12 +131,12 @@ void TerminalFrame::set_pen(std::string& out, const Cell& cell) {
   pen_known_ = true;
 }
 
-void TerminalFrame::put(std::string& out, const Cell& cell) {
-  set_pen(out, cell);
+void TerminalFrame::put(std::string& out, const Look& look) {
+  set_pen(out, look);
   if (glyphs_ == GlyphSet::unicode) {
-    glyphs::append_utf8(out, glyphs::unicode_of(cell.glyph));
+    glyphs::append_utf8(out, glyphs::unicode_of(look.glyph));
   } else {
-    out += glyphs::ascii_of(cell.glyph);
+    out += glyphs::ascii_of(look.glyph);
   }
   // Past the last column a terminal may or may not have wrapped yet: not known.
   column_ = column_ > 0 && column_ < screen_columns ? column_ + 1 : 0;
@@ -110,18 +151,19 @@ std::string TerminalFrame::frame(const Screen& screen) {
     pen_known_ = true;
     column_ = row_ = 1;
   }
+  look_at(screen);
   for (int row = 1; row <= screen_rows; ++row) {
     for (int col = 1; col <= screen_columns; ++col) {
-      const Cell& cell = screen.at(col, row);
-      Cell& shown = shown_[static_cast<std::size_t>((row - 1) * screen_columns + col - 1)];
-      if (!whole && same_look(shown, cell)) continue;
-      move_to(out, col, row, screen);
-      put(out, cell);
-      shown = cell;
+      const std::size_t k = static_cast<std::size_t>((row - 1) * screen_columns + col - 1);
+      if (!whole && same_look(shown_[k], wanted_[k])) continue;
+      move_to(out, col, row);
+      // Shown first: a gap written over on the way to a later cell is read from there.
+      shown_[k] = wanted_[k];
+      put(out, shown_[k]);
     }
   }
   const bool visible = screen.cursor_shape == CursorShape::normal;
-  if (visible) move_to(out, screen.column, screen.row, screen);
+  if (visible) move_to(out, screen.column, screen.row);
   if (whole || visible != cursor_visible_) out += visible ? show_cursor_ : hide_cursor_;
   cursor_visible_ = visible;
   known_ = true;

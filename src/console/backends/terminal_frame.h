@@ -4,7 +4,8 @@
 // nothing else, so a star among blanks costs one colour change, not two), and short gaps
 // of unchanged cells written over rather than jumped.
 // ECMA-48 cursor moves and SGR, which every terminal that can place the cursor takes;
-// the cursor's visibility goes by the terminal's own strings.
+// the cursor's visibility goes by the terminal's own strings. Without colours a blank
+// takes the look of the text it pads, so a highlight's padding is one with its text.
 #pragma once
 
 #include <array>
@@ -31,18 +32,27 @@ class TerminalFrame {
   std::string plain() const;
 
  private:
-  bool same_look(const Cell& a, const Cell& b) const;
+  // A cell as the terminal is to show it.
+  struct Look {
+    std::uint8_t glyph = ' ';
+    palette::Pen pen;
+  };
+  using Looks = std::array<Look, screen_columns * screen_rows>;
+
+  void look_at(const Screen& screen);
+  bool same_look(const Look& a, const Look& b) const;
   // Whether the cell can go out in the current pen and still look as it should.
-  bool fits_pen(const Cell& cell) const;
-  void move_to(std::string& out, int col, int row, const Screen& screen);
-  void set_pen(std::string& out, const Cell& cell);
-  void put(std::string& out, const Cell& cell);
+  bool fits_pen(const Look& look) const;
+  void move_to(std::string& out, int col, int row);
+  void set_pen(std::string& out, const Look& look);
+  void put(std::string& out, const Look& look);
 
   palette::ColourDepth depth_;
   GlyphSet glyphs_;
   std::string hide_cursor_, show_cursor_;
   bool known_ = false;
-  std::array<Cell, screen_columns * screen_rows> shown_{};
+  Looks shown_{};
+  Looks wanted_{};
   palette::Pen pen_{};
   bool pen_known_ = false;
   int column_ = 0, row_ = 0;  // where the terminal's cursor is; 0: not known

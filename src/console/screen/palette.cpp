@@ -11,7 +11,9 @@
 
 namespace console::palette {
 
-ColourDepth choose_depth(int terminal_colours, const char* colours_setting) {
+ColourDepth choose_depth(int terminal_colours, const char* colours_setting,
+                         const char* no_colour_setting) {
+  if (no_colour_setting != nullptr && no_colour_setting[0] != '\0') return ColourDepth::none;
   const bool own_colours =
       colours_setting != nullptr && std::strcmp(colours_setting, "terminal") == 0;
   if (terminal_colours >= 256 && !own_colours) return ColourDepth::xterm256;
@@ -23,7 +25,7 @@ ColourDepth choose_depth(int terminal_colours, const char* colours_setting) {
 ColourDepth depth_from_terminfo() {
   const char* type = std::getenv("TERM");
   if (type == nullptr || tgetent(nullptr, type) != 1) return ColourDepth::none;
-  return choose_depth(tgetnum("Co"), std::getenv("KESTRIAD_COLOURS"));
+  return choose_depth(tgetnum("Co"), std::getenv("KESTRIAD_COLOURS"), std::getenv("NO_COLOR"));
 }
 
 TerminalColour foreground(int vga, ColourDepth depth) {
@@ -51,15 +53,23 @@ namespace {
 // The grey a monochrome screen would give each VGA colour (0.299 R + 0.587 G + 0.114 B).
 constexpr int grey_of_vga[16] = {0,  19,  100, 119, 51,  70,  101, 170,
                                  85, 104, 185, 205, 136, 155, 236, 255};
-constexpr int plain_text_grey = grey_of_vga[7];
+// A band this light or lighter reads as a light ground (green, cyan, brown, light grey).
+constexpr int light_ground_grey = grey_of_vga[2];
+// The colour the screens point with on black.
+constexpr int pointing_colour = 12;
 
 }  // namespace
 
 MonoLook mono_look(int foreground_vga, int background_vga) {
-  const int text = grey_of_vga[foreground_vga & 0x0F];
-  const int back = grey_of_vga[background_vga & 0x07];
-  if (back > text) return {.reverse = true};
-  return {.bold = text > plain_text_grey};
+  const int fore = foreground_vga & 0x0F;
+  const int back = background_vga & 0x07;
+  if (back != 0) {
+    const bool dark_on_light =
+        grey_of_vga[back] >= light_ground_grey && grey_of_vga[back] > grey_of_vga[fore];
+    return {.reverse = fore >= 8 || dark_on_light};
+  }
+  if (fore == pointing_colour) return {.reverse = true};
+  return {.bold = fore > 8};
 }
 
 Pen pen_of(std::uint8_t attribute, ColourDepth depth) {

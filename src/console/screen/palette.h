@@ -11,9 +11,11 @@ namespace console::palette {
 
 enum class ColourDepth { none, eight, sixteen, xterm256 };
 
-// From the number of colours the terminal offers and the value of KESTRIAD_COLOURS
-// (nullptr when unset): "terminal" asks for the terminal's own 16 colours.
-ColourDepth choose_depth(int terminal_colours, const char* colours_setting);
+// From the number of colours the terminal offers, the value of KESTRIAD_COLOURS and that
+// of NO_COLOR (each nullptr when unset): "terminal" asks for the terminal's own 16
+// colours; a NO_COLOR that is set and not empty asks for none, as on a monochrome one.
+ColourDepth choose_depth(int terminal_colours, const char* colours_setting,
+                         const char* no_colour_setting);
 // The same from the terminfo entry of TERM, without taking the terminal over.
 ColourDepth depth_from_terminfo();
 
@@ -49,11 +51,14 @@ struct TerminalColour {
 TerminalColour foreground(int vga, ColourDepth depth);
 TerminalColour background(int vga, ColourDepth depth);
 
-// Without colours at all, what the colours set apart must still stand out, and the
-// screens set things apart by lightness as much as by hue: the selected search option is
-// dark on light grey among light-on-blue labels, the highlighted result row light red
-// among white rows. So a cell is reverse video where its background is lighter than its
-// text, and bold where its text is lighter than the plain light grey.
+// Without colours at all, every highlight must still stand out at a glance, by reverse
+// video against its neighbours, never by bold alone: bold is not drawn everywhere. The
+// screens highlight with bright text on a band of colour (the open menu's name, the
+// selected pull-down item, both white on blue, among black-on-blue names and brown
+// items on black), with dark text on light grey (the selected search option among
+// green-on-blue labels), and, on black, with light red (the highlighted result row among
+// white ones). So those are reverse video; other light text on black is bold, the rest
+// plain. A blank's look is settled by the frame writer, from the text it pads.
 struct MonoLook {
   bool bold = false;
   bool reverse = false;

@@ -60,15 +60,10 @@ void read_records(const std::function<void(int n)>& each) {
 char software_names[software_count][software_name_size] = {};
 
 void fill_software_names() {
-  // The codes stored in bbs.dat index this order; it must never change.
-  static constexpr const char* names[software_count] = {
-      "Renegade", "Pcboard",       "MajorBBS",  "Searchlight", "TriBBS",  "Telegard",
-      "Maximus",  "Other",         "Unix",      "Battleship",  "C-Net",   "Gap",
-      "Wildcat",  "Megahost",      "Tbbs",      "Shotgun",     "Vbbs",    "R. Access",
-      "Iniquity", "Shockwave:Pro", "Excalibur", "GT Power",    "Spitfire"};
   for (int i = 0; i < software_count; ++i) {
-    std::strncpy(software_names[i], names[i], software_name_size - 1);
-    software_names[i][software_name_size - 1] = '\0';
+    const std::string_view name = software_texts[i];
+    std::memset(software_names[i], 0, software_name_size);
+    name.copy(software_names[i], software_name_size - 1);
   }
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "features/search/record_codes.h"
+
 namespace search {
 
 constexpr std::size_t record_size = 174;
@@ -65,7 +67,7 @@ int read_bbs_record(int n);
 // start of the buffer, and a missing file leaves it alone, as read_bbs_record does.
 void read_records(const std::function<void(int n)>& each);
 
-constexpr int software_count = 23;
+constexpr int software_count = static_cast<int>(std::size(software_texts));
 constexpr std::size_t software_name_size = 20;
 extern char software_names[software_count][software_name_size];
 

@@ -51,7 +51,7 @@ bool match_rule(PreviousName& previous) {
                       (o.inet_email == no_preference || r.inet_email == o.inet_email) &&
                       (o.full_inet == no_preference || r.full_inet == o.full_inet) &&
                       (o.doom_games == no_preference || r.doom_games == o.doom_games) &&
-                      static_cast<std::uint8_t>(r.software) != 255 &&
+                      static_cast<std::uint8_t>(r.software) != never_listed_software &&
                       !(previous.present && console::same_ignoring_ascii_case(
                                                 name, console::field_text(previous.name)));
   std::memcpy(previous.name, r.name, sizeof previous.name);

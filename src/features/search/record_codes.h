@@ -1,7 +1,7 @@
-// The codes a record stores for its area code, pay and speed: for each, the one table
-// of its valid codes and what each code reads as on the list row, on the detail card
-// and on the search screen. The rows, the card, the search screen, the record file's
-// check and its CSV form all read them here.
+// The codes a record stores for its area code, pay, speed and software: for each, the
+// one table of its valid codes and what each code reads as on the list row, on the
+// detail card and on the search screen. The rows, the card, the search screen, the
+// record file's check and its CSV form all read them here.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +45,16 @@ inline constexpr CodeTexts speed_texts[] = {
     {"2400", "2400", "2400"},    {"9600", "9600", "9600"},    {"14400", "14400", "14400"},
     {"28800", "28800", "28800"}, {"33600", "33600", "33600"}, {"ISDN", "ISDN", "ISDN"},
 };
+
+// The name of each software code, in the order of the codes stored in bbs.dat, which
+// must never change; start-up copies them into the program's table (software_names).
+inline constexpr std::string_view software_texts[] = {
+    "Renegade", "Pcboard",       "MajorBBS",  "Searchlight", "TriBBS",  "Telegard",
+    "Maximus",  "Other",         "Unix",      "Battleship",  "C-Net",   "Gap",
+    "Wildcat",  "Megahost",      "Tbbs",      "Shotgun",     "Vbbs",    "R. Access",
+    "Iniquity", "Shockwave:Pro", "Excalibur", "GT Power",    "Spitfire"};
+// The code stored for a record that is never listed (-1 read as signed).
+inline constexpr int never_listed_software = 255;
 
 inline constexpr RecordCode area_codes{"area_code", 0, area_code_texts};
 inline constexpr RecordCode pay_codes{"pay", 0, pay_texts};

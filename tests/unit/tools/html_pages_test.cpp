@@ -64,6 +64,7 @@ class DatHtml : public ::testing::Test {
 TEST_F(DatHtml, PagesShowTheColoursAndGlyphsTheProgramShows) {
   const ToolRun made = run_dat({"html", "KESTRIAD.DAT", "-o", "pages"});
   ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.err, "");
   expect_tidy("pages");
 
   // The pager's blue page: light grey text, and the code's light red after it, the bar
@@ -97,7 +98,12 @@ TEST_F(DatHtml, PagesShowTheColoursAndGlyphsTheProgramShows) {
 
 TEST_F(DatHtml, AKeyThatIsNoPlainNameGetsANumberedPage) {
   write_file("KEYS.DAT", read_file("KESTRIAD.DAT") + "@!../up\nx\n@END\n@!index\ny\n@END\n");
-  ASSERT_EQ(run_dat({"html", "KEYS.DAT", "-o", "pages"}).status, 0);
+  // Lines added by hand leave line 1 wrong: the pages come, with a word of warning.
+  const ToolRun made = run_dat({"html", "KEYS.DAT", "-o", "pages"});
+  ASSERT_EQ(made.status, 0);
+  EXPECT_EQ(made.err,
+            "kestriad-dat: warning: KEYS.DAT: fails its checksum: the program would refuse it "
+            "(see verify)\n");
   EXPECT_FALSE(fs::exists("up.html"));
   // The index is the index, not the page of the key "index".
   EXPECT_TRUE(holds(read_file("pages/index.html"), "<h1>Kestriad articles</h1>"));

@@ -109,3 +109,32 @@ TEST(TerminalFrame, TheCursorIsPlacedOnlyWhenItShows) {
 }
 
 }  // namespace
+
+// Without colours a blank pads the text beside it: a highlight's padding is reversed with
+// it, a row's gaps go with the row, and blanks that pad nothing on black stay plain.
+TEST(TerminalFrame, WithoutColoursABlankTakesTheLookOfTheTextItPads) {
+  Screen screen;
+  screen.cursor_shape = console::CursorShape::hidden;
+  const auto put = [&](int col, int row, const std::string& text, std::uint8_t attribute) {
+    for (char c : text) screen.at(col++, row) = Cell{static_cast<std::uint8_t>(c), attribute};
+  };
+  // A bar: the open menu's name white on blue inside blue padding, another name black on blue.
+  put(1, 3, "  Kes  ", make_attribute(0, 1));
+  put(3, 3, "Kes", make_attribute(15, 1));
+  put(8, 3, "|", make_attribute(8, 0));
+  put(9, 3, "  Adv ", make_attribute(0, 1));
+  // A highlighted row in light red with its gaps, then white text.
+  put(1, 4, " 1. Ak  ", make_attribute(12, 0));
+  put(9, 4, "x", make_attribute(15, 0));
+  // A row cleared in light red, padding nothing.
+  put(1, 5, std::string(80, ' '), make_attribute(12, 0));
+
+  TerminalFrame frame(ColourDepth::none, console::GlyphSet::ascii, hide, show);
+  const std::string sent = frame.frame(screen);
+  const std::string rest = std::string(66, ' ');
+  EXPECT_NE(sent.find("\x1b[3;1H\x1b[7m  Kes  \x1b[0m|  Adv " + rest + "\x1b[4;1H"),
+            std::string::npos);
+  EXPECT_NE(sent.find("\x1b[4;1H\x1b[7m 1. Ak  \x1b[0;1mx" + std::string(71, ' ') + "\x1b[5;1H" +
+                      std::string(80, ' ') + "\x1b[6;1H"),
+            std::string::npos);
+}

@@ -16,19 +16,23 @@ struct DepthCase {
   int colours;
   const char* setting;
   ColourDepth depth;
+  const char* no_colour = nullptr;
 };
 
 TEST(Palette, DepthByCapabilityAndSetting) {
   const DepthCase cases[] = {
-      {256, nullptr, ColourDepth::xterm256},    {256, "terminal", ColourDepth::sixteen},
-      {256, "Terminal", ColourDepth::xterm256}, {256, "", ColourDepth::xterm256},
-      {88, nullptr, ColourDepth::sixteen},      {16, nullptr, ColourDepth::sixteen},
-      {8, nullptr, ColourDepth::eight},         {8, "terminal", ColourDepth::eight},
-      {2, nullptr, ColourDepth::none},          {-1, nullptr, ColourDepth::none},
+      {256, nullptr, ColourDepth::xterm256},     {256, "terminal", ColourDepth::sixteen},
+      {256, "Terminal", ColourDepth::xterm256},  {256, "", ColourDepth::xterm256},
+      {88, nullptr, ColourDepth::sixteen},       {16, nullptr, ColourDepth::sixteen},
+      {8, nullptr, ColourDepth::eight},          {8, "terminal", ColourDepth::eight},
+      {2, nullptr, ColourDepth::none},           {-1, nullptr, ColourDepth::none},
+      {256, nullptr, ColourDepth::none, "1"},    {16, "terminal", ColourDepth::none, "yes"},
+      {256, nullptr, ColourDepth::xterm256, ""},
   };
   for (const DepthCase& c : cases) {
-    EXPECT_EQ(palette::choose_depth(c.colours, c.setting), c.depth)
-        << c.colours << " colours, setting " << (c.setting ? c.setting : "unset");
+    EXPECT_EQ(palette::choose_depth(c.colours, c.setting, c.no_colour), c.depth)
+        << c.colours << " colours, setting " << (c.setting ? c.setting : "unset") << ", NO_COLOR "
+        << (c.no_colour ? c.no_colour : "unset");
   }
 }
 
@@ -107,7 +111,7 @@ TEST(Palette, WithoutColoursNoColourIsSent) {
 }
 
 // Each highlight the screens draw, beside what stands around it: without colours the two
-// must still look different.
+// must differ in reverse video, bold alone being too faint to tell by.
 TEST(Palette, WithoutColoursEveryHighlightStandsOut) {
   struct Pair {
     const char* what;
@@ -122,7 +126,7 @@ TEST(Palette, WithoutColoursEveryHighlightStandsOut) {
   for (const Pair& p : pairs) {
     const palette::MonoLook highlight = palette::mono_look(p.highlight_fore, p.highlight_back);
     const palette::MonoLook other = palette::mono_look(p.other_fore, p.other_back);
-    EXPECT_TRUE(highlight.bold != other.bold || highlight.reverse != other.reverse) << p.what;
+    EXPECT_NE(highlight.reverse, other.reverse) << p.what;
   }
   // Plain text stays plain; dark text on a light ground is reversed; white is bold.
   EXPECT_FALSE(palette::mono_look(7, 0).bold || palette::mono_look(7, 0).reverse);
@@ -144,7 +148,8 @@ TEST(Palette, SgrKeepsTheTerminalsOwnBackgroundForBlack) {
       {7, 4, ColourDepth::sixteen, "\x1b[0;37;41m"},
       {0, 7, ColourDepth::sixteen, "\x1b[0;30;47m"},
       {9, 0, ColourDepth::eight, "\x1b[0;1;34m"},
-      {15, 1, ColourDepth::none, "\x1b[0;1m"},
+      {15, 1, ColourDepth::none, "\x1b[0;7m"},
+      {15, 0, ColourDepth::none, "\x1b[0;1m"},
       {7, 0, ColourDepth::none, "\x1b[0m"},
       {4, 7, ColourDepth::none, "\x1b[0;7m"},
   };
