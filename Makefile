@@ -79,11 +79,13 @@ package: deps
 	cmake --build $(PACKAGE_BUILD) --parallel $(JOBS)
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 
-# Debian's own checks of the package, where lintian can be installed; errors fail.
+# Debian's own checks of the package, where lintian can be installed: errors and
+# warnings fail (packaging/lintian-overrides holds the one kept on purpose), and the
+# pedantic and informational notes are shown.
 lintian:
 	@$(MAKE) --no-print-directory deps EXTRA_PACKAGES=lintian || true
 	@if command -v lintian >/dev/null; then \
-	  lintian --fail-on error $(PACKAGE_BUILD)/kestriad_$(VERSION)_*.deb; \
+	  lintian --pedantic --display-info --fail-on error,warning $(PACKAGE_BUILD)/kestriad_$(VERSION)_*.deb; \
 	else echo "lintian is not installable here; the package was not checked by it"; fi
 
 asan: deps

@@ -49,6 +49,12 @@ foreach(program kestriad kestriad-dat kestriad-bbs)
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/kestriad.bash-completion
           DESTINATION ${completions_install_dir} RENAME ${program})
 endforeach()
+# Lintian's notes on what the package holds on purpose, where Debian's tools look for
+# them; only an installation for /usr is a package's.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME kestriad)
+endif()
 # Debian wants a changelog beside the copyright; its version and maintainer are the
 # project's and the package's own.
 set(changelog ${CMAKE_BINARY_DIR}/doc/changelog)

@@ -15,6 +15,7 @@ expected_files() {
     for article in "$source_dir"/data/articles/*; do
       echo "share/kestriad/sources/articles/$(basename "$article")"
     done
+    [ "$prefix" != /usr ] || echo share/lintian/overrides/kestriad
     for page in "$source_dir"/man/*.1; do
       echo "share/man/man1/$(basename "$page").gz"
     done
