@@ -43,11 +43,25 @@ reversed_at() {
   ((reverse == 1))
 }
 
-expect_reversed() { reversed_at "$1" "$2" || fail "$3: '$2' on row $1 is not in reverse video"; }
-expect_not_reversed() { reversed_at "$1" "$2" && fail "$3: '$2' on row $1 is in reverse video"; true; }
+# The screen may still be on its way into the pane: each look is awaited a while.
+settles_to() {
+  local want=$1 row=$2 text=$3 got
+  for _ in $(seq 100); do
+    got=-1  # not there yet
+    if [[ $(row_text "$row") == *"$text"* ]]; then
+      got=0
+      reversed_at "$row" "$text" && got=1
+    fi
+    ((got == want)) && return 0
+    sleep 0.05
+  done
+  return 1
+}
+expect_reversed() { settles_to 1 "$1" "$2" || fail "$3: '$2' on row $1 is not in reverse video"; }
+expect_not_reversed() { settles_to 0 "$1" "$2" || fail "$3: '$2' on row $1 is in reverse video"; }
 
+E2E_TERM=tmux-256color start_terminal
 for way in "TERM=vt100" "NO_COLOR=1"; do
-  E2E_TERM=tmux-256color start_terminal
   run_in_pane "cd $work && $way KESTRIAD=DEBUG/Q $program"
   wait_for_text 'Complete List'
   expect_reversed 1 '   Kestriad' "$way, the open menu's padding"
@@ -65,10 +79,14 @@ for way in "TERM=vt100" "NO_COLOR=1"; do
   expect_reversed 5 ' 555-0' "$way, the highlighted row's gaps"
   expect_not_reversed 6 '2. ' "$way, the next row"
   send_keys Down
-  wait_for_text '^ *2[ .]'
-  for _ in $(seq 100); do reversed_at 6 '2. ' && break; sleep 0.05; done
   expect_reversed 6 '2. ' "$way, the highlight moved down"
   expect_not_reversed 5 '1. ' "$way, the row it left"
-  e2e_tmux kill-server
+  # Out through the search screen's QUIT and the Exit menu.
+  send_keys Escape
+  wait_for_text 'BBS Searcher v1\.91'
+  send_keys Down Enter
+  wait_for_text 'Complete List'
+  send_keys Left Enter
+  expect_equal "$(wait_for_status)" 0 "$way, the status at the end"
 done
 echo "monochrome: ok"
