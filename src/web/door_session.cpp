@@ -22,6 +22,7 @@ namespace {
 constexpr std::size_t largest_message = 4096;
 // A door hung up has this long to end by itself before it is killed.
 constexpr std::chrono::milliseconds grace{1500};
+constexpr const char* server_closing = "The server is closing.";
 
 }  // namespace
 
@@ -53,6 +54,12 @@ void DoorSession::on_accept(beast::error_code error) {
   }
   if (!node_) {
     close_page({websocket::close_code::try_again_later, busy_text(server_.settings().nodes)});
+    return;
+  }
+  // A tab whose handshake ended after the server began to close gets no door.
+  if (server_.stopping()) {
+    server_.release_node(*node_);
+    close_page({websocket::close_code::going_away, server_closing});
     return;
   }
   auto started =
@@ -168,7 +175,7 @@ void DoorSession::end_door() {
 }
 
 void DoorSession::end_for_server() {
-  close_page({websocket::close_code::going_away, "The server is closing."});
+  close_page({websocket::close_code::going_away, server_closing});
   end_door();
 }
 

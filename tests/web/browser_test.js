@@ -159,9 +159,10 @@ async function main() {
     await compare(one, 'the Complete List article', ['x', 'Enter']);
 
     // F5 would reload the page and F1 open help: the page keeps them for the guide.
-    await press(one, ['F5', 'F1', 'F3']);
+    const functionKeys = ['F1', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10'];
+    await press(one, functionKeys);
     check('F5 leaves the page as it is', await one.evaluate(() => window.sameDocument === true));
-    await compare(one, 'the article after F5, F1 and F3', ['x', 'Enter', 'F5', 'F1', 'F3']);
+    await compare(one, 'the article after F1, F3 to F10', ['x', 'Enter', ...functionKeys]);
 
     // F2 prints, to the printer set for the server.
     const printed = workDir + '/state/printed';
@@ -177,17 +178,24 @@ async function main() {
     }
     await press(one, ['ArrowRight', 'Enter']);
     await waitFor('the advertisement', () => shows(one, 'Press a key'));
-    await compare(one, 'an advertisement in ANSI art', ['x', 'Enter', 'F5', 'F1', 'F3', 'F2', 'Escape', 'ArrowRight', 'Enter']);
+    await compare(one, 'an advertisement in ANSI art', ['x', 'Enter', ...functionKeys, 'F2', 'Escape', 'ArrowRight', 'Enter']);
     const toSearch = ['x', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'];
     await press(one, toSearch);
     await waitFor('the search screen', () => shows(one, 'BBS Searcher'));
     await press(one, ['ArrowUp', 'ArrowUp', 'Enter']);
     await waitFor('the result list', () => shows(one, 'PAGE-DOWN to view another page'));
-    const before = ['x', 'Enter', 'F5', 'F1', 'F3', 'F2', 'Escape', 'ArrowRight', 'Enter', ...toSearch];
+    const before = ['x', 'Enter', ...functionKeys, 'F2', 'Escape', 'ArrowRight', 'Enter', ...toSearch];
     await compare(one, 'the FIND result list', [...before, 'ArrowUp', 'ArrowUp', 'Enter']);
     await press(one, ['Enter']);
     await waitFor('a card', () => shows(one, 'Max Baud:'));
-    await compare(one, 'a BBS card', [...before, 'ArrowUp', 'ArrowUp', 'Enter', 'Enter']);
+    const toCard = [...before, 'ArrowUp', 'ArrowUp', 'Enter', 'Enter'];
+    await compare(one, 'a BBS card', toCard);
+    // The paging keys in the list, and the keys it has no use for, as at the console.
+    await press(one, ['Escape', 'PageDown']);
+    await compare(one, 'the result list after Page Down', [...toCard, 'Escape', 'PageDown']);
+    const others = ['PageUp', 'End', 'Home', 'Insert', 'Delete', 'ArrowDown', 'ArrowDown'];
+    await press(one, others);
+    await compare(one, 'the result list after Page Up, End, Home, Insert, Delete, Down', [...toCard, 'Escape', 'PageDown', ...others]);
 
     // Tab two: a node of its own, a process of its own.
     const two = await openTab(browser);
@@ -217,11 +225,28 @@ async function main() {
     await waitFor('the intro in a new tab', () => shows(four, 'Please distribute this program!'));
     check('the freed node serves the next tab', (await statusOf(four)).includes('node 2'), await statusOf(four));
 
+    // Exit in the guide ends the door, and the tab is told.
+    const leaving = doors().find((d) => d.node === 2);
+    await press(four, ['x']);
+    await waitFor('the menu in tab four', () => shows(four, 'Complete List'));
+    await press(four, ['ArrowLeft', 'Enter']);
+    await waitFor('the door to end after Exit', async () => {
+      if (await four.evaluate(() => window.kestriad.ended)) return true;
+      await press(four, ['x']);
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      return false;
+    });
+    check('Exit tells the tab the guide has ended', (await statusOf(four)).includes('has ended'), await statusOf(four));
+    await waitFor('the exited door to be reaped', () => !alive(leaving.pid) && doors().length === 1);
+    await four.close();
+    const five = await openTab(browser);
+    await waitFor('the intro in tab five', () => shows(five, 'Please distribute this program!'));
+
     // SIGTERM: the server closes every session and reaps every door.
     const open = doors();
     check('two doors before SIGTERM', open.length === 2, JSON.stringify(open));
     process.kill(serverPid, 'SIGTERM');
-    for (const page of [one, four]) {
+    for (const page of [one, five]) {
       await waitFor('the tab to hear the server close', () => page.evaluate(() => window.kestriad.ended));
     }
     await waitFor('every door to end', () => open.every((d) => !alive(d.pid)));

@@ -48,8 +48,11 @@
       status.id = 'busy';
     }
   };
+  // A paste goes in pieces, each well within the server's message limit (4 kB).
   term.onData(function (data) {
-    if (socket.readyState === WebSocket.OPEN) socket.send(data);
+    for (let at = 0; at < data.length && socket.readyState === WebSocket.OPEN; at += 1000) {
+      socket.send(data.slice(at, at + 1000));
+    }
   });
 
   // Keys that the guide uses and the browser would otherwise take (F1 help, F3 find,
