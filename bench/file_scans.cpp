@@ -1,7 +1,10 @@
-// The scans of the article data file against the read limit of the same file in the
-// same run: the start-up checksum check, an extraction of the last section, and
-// kestriad-dat verify (with its peak resident size). The file is generated here, at
-// 256 MB (4 MB for the smoke run), and removed at the end.
+// The scans and rewrites of the article data file against references measured on the
+// same file in the same run: the start-up check (a whole process) and kestriad-dat
+// verify and list against cat, kestriad-dat pack of the file's sources and unpack of
+// the file against cp of the file (with unpack's peak resident size), and, in process,
+// the checksum and an extraction of the last section against a plain block-read loop.
+// The file is generated here, at 256 MB (4 MB for the smoke run), and removed at the
+// end. Times are printed, never enforced: a busy machine would fail them.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -10,8 +13,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "features/articles/data_file.h"
@@ -111,7 +117,25 @@ ProcessRun run_process(std::vector<const char*> argv) {
   return result;
 }
 
-long verify_peak_kib = 0;
+std::map<std::string, long> peak_kib;
+
+// A benchmark of one process run: its wall time, and its peak resident size kept.
+void run_timed(benchmark::State& state, const char* name, std::vector<const char*> argv,
+               const char* before = nullptr) {
+  for (auto _ : state) {
+    if (before != nullptr) {
+      state.PauseTiming();
+      std::system(before);
+      state.ResumeTiming();
+    }
+    const ProcessRun run = run_process(argv);
+    if (run.status != 0) state.SkipWithError((std::string(name) + " failed").c_str());
+    peak_kib[name] = std::max(peak_kib[name], run.peak_kib);
+    state.SetIterationTime(run.seconds);
+  }
+}
+
+std::string self_path;
 
 void BM_ReadLimit(benchmark::State& state) {
   std::vector<char> block(128 * 1024);
@@ -123,13 +147,6 @@ void BM_ReadLimit(benchmark::State& state) {
     }
     ::close(fd);
     benchmark::DoNotOptimize(total);
-  }
-}
-
-void BM_Cat(benchmark::State& state) {
-  for (auto _ : state) {
-    const ProcessRun run = run_process({"/bin/cat", data_file});
-    state.SetIterationTime(run.seconds);
   }
 }
 
@@ -146,22 +163,38 @@ void BM_Extraction(benchmark::State& state) {
   }
 }
 
-void BM_KestriadDatVerify(benchmark::State& state) {
-  for (auto _ : state) {
-    const ProcessRun run = run_process({KESTRIAD_DAT_PATH, "verify", data_file});
-    if (run.status != 0) state.SkipWithError("kestriad-dat verify did not find the file sound");
-    verify_peak_kib = std::max(verify_peak_kib, run.peak_kib);
-    state.SetIterationTime(run.seconds);
-  }
+// The folder pack reads: the file's sections as sources, made once.
+constexpr const char* sources = "sources";
+constexpr const char* remove_outputs = "rm -rf unpacked PACKED.DAT COPY.DAT";
+
+void register_process(int repetitions, const char* name, std::vector<const char*> argv,
+                      const char* before = nullptr) {
+  benchmark::RegisterBenchmark(
+      name, [=](benchmark::State& state) { run_timed(state, name, argv, before); })
+      ->Repetitions(repetitions)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The start-up check as a process of its own: this program run again to check the
+  // file and end, as the program does before its first screen.
+  if (argc == 3 && std::string_view(argv[1]) == "--check-only") {
+    return articles::read_checksum(argv[2]).sound() ? 0 : 255;
+  }
+  self_path = std::filesystem::canonical("/proc/self/exe").string();
   const bench::Mode mode = bench::start(argc, argv);
   bench::ScratchFolder folder;
   const std::size_t megabytes = mode.smoke ? 4 : 256;
   generate_data_file(megabytes << 20);
+  const std::string make_sources =
+      std::string(KESTRIAD_DAT_PATH) + " unpack " + data_file + " -o " + sources + " 2>/dev/null";
+  if (std::system(make_sources.c_str()) != 0) {
+    std::fprintf(stderr, "kestriad bench: unpack of the generated file failed\n");
+    return 2;
+  }
 
   const int reps = mode.repetitions();
   const auto unit = benchmark::kMillisecond;
@@ -169,7 +202,6 @@ int main(int argc, char** argv) {
       ->Repetitions(reps)
       ->Unit(unit)
       ->UseRealTime();
-  benchmark::RegisterBenchmark("cat", BM_Cat)->Repetitions(reps)->Unit(unit)->UseManualTime();
   benchmark::RegisterBenchmark("checksum", BM_Checksum)
       ->Repetitions(reps)
       ->Unit(unit)
@@ -178,28 +210,43 @@ int main(int argc, char** argv) {
       ->Repetitions(reps)
       ->Unit(unit)
       ->UseRealTime();
-  benchmark::RegisterBenchmark("kestriad_dat_verify", BM_KestriadDatVerify)
-      ->Repetitions(reps)
-      ->Unit(unit)
-      ->UseManualTime();
+  register_process(reps, "cat", {"/bin/cat", data_file});
+  register_process(reps, "cp", {"/bin/cp", data_file, "COPY.DAT"}, remove_outputs);
+  register_process(reps, "startup_check", {self_path.c_str(), "--check-only", data_file});
+  register_process(reps, "kestriad_dat_verify", {KESTRIAD_DAT_PATH, "verify", data_file});
+  register_process(reps, "kestriad_dat_list", {KESTRIAD_DAT_PATH, "list", data_file});
+  register_process(reps, "kestriad_dat_pack",
+                   {KESTRIAD_DAT_PATH, "pack", sources, "-o", "PACKED.DAT"}, remove_outputs);
+  register_process(reps, "kestriad_dat_unpack",
+                   {KESTRIAD_DAT_PATH, "unpack", data_file, "-o", "unpacked"}, remove_outputs);
   std::map<std::string, double> t = bench::run_all();
 
-  // Throughput against the read limit: the reference's time over the scan's.
-  // Times on a busy machine vary: the run reports the targets, and only the resident
-  // size at full size (under the sanitizers it is theirs) fails it.
+  // Each against its reference: the reference's time over the work's, so that 1 is as
+  // fast as the reference. Reported, not enforced.
   bench::Checks checks;
   constexpr bool reported = false;
   const double limit = t["read_limit"];
-  std::printf("%zu MB file; throughput as a share of the plain block-read loop (read limit):\n",
-              megabytes);
+  std::printf("%zu MB file; each as a share of its reference's pace (1 = as fast):\n", megabytes);
   checks.ratio("cat FILE >/dev/null", limit / t["cat"], "x read limit");
-  checks.at_least("start-up checksum check", limit / t["checksum"], 0.5, false);
-  checks.at_least("  the same against cat", t["cat"] / t["checksum"], 0.5, reported);
-  checks.at_least("extraction of the last section", limit / t["extraction"], 0.5, false);
-  checks.at_least("  the same against cat", t["cat"] / t["extraction"], 0.5, reported);
-  checks.at_least("kestriad-dat verify", limit / t["kestriad_dat_verify"], 0.3, false);
-  checks.at_least("  the same against cat", t["cat"] / t["kestriad_dat_verify"], 0.3, reported);
+  checks.at_least("start-up check, whole process, against cat", t["cat"] / t["startup_check"],
+                  1 / 1.25, reported);
+  checks.at_least("kestriad-dat verify against cat", t["cat"] / t["kestriad_dat_verify"], 1 / 1.25,
+                  reported);
+  checks.at_least("kestriad-dat list against cat", t["cat"] / t["kestriad_dat_list"], 1 / 1.25,
+                  reported);
+  checks.at_least("kestriad-dat pack of the sources against cp of the file",
+                  t["cp"] / t["kestriad_dat_pack"], 1 / 1.5, reported);
+  checks.at_least("kestriad-dat unpack against cp of the file", t["cp"] / t["kestriad_dat_unpack"],
+                  1 / 1.5, reported);
+  checks.at_least("checksum in process against the read limit", limit / t["checksum"], 0.5,
+                  reported);
+  checks.at_least("extraction of the last section against the read limit", limit / t["extraction"],
+                  0.5, reported);
+  // Resident sizes are no times: they hold on any machine, so the full run enforces them
+  // (under the sanitizers the sizes are theirs).
   checks.at_most("kestriad-dat verify peak resident size, MiB",
-                 static_cast<double>(verify_peak_kib) / 1024, 32, !mode.smoke);
+                 static_cast<double>(peak_kib["kestriad_dat_verify"]) / 1024, 32, !mode.smoke);
+  checks.at_most("kestriad-dat unpack peak resident size, MiB",
+                 static_cast<double>(peak_kib["kestriad_dat_unpack"]) / 1024, 64, !mode.smoke);
   return checks.status();
 }
