@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (change.fields.empty()) std::abort();
   }
   if (!kestriad_bbs::diff_editions(old_edition, old_edition).same()) std::abort();
-  kestriad_bbs::diff_text(diff, old_edition, new_edition);
-  kestriad_bbs::diff_json(diff, old_edition, new_edition);
+  // The text names every difference, and says nothing of editions that are the same.
+  if (kestriad_bbs::diff_text(diff, old_edition, new_edition).empty() != diff.same()) std::abort();
+  if (kestriad_bbs::diff_json(diff, old_edition, new_edition).empty()) std::abort();
   return 0;
 }

@@ -52,7 +52,8 @@ std::optional<std::string> CommandLine::value(std::string_view option) const {
   return found->second;
 }
 
-std::string CommandLine::option_outside(std::initializer_list<std::string_view> allowed) const {
+std::optional<std::string> CommandLine::option_outside(
+    std::initializer_list<std::string_view> allowed) const {
   if (output && !among(allowed, "-o")) return "-o";
   for (const auto& [name, value] : values) {
     if (!among(allowed, name)) return name;
@@ -60,18 +61,18 @@ std::string CommandLine::option_outside(std::initializer_list<std::string_view> 
   for (const std::string& name : switches) {
     if (!among(allowed, name)) return name;
   }
-  return {};
+  return std::nullopt;
 }
 
 CommandLine read_command_line(int argc, char** argv, const OptionNames& options) {
   CommandLine line;
   if (argc < 2) {
-    line.error = "no command given";
+    line.status = console::Failure{"no command given"};
     return line;
   }
   line.command = argv[1];
   const auto refuse = [&](std::string why) {
-    if (line.error.empty()) line.error = std::move(why);
+    if (line.status) line.status = console::Failure{std::move(why)};
   };
   bool options_ended = false;
   for (int i = 2; i < argc; ++i) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/base/outcome.h"
+
 namespace tools {
 
 // 1 only for a finding (a check that found something, a key with no section, two
@@ -27,9 +29,9 @@ class Tool {
   int usage_error(const std::string& message) const;
   void warn(const std::string& where, const std::string& text) const;
   // Prints text (the help, the version) and says whether it reached standard output.
-  int print_and_end(std::string_view text) const;
+  [[nodiscard]] int print_and_end(std::string_view text) const;
   // status, or status_error with a message when standard output fell short.
-  int end_output(int status) const;
+  [[nodiscard]] int end_output(int status) const;
 
  private:
   const char* name_;
@@ -48,21 +50,22 @@ struct CommandLine {
   std::optional<std::string> output;
   std::map<std::string, std::string> values;  // "--name" -> its value
   std::set<std::string> switches;             // "--name" of options standing alone
-  std::string error;                          // why the arguments cannot be read, when they cannot
+  console::Status status;                     // whether the arguments could be read
 
   bool has(std::string_view option) const;
   std::optional<std::string> value(std::string_view option) const;
-  // The first option given that is not among allowed (-o counts as "-o"), or empty.
-  std::string option_outside(std::initializer_list<std::string_view> allowed) const;
+  // The first option given that is not among allowed (-o counts as "-o"), if any.
+  [[nodiscard]] std::optional<std::string> option_outside(
+      std::initializer_list<std::string_view> allowed) const;
 };
 
-CommandLine read_command_line(int argc, char** argv, const OptionNames& options = {});
+[[nodiscard]] CommandLine read_command_line(int argc, char** argv, const OptionNames& options = {});
 
-bool asks_for_help(const std::string& command);
-bool asks_for_version(const std::string& command);
+[[nodiscard]] bool asks_for_help(const std::string& command);
+[[nodiscard]] bool asks_for_version(const std::string& command);
 
 // Bytes as they may be printed: printable ASCII as it is, a backslash as "\\", every
 // other byte (control bytes, C1, code page 437 letters) as "\xNN".
-std::string escaped(std::string_view bytes);
+[[nodiscard]] std::string escaped(std::string_view bytes);
 
 }  // namespace tools

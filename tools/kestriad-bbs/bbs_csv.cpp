@@ -10,6 +10,7 @@
 #include "common/command_line.h"
 #include "common/leaving.h"
 #include "console/base/format.h"
+#include "console/base/outcome.h"
 #include "console/screen/glyphs.h"
 #include "features/search/record_codes.h"
 
@@ -98,8 +99,9 @@ class Splitter {
     if (text_.starts_with("\xEF\xBB\xBF")) text_.remove_prefix(3);  // a spreadsheet's BOM
   }
 
-  // False at the end of the text; on a malformed row, error is set.
-  bool next(Row& row, std::string& error) {
+  // False at the end of the text. A malformed row is a row all the same, with why it
+  // cannot be read in error.
+  bool next(Row& row, console::Status& error) {
     while (pos_ < text_.size() && (text_[pos_] == '\n' || text_[pos_] == '\r')) skip_line_end();
     if (pos_ >= text_.size()) return false;
     row = Row{line_, {}};
@@ -109,7 +111,7 @@ class Splitter {
         ++pos_;
         for (;;) {
           if (pos_ >= text_.size()) {
-            error = "a quoted field is never closed";
+            error = console::Failure{"a quoted field is never closed"};
             return true;
           }
           const char c = text_[pos_];
@@ -127,14 +129,14 @@ class Splitter {
         }
         if (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\n' &&
             text_[pos_] != '\r') {
-          error = "text after the closing quote of a field";
+          error = console::Failure{"text after the closing quote of a field"};
           return true;
         }
       } else {
         while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\n' &&
                text_[pos_] != '\r') {
           if (text_[pos_] == '"') {
-            error = "a quote inside a field that does not start with one";
+            error = console::Failure{"a quote inside a field that does not start with one"};
             return true;
           }
           field += text_[pos_++];
@@ -165,35 +167,38 @@ class Splitter {
 
 // Fills a text field from UTF-8, leaving room for its 0 byte.
 template <std::size_t N>
-std::string put_text(char (&field)[N], const char* what, std::string_view utf8) {
+console::Status put_text(char (&field)[N], const char* what, std::string_view utf8) {
   std::string bytes;
   for (std::size_t i = 0; i < utf8.size();) {
     const std::size_t at = i;
     const std::optional<char32_t> c = next_utf8(utf8, i);
-    if (!c) return console::format("%s is not well-formed UTF-8", what);
+    if (!c) return console::Failure{console::format("%s is not well-formed UTF-8", what)};
     const int value = console::glyphs::cp437_of(*c, 1);
     if (value < 0 && (*c < 0x20 || *c == 0x7F)) {
-      return console::format("%s holds control character %d, which code page 437 text lacks", what,
-                             static_cast<int>(*c));
+      return console::Failure{
+          console::format("%s holds control character %d, which code page 437 text lacks", what,
+                          static_cast<int>(*c))};
     }
     if (value < 0) {
       // A C1 control is shown escaped: a terminal would act on it.
       const std::string_view character = utf8.substr(at, i - at);
       const bool c1_control = *c >= 0x80 && *c < 0xA0;
-      return console::format("%s holds \"%s\", which code page 437 lacks", what,
-                             c1_control ? tools::escaped(character) : std::string(character));
+      return console::Failure{
+          console::format("%s holds \"%s\", which code page 437 lacks", what,
+                          c1_control ? tools::escaped(character) : std::string(character))};
     }
     if (is_control_byte(static_cast<unsigned char>(value))) {
-      return console::format(
-          "%s holds \"%s\", the picture of control byte %d, which would act "
-          "as a control on the screen and in results.txt",
-          what, utf8.substr(at, i - at), value);
+      return console::Failure{
+          console::format("%s holds \"%s\", the picture of control byte %d, which would act "
+                          "as a control on the screen and in results.txt",
+                          what, utf8.substr(at, i - at), value)};
     }
     bytes += static_cast<char>(value);
   }
   if (bytes.size() > N - 1) {
-    return console::format("%s has %d characters; at most %d fit", what,
-                           static_cast<int>(bytes.size()), static_cast<int>(N - 1));
+    return console::Failure{console::format("%s has %d characters; at most %d fit", what,
+                                            static_cast<int>(bytes.size()),
+                                            static_cast<int>(N - 1))};
   }
   std::memset(field, 0, N);
   std::memcpy(field, bytes.data(), bytes.size());
@@ -208,7 +213,7 @@ struct CodeRule {
 };
 
 template <class T>
-std::string put_code(T& field, const CodeRule& rule, std::string_view text) {
+console::Status put_code(T& field, const CodeRule& rule, std::string_view text) {
   int value = 0;
   bool digits = !text.empty() && text.size() <= 3;
   for (char c : text) {
@@ -220,25 +225,25 @@ std::string put_code(T& field, const CodeRule& rule, std::string_view text) {
   if (!digits || !((value >= rule.low && value <= rule.high) || value == rule.also)) {
     const std::string shown = tools::escaped(text);  // the field's bytes never act as controls
     if (rule.also >= 0) {
-      return console::format("%s is \"%s\"; it must be %d to %d or %d", rule.what, shown, rule.low,
-                             rule.high, rule.also);
+      return console::Failure{console::format("%s is \"%s\"; it must be %d to %d or %d", rule.what,
+                                              shown, rule.low, rule.high, rule.also)};
     }
-    return console::format("%s is \"%s\"; it must be %d to %d", rule.what, shown, rule.low,
-                           rule.high);
+    return console::Failure{console::format("%s is \"%s\"; it must be %d to %d", rule.what, shown,
+                                            rule.low, rule.high)};
   }
   field = static_cast<T>(static_cast<std::uint8_t>(value));
   return {};
 }
 
-std::string fill_record(BbsRecord& r, const std::vector<std::string>& f) {
+console::Status fill_record(BbsRecord& r, const std::vector<std::string>& f) {
   const auto flag_rule = [](const char* what) { return CodeRule{what, 0, 1, -1}; };
   const auto code_rule = [](const RecordCode& codes) {
     return CodeRule{codes.field, codes.first, codes.last(), -1};
   };
-  std::string error;
+  console::Status error;
   // The first refusal of the row is the one reported.
-  const auto check = [&](std::string message) {
-    if (error.empty()) error = std::move(message);
+  const auto check = [&](console::Status field) {
+    if (error) error = std::move(field);
   };
   check(put_text(r.name, "name", text_of_cell(f[0])));
   check(put_code(r.area_code, code_rule(area_codes), f[1]));
@@ -304,11 +309,11 @@ CsvRecords parse_bbs_csv(std::string_view text) {
   };
   Splitter splitter(text);
   Row row;
-  std::string error;
+  console::Status error;
   bool header_seen = false;
   while (splitter.next(row, error)) {
     tools::heed_leaving_signal();
-    if (!error.empty()) return refuse(row.line, error);
+    if (!error) return refuse(row.line, error.why());
     if (!header_seen) {
       // Field by field, so that an empty column anywhere is no header field.
       std::string joined;
@@ -327,7 +332,7 @@ CsvRecords parse_bbs_csv(std::string_view text) {
     }
     BbsRecord record{};
     error = fill_record(record, row.fields);
-    if (!error.empty()) return refuse(row.line, error);
+    if (!error) return refuse(row.line, error.why());
     result.records.push_back(record);
   }
   if (!header_seen) return refuse(1, console::format("no header row %s", csv_header));

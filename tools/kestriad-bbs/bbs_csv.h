@@ -20,7 +20,7 @@ constexpr std::string_view csv_header =
     "comment";
 
 // One row, without its line end. Text is read up to its 0 byte and never past its field.
-std::string csv_row(const BbsRecord& record);
+[[nodiscard]] std::string csv_row(const BbsRecord& record);
 
 // The records of a whole CSV text, or the first row that would not fit, by the line it
 // starts on.
@@ -29,7 +29,7 @@ struct CsvRecords {
   int error_line = 0;  // 0: no error
   std::string error;
 };
-CsvRecords parse_bbs_csv(std::string_view text);
+[[nodiscard]] CsvRecords parse_bbs_csv(std::string_view text);
 
 using console::glyphs::is_control_byte;
 

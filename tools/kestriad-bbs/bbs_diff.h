@@ -30,12 +30,12 @@ struct EditionDiff {
   bool same() const { return added.empty() && removed.empty() && changed.empty(); }
 };
 
-EditionDiff diff_editions(const Edition& old_edition, const Edition& new_edition);
+[[nodiscard]] EditionDiff diff_editions(const Edition& old_edition, const Edition& new_edition);
 
 // The differences as lines of text, or as one JSON object.
-std::string diff_text(const EditionDiff& diff, const Edition& old_edition,
-                      const Edition& new_edition);
-std::string diff_json(const EditionDiff& diff, const Edition& old_edition,
-                      const Edition& new_edition);
+[[nodiscard]] std::string diff_text(const EditionDiff& diff, const Edition& old_edition,
+                                    const Edition& new_edition);
+[[nodiscard]] std::string diff_json(const EditionDiff& diff, const Edition& old_edition,
+                                    const Edition& new_edition);
 
 }  // namespace kestriad_bbs

@@ -14,31 +14,34 @@ namespace {
 
 constexpr std::uint8_t report_to_file = 2;
 
-std::string read_yes_no(const tools::CommandLine& line, const char* option, std::uint8_t& value) {
+console::Status read_yes_no(const tools::CommandLine& line, const char* option,
+                            std::uint8_t& value) {
   const std::optional<std::string> word = line.value(option);
   if (!word) return {};
   if (*word == "yes" || *word == "no") {
     value = *word == "yes" ? 1 : 0;
     return {};
   }
-  return std::string(option) + " is \"" + *word + "\"; it must be yes or no";
+  return console::Failure{std::string(option) + " is \"" + *word + "\"; it must be yes or no"};
 }
 
 }  // namespace
 
-std::string read_search_options(const tools::CommandLine& line, search::SearchOptions& options) {
-  options = search::any_board;
+console::Expected<search::SearchOptions> read_search_options(const tools::CommandLine& line) {
+  search::SearchOptions options = search::any_board;
   if (const std::optional<std::string> speed = line.value("--min-speed")) {
     const std::optional<std::int8_t> code = speed_code(*speed);
     if (!code) {
-      return "--min-speed is \"" + *speed +
-             "\"; it must be 2400, 9600, 14400, 28800, 33600 or ISDN";
+      return console::Failure{"--min-speed is \"" + *speed +
+                              "\"; it must be 2400, 9600, 14400, 28800, 33600 or ISDN"};
     }
     options.min_baud = static_cast<std::uint8_t>(*code);
   }
   if (const std::optional<std::string> pay = line.value("--pay")) {
     const std::optional<std::uint8_t> code = pay_code(*pay);
-    if (!code) return "--pay is \"" + *pay + "\"; it must be free, pay or donation";
+    if (!code) {
+      return console::Failure{"--pay is \"" + *pay + "\"; it must be free, pay or donation"};
+    }
     options.pay = *code;
   }
   for (const auto& [option, field] : {std::pair{"--adult", &search::SearchOptions::adult},
@@ -46,11 +49,11 @@ std::string read_search_options(const tools::CommandLine& line, search::SearchOp
                                       std::pair{"--email", &search::SearchOptions::inet_email},
                                       std::pair{"--internet", &search::SearchOptions::full_inet},
                                       std::pair{"--games", &search::SearchOptions::doom_games}}) {
-    if (std::string error = read_yes_no(line, option, options.*field); !error.empty()) {
-      return error;
+    if (console::Status read = read_yes_no(line, option, options.*field); !read) {
+      return console::Failure{read.why()};
     }
   }
-  return {};
+  return options;
 }
 
 SearchRun run_search(const search::SearchOptions& options, bool report, bool trace) {
@@ -65,15 +68,10 @@ SearchRun run_search(const search::SearchOptions& options, bool report, bool tra
     append_cp437_as_utf8(run.rows, search::list_row(k, search::RowEnd::none));
     run.rows += '\n';
   }
-  const auto read = [](const char* name) -> std::optional<std::string> {
-    console::Expected<std::string> bytes = tools::read_regular_file(name);
-    if (!bytes) return std::nullopt;
-    return std::move(*bytes);
-  };
-  if (trace) run.trace = read(search::trace_file);
+  if (trace) run.trace = tools::read_regular_file(search::trace_file);
   if (report) {
     search::write_report();
-    run.report = read(search::report_file);
+    run.report = tools::read_regular_file(search::report_file);
   }
   return run;
 }

@@ -6,23 +6,25 @@
 #include <string>
 
 #include "common/command_line.h"
+#include "console/base/outcome.h"
 #include "features/search/search_options.h"
 
 namespace kestriad_bbs {
 
 // The options the command line asks for (each one not given is "No Prefrence"), or the
 // reason a value cannot be read.
-std::string read_search_options(const tools::CommandLine& line, search::SearchOptions& options);
+console::Expected<search::SearchOptions> read_search_options(const tools::CommandLine& line);
 
 struct SearchRun {
-  std::string rows;                   // the browser's rows, numbered, as UTF-8 lines
-  std::optional<std::string> report;  // the bytes of results.txt
-  std::optional<std::string> trace;   // the bytes of debug.dat
+  std::string rows;  // the browser's rows, numbered, as UTF-8 lines
+  // When asked for: the bytes of results.txt and of debug.dat, or why they cannot be had.
+  std::optional<console::Expected<std::string>> report;
+  std::optional<console::Expected<std::string>> trace;
 };
 
 // Runs FIND over the record file in use, as the program does with Report To RESULTS.TXT
 // when report is asked for, writing results.txt and debug.dat in the current folder;
 // the trace's bytes are kept only when trace is asked for.
-SearchRun run_search(const search::SearchOptions& options, bool report, bool trace);
+[[nodiscard]] SearchRun run_search(const search::SearchOptions& options, bool report, bool trace);
 
 }  // namespace kestriad_bbs

@@ -215,10 +215,9 @@ int check(const std::string& input) {
 }
 
 int search_list(const std::string& input, const tools::CommandLine& line) {
-  search::SearchOptions options{};
-  if (std::string error = kestriad_bbs::read_search_options(line, options); !error.empty()) {
-    return tool.usage_error(error);
-  }
+  const console::Expected<search::SearchOptions> asked = kestriad_bbs::read_search_options(line);
+  if (!asked) return tool.usage_error(asked.why());
+  const search::SearchOptions& options = *asked;
   if (console::Status used = kestriad_bbs::use_record_file(input); !used) {
     return cannot("cannot read", input, used.why());
   }
@@ -232,8 +231,11 @@ int search_list(const std::string& input, const tools::CommandLine& line) {
        {std::pair{"--report", &run.report}, std::pair{"--trace", &run.trace}}) {
     const std::optional<std::string> path = line.value(option);
     if (!path) continue;
-    if (!*bytes_written) return tool.fail(std::string("the search wrote no ") + option + " file");
-    if (const int status = deliver(path, [&] { return *bytes_written; });
+    const console::Expected<std::string>& written = **bytes_written;
+    if (!written) {
+      return tool.fail(std::string("the search wrote no ") + option + " file: " + written.why());
+    }
+    if (const int status = deliver(path, [&] { return std::optional<std::string>(*written); });
         status != tools::status_ok) {
       return status;
     }
@@ -253,10 +255,9 @@ std::optional<kestriad_bbs::Edition> read_edition(const std::string& path) {
 
 int export_html(const std::string& input, const tools::CommandLine& line) {
   if (line.has("--all")) return tool.usage_error("--all does not apply to --format html");
-  search::SearchOptions options{};
-  if (std::string error = kestriad_bbs::read_search_options(line, options); !error.empty()) {
-    return tool.usage_error(error);
-  }
+  const console::Expected<search::SearchOptions> asked = kestriad_bbs::read_search_options(line);
+  if (!asked) return tool.usage_error(asked.why());
+  const search::SearchOptions& options = *asked;
   return deliver(line.output, [&]() -> std::optional<std::string> {
     if (console::Status used = kestriad_bbs::use_record_file(input); !used) {
       cannot("cannot read", input, used.why());
@@ -275,9 +276,8 @@ int export_list(const std::string& input, const tools::CommandLine& line) {
   const std::optional<std::string> format_name = line.value("--format");
   if (!format_name) return tool.usage_error("export needs --format json|csv|lst|phones|html");
   if (*format_name == "html") return export_html(input, line);
-  if (const std::string search_option = line.option_outside({"--format", "--all", "-o"});
-      !search_option.empty()) {
-    return tool.usage_error(search_option + " applies to --format html only");
+  if (const auto search_option = line.option_outside({"--format", "--all", "-o"})) {
+    return tool.usage_error(*search_option + " applies to --format html only");
   }
   const auto format = kestriad_bbs::export_format(*format_name);
   if (!format) {
@@ -306,16 +306,17 @@ int diff(const std::string& old_path, const std::string& new_path, bool json) {
 
 int run(const tools::CommandLine& line) {
   const std::string& command = line.command;
-  const auto only = [&](std::initializer_list<std::string_view> allowed) {
-    const std::string outside = line.option_outside(allowed);
-    return outside.empty() ? std::string() : outside + " does not apply to " + command;
+  const auto only = [&](std::initializer_list<std::string_view> allowed) -> console::Status {
+    const std::optional<std::string> outside = line.option_outside(allowed);
+    if (!outside) return {};
+    return console::Failure{*outside + " does not apply to " + command};
   };
-  std::string refusal;
+  console::Status refusal;
   std::size_t inputs = 1;
   if (command == "to-csv") {
     refusal = only({"-o"});
   } else if (command == "from-csv") {
-    refusal = !line.output ? "from-csv needs -o BBS.DAT" : only({"-o"});
+    refusal = line.output ? only({"-o"}) : console::Failure{"from-csv needs -o BBS.DAT"};
   } else if (command == "check") {
     refusal = only({});
   } else if (command == "search") {
@@ -330,7 +331,7 @@ int run(const tools::CommandLine& line) {
   } else {
     return tool.usage_error("unknown command " + command);
   }
-  if (!refusal.empty()) return tool.usage_error(refusal);
+  if (!refusal) return tool.usage_error(refusal.why());
   if (line.names.size() != inputs) {
     return tool.usage_error(command + (inputs == 1 ? " takes one input file" : " takes two files"));
   }
@@ -351,7 +352,7 @@ int run_line(int argc, char** argv) {
   if (tools::asks_for_version(line.command)) {
     return tool.print_and_end("kestriad-bbs " KESTRIAD_VERSION "\n");
   }
-  if (!line.error.empty()) return tool.usage_error(line.error);
+  if (!line.status) return tool.usage_error(line.status.why());
   return run(line);
 }
 

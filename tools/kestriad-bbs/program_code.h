@@ -40,6 +40,6 @@ struct Edition {
   std::vector<bool> listed;
 };
 // The edition at path, read once by the program's reader (use_record_file), or why not.
-console::Expected<Edition> read_edition(const std::string& path);
+[[nodiscard]] console::Expected<Edition> read_edition(const std::string& path);
 
 }  // namespace kestriad_bbs

@@ -112,7 +112,7 @@ int run(int argc, char** argv) {
   if (tools::asks_for_version(command)) {
     return tool.print_and_end("kestriad-dat " KESTRIAD_VERSION "\n");
   }
-  if (!line.error.empty()) return tool.usage_error(line.error);
+  if (!line.status) return tool.usage_error(line.status.why());
   if (command != "pack" && command != "unpack" && command != "verify" && command != "list" &&
       command != "extract" && command != "html") {
     return tool.usage_error("unknown command " + command);

@@ -16,7 +16,7 @@ constexpr std::size_t record_size = 174;
 constexpr const char* record_file = "bbs.dat";
 // Where the record file is read: in the data folder (a door's node folder holds none),
 // unless a tool has named another file.
-std::string record_file_path();
+[[nodiscard]] std::string record_file_path();
 // The file the reader reads from now on in place of bbs.dat; empty: bbs.dat again.
 void read_records_from(std::string path);
 
@@ -77,6 +77,6 @@ void fill_software_names();
 void reset_software_names();
 
 // The name for a software code; "Unknown" for a code the table does not hold.
-std::string_view software_name(std::int8_t software);
+[[nodiscard]] std::string_view software_name(std::int8_t software);
 
 }  // namespace search

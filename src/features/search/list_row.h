@@ -11,7 +11,7 @@ namespace search {
 enum class RowEnd { none, screen, report };
 
 // The list row of the record in record_buffer, numbered number.
-std::string list_row(int number, RowEnd end);
+[[nodiscard]] std::string list_row(int number, RowEnd end);
 
 // The pieces of that row but its number, unpadded: the name and phone as stored (code
 // page 437), the texts of the codes, and the flags as "[AEIRG]" with "-" for each one

@@ -19,7 +19,7 @@ struct PreviousName {
 
 // The nine tests, applied to record_buffer. Whether or not it matched, the record's
 // name then becomes previous.
-bool match_rule(PreviousName& previous);
+[[nodiscard]] bool match_rule(PreviousName& previous);
 
 // Reads bbs.dat from record 0 to its end, opening it once, and calls on_match with the
 // number of every record that passes the match rule, in file order, while record_buffer
@@ -47,9 +47,9 @@ constexpr const char* trace_file = "debug.dat";
 struct SortKey {
   char text[30];
 };
-SortKey sort_key_of(std::string_view name);
+[[nodiscard]] SortKey sort_key_of(std::string_view name);
 // Byte by byte as unsigned values; a name that begins another comes first.
-bool sort_key_less(const SortKey& a, const SortKey& b);
+[[nodiscard]] bool sort_key_less(const SortKey& a, const SortKey& b);
 // Orders keys by name and order (the record numbers beside them) with them; equal names
 // keep the order they came in.
 void sort_by_name(std::vector<SortKey>& keys, std::vector<int>& order);
