@@ -158,11 +158,18 @@ int DoorBackend::wait_ms(int timeout_ms) const {
   return wait;
 }
 
+int DoorBackend::longest_block_ms() const {
+  // Every caught signal wakes the poll through its descriptor, and wait_ms ends a wait
+  // at the door's own deadlines, so a wait need not be cut.
+  return console::host::signal_wake_fd() >= 0 ? -1 : wait_slice_ms;
+}
+
 void DoorBackend::pump(int timeout_ms) {
   check_limits();
-  pollfd caller{connection_.input, POLLIN, 0};
-  const int ready = ::poll(&caller, 1, wait_ms(timeout_ms));
-  if (ready > 0) {
+  pollfd waits[2] = {{connection_.input, POLLIN, 0}, {console::host::signal_wake_fd(), POLLIN, 0}};
+  const int ready = ::poll(waits, waits[1].fd >= 0 ? 2 : 1, wait_ms(timeout_ms));
+  if (ready > 0 && waits[1].revents != 0) console::host::clear_signal_wake();
+  if (ready > 0 && waits[0].revents != 0) {
     char bytes[512];
     const ssize_t count = ::read(connection_.input, bytes, sizeof bytes);
     if (count > 0) {

@@ -57,6 +57,7 @@ class DoorBackend : public console::PolledBackend {
   [[noreturn]] void refuse(std::string_view line, int status);
 
  private:
+  int longest_block_ms() const override;
   void pump(int timeout_ms) override;
   int wait_ms(int timeout_ms) const;
   void send(std::string_view bytes);

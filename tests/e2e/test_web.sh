@@ -82,5 +82,27 @@ wait "$server_pid"
 check "the server ends with status 0 on SIGTERM" 0 "$?"
 server_pid=""
 check "the server says every session is closed" 1 "$(grep -c 'every session closed' "$work/server.log")"
+
+# The other addresses it takes, each ended by SIGINT as at a terminal.
+addresses=("0.0.0.0:0")
+if ip -6 addr show lo 2>/dev/null | grep -q 'inet6 ::1/'; then addresses+=("[::1]:0"); else
+  echo "note: no IPv6 loopback here, so [::1] is not tried"
+fi
+for i in "${!addresses[@]}"; do
+  address=${addresses[$i]} log="$work/server-$i.log"
+  (cd "$work/data" && exec env XDG_STATE_HOME="$work/state" "$build/kestriad" --web "$address" \
+    >"$log" 2>&1) &
+  other=$!
+  for _ in $(seq 100); do grep -q 'http://' "$log" 2>/dev/null && break; sleep 0.1; done
+  port=$(grep -o 'http://[^ ]*' "$log" | head -n 1 | sed 's/.*:\([0-9]*\)\/$/\1/')
+  case $address in
+    \[*) page="http://[::1]:$port/" ;;
+    *) page="http://127.0.0.1:$port/" ;;
+  esac
+  check "--web $address serves the page" 200 "$(status_of -g "$page")"
+  kill -INT "$other"
+  wait "$other"
+  check "--web $address ends with status 0 on SIGINT" 0 "$?"
+done
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; cat "$work/server.log"; exit 1; }
 echo "all web checks passed"

@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -209,6 +210,17 @@ class Door {
     return -1;
   }
 
+  // How often the door has gone to sleep in a wait so far (a wait woken and entered
+  // again counts once more).
+  long sleeps() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    const std::string key = "voluntary_ctxt_switches:";
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+    }
+    return -1;
+  }
+
   const std::string& raw() const { return raw_; }
   const testing_support::Caller& caller() const { return caller_; }
   const std::vector<std::string>& telnet_commands() const { return telnet_reader_.commands; }
@@ -325,6 +337,24 @@ TEST_F(DoorConnection, EndsACallerWhoReadsNothingAtTheIdleLimit) {
     EXPECT_NE(door.raw().find("No key for a long while, so Kestriad closes now."),
               std::string::npos);
   }
+}
+
+// A door waiting for the caller's key at the menu sleeps until it comes: it is not
+// woken again and again to look.
+TEST_F(DoorConnection, SleepsAtTheMenuUntilAKeyComes) {
+  Door door(Link::socket_pair, 1);
+  ASSERT_TRUE(door.wait_for_bytes());
+  door.type("x");
+  door.read_until("Complete List");
+  ::poll(nullptr, 0, 300);  // for the last of the menu's drawing
+  const long before = door.sleeps();
+  ::poll(nullptr, 0, 1000);
+  const long after = door.sleeps();
+  ASSERT_GE(before, 0);
+  EXPECT_LE(after - before, 2) << "woken " << after - before << " times at rest";
+  // and the key that comes is answered.
+  door.type("\r");
+  door.read_until("UP/DOWN - move page");
 }
 
 }  // namespace
