@@ -98,16 +98,13 @@ void TerminalFrame::move_to(std::string& out, int col, int row) {
       return;
     }
   }
-  std::string move = cursor_position(col, row);
-  if (row == row_ && column_ > 0) {
-    std::string along = format("\x1b[%dG", col);  // CHA
-    if (along.size() < move.size()) move = std::move(along);
-    if (col > column_) {
-      std::string forward = format("\x1b[%dC", col - column_);  // CUF
-      if (forward.size() < move.size()) move = std::move(forward);
-    }
+  // Forward on the row, CUF, which a VT100 has too (it has no CHA, which would be no
+  // shorter: the distance never has more digits than the column); anywhere else, CUP.
+  if (row == row_ && column_ > 0 && col > column_) {
+    out += format("\x1b[%dC", col - column_);  // CUF
+  } else {
+    out += cursor_position(col, row);
   }
-  out += move;
   column_ = col;
   row_ = row;
 }
