@@ -105,6 +105,9 @@ std::tm local_time() {
 }
 
 void exit_program(int status) {
+  // A printout on its way gets a moment to finish; a slow one goes on without the program.
+  constexpr int printout_grace_ms = 1000;
+  let_printouts_go(printout_grace_ms);
   if (installed != nullptr) installed->leave(status, screen());
   std::exit(status);
 }

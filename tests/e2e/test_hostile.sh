@@ -99,7 +99,7 @@ send_keys Left Enter
 expect_equal "$(wait_for_status)" 0 "status after the planted links"
 rm -f "$work/notes" "$work/linked" "$work/results.txt" "$work/debug.dat"
 
-# A printer command that never ends: F2 waits for it, SIGTERM does not. The command
+# A printer command that never ends: neither F2 nor SIGTERM waits for it. The command
 # starts with SIGPIPE at its default.
 cat >"$E2E_DIR/printer.sh" <<EOF
 echo \$\$ >$E2E_DIR/printer.pid

@@ -1,7 +1,6 @@
 // DOS-style text and binary streams over stdio.
 #include "console/files/text_file.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -166,7 +165,7 @@ TextWriter::~TextWriter() {
 
 TextWriter::TextWriter(TextWriter&& other) noexcept
     : file_(std::exchange(other.file_, nullptr)),
-      child_(std::exchange(other.child_, -1)),
+      hand_over_(std::exchange(other.hand_over_, {})),
       new_name_(std::exchange(other.new_name_, {})),
       target_(std::exchange(other.target_, {})),
       failed_(other.failed_) {}
@@ -175,7 +174,7 @@ TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
   if (this != &other) {
     close();
     file_ = std::exchange(other.file_, nullptr);
-    child_ = std::exchange(other.child_, -1);
+    hand_over_ = std::exchange(other.hand_over_, {});
     new_name_ = std::exchange(other.new_name_, {});
     target_ = std::exchange(other.target_, {});
     failed_ = other.failed_;
@@ -215,18 +214,16 @@ bool TextWriter::close() {
   // signal: it only discards what it wrote.
   const bool given_up = failed_;
   bool whole = !given_up && std::fflush(file_) == 0;
+  if (hand_over_) {
+    whole = whole && lseek(fileno(file_), 0, SEEK_SET) == 0 && hand_over_(fileno(file_));
+    hand_over_ = {};
+  }
   whole = std::fclose(file_) == 0 && whole;
   file_ = nullptr;
   if (!whole && !given_up) give_up();
   if (!new_name_.empty()) {
     whole = put_in_place(new_name_, target_.c_str(), whole);
     new_name_.clear();
-  }
-  if (child_ > 0) {
-    // The pipe is closed; a command that goes on running is waited for only until a
-    // signal asks the run to end.
-    while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) heed_signals();
-    child_ = -1;
   }
   return whole;
 }

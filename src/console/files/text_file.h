@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/base/format.h"
 
@@ -73,8 +75,10 @@ class TextWriter {
   enum class Mode { replace, append };
   TextWriter() = default;
   TextWriter(const char* path, Mode mode);
-  // Takes over a stream fed to a child process, which close() waits for.
-  TextWriter(std::FILE* stream, int child) : file_(stream), child_(child) {}
+  // Takes over a stream whose bytes close() hands over whole, as the stream's
+  // descriptor rewound to its start, to hand_over, which says whether they were taken.
+  TextWriter(std::FILE* stream, std::function<bool(int)> hand_over)
+      : file_(stream), hand_over_(std::move(hand_over)) {}
   ~TextWriter();
   TextWriter(TextWriter&& other) noexcept;
   TextWriter& operator=(TextWriter&& other) noexcept;
@@ -94,8 +98,8 @@ class TextWriter {
   void give_up();
 
   std::FILE* file_ = nullptr;
-  int child_ = -1;        // a spooler or printer command fed through a pipe
-  std::string new_name_;  // while replacing: the new file beside the target
+  std::function<bool(int)> hand_over_;  // a printout for a spooler or printer command
+  std::string new_name_;                // while replacing: the new file beside the target
   std::string target_;
   bool failed_ = false;
   int exceptions_at_start_ = std::uncaught_exceptions();

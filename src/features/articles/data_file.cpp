@@ -2,10 +2,18 @@
 // than the signed byte sum of everything after it, as read through a DOS text stream.
 #include "features/articles/data_file.h"
 
-#include "console/base/wide_vectors.h"
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "console/console.h"
 #include "console/files/file_system.h"
-#include "console/files/text_file.h"
 
 namespace articles {
 namespace {
@@ -44,42 +52,98 @@ std::int32_t content_sum(std::string_view content, std::int32_t sum) {
   return static_cast<std::int32_t>(total);
 }
 
-KESTRIAD_WIDE_VECTORS std::int32_t raw_content_sum(std::string_view raw, std::int32_t sum) {
-  auto total = static_cast<std::uint32_t>(sum);
-  // In runs of a fixed length, which the compiler sums many bytes at a time; 64 signed
-  // bytes cannot overflow the run's own 16-bit sum.
-  constexpr std::size_t run = 64;
+namespace {
+
+constexpr char ctrl_z = 0x1A;
+
+// Adds the bytes of raw to total, CR bytes left out, up to its first Ctrl-Z when
+// ends_at_ctrl_z, and gives how many bytes it took (all of them when there is no Ctrl-Z):
+// the sum and the search for the end in one pass, 64 bytes a step where the processor allows. A
+// signed byte is its value with the top bit flipped, less 128, so the sum of the
+// flipped bytes (which the processor adds unsigned, eight at a time) less 128 a byte is
+// the signed sum; a CR is made 0 first, which flipped counts 128, that is nothing.
+template <bool ends_at_ctrl_z>
+std::size_t sum_to_ctrl_z(std::string_view raw, std::uint32_t& total) {
   std::size_t i = 0;
-  for (; i + run <= raw.size(); i += run) {
-    std::int16_t run_sum = 0;
-    for (std::size_t k = 0; k < run; ++k) {
-      const auto byte = static_cast<signed char>(raw[i + k]);
-      run_sum = static_cast<std::int16_t>(run_sum + (byte == '\r' ? 0 : byte));
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), stop = _mm_set1_epi8(ctrl_z);
+  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80)), zero = _mm_setzero_si128();
+  __m128i flipped_sum = zero;
+  std::size_t summed = 0;
+  for (; i + 64 <= raw.size(); i += 64) {
+    __m128i bytes[4], stops = zero;
+    for (int k = 0; k < 4; ++k) {
+      bytes[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw.data() + i + 16 * k));
+      if (ends_at_ctrl_z) stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes[k], stop));
     }
-    total += static_cast<std::uint32_t>(static_cast<std::int32_t>(run_sum));
+    if (_mm_movemask_epi8(stops) != 0) break;  // summed a byte at a time, up to the Ctrl-Z
+    for (const __m128i& b : bytes) {
+      const __m128i counted = _mm_xor_si128(_mm_andnot_si128(_mm_cmpeq_epi8(b, cr), b), flip);
+      flipped_sum = _mm_add_epi64(flipped_sum, _mm_sad_epu8(counted, zero));
+    }
+    summed += 64;
   }
+  const auto halves =
+      static_cast<std::uint64_t>(_mm_cvtsi128_si64(flipped_sum)) +
+      static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(flipped_sum, flipped_sum)));
+  total += static_cast<std::uint32_t>(halves - 128u * summed);
+#endif
   for (; i < raw.size(); ++i) {
+    if (ends_at_ctrl_z && raw[i] == ctrl_z) return i;
     if (raw[i] != '\r') total = add_byte(total, static_cast<unsigned char>(raw[i]));
   }
+  return raw.size();
+}
+
+}  // namespace
+
+std::int32_t raw_content_sum(std::string_view raw, std::int32_t sum) {
+  auto total = static_cast<std::uint32_t>(sum);
+  sum_to_ctrl_z<false>(raw, total);
   return static_cast<std::int32_t>(total);
 }
 
 ChecksumReading read_checksum(const char* path) {
   ChecksumReading reading;
-  console::TextReader file(path);
-  if (!file.is_open()) return reading;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(console::open_regular_file(path),
+                                                       std::fclose);
+  if (!file) return reading;
   reading.opened = true;
-  char line[checksum_line_limit + 1];
-  const std::size_t length = file.read_piece(line, sizeof line);
-  reading.stated = checksum_line_value(std::string_view(line, length));
-  // A signal that comes during a long check is acted on within a few thousand bytes.
+  // Line 1 is the piece a text stream gives first: at most 79 characters (CR bytes are
+  // none of them), up to and with its line feed. Everything after it is content, summed
+  // as it is read, a block at a time, asking after a signal every few thousand bytes.
+  constexpr std::size_t block_size = 256 * 1024;
   constexpr std::size_t bytes_between_checks = 4096;
-  for (std::string_view block; !(block = file.next_raw_block()).empty();) {
-    for (std::size_t at = 0; at < block.size(); at += bytes_between_checks) {
-      reading.sum = raw_content_sum(block.substr(at, bytes_between_checks), reading.sum);
+  const std::unique_ptr<char[]> block(new char[block_size]);
+  std::string first;
+  bool in_first_line = true, ended = false;
+  auto total = static_cast<std::uint32_t>(reading.sum);
+  while (!ended) {
+    const ssize_t count = ::read(fileno(file.get()), block.get(), block_size);
+    if (count < 0 && errno == EINTR) {
+      console::heed_signals();
+      continue;
+    }
+    if (count <= 0) break;
+    std::string_view bytes(block.get(), static_cast<std::size_t>(count));
+    while (in_first_line && !bytes.empty()) {
+      const char c = bytes.front();
+      if (c == ctrl_z) {
+        ended = true;
+        break;
+      }
+      bytes.remove_prefix(1);
+      if (c != '\r') first += c;
+      in_first_line = c != '\n' && first.size() < checksum_line_limit;
+    }
+    for (std::size_t at = 0; !ended && at < bytes.size(); at += bytes_between_checks) {
+      const std::string_view part = bytes.substr(at, bytes_between_checks);
+      ended = sum_to_ctrl_z<true>(part, total) < part.size();
       console::heed_signals();
     }
   }
+  reading.stated = checksum_line_value(first);
+  reading.sum = static_cast<std::int32_t>(total);
   return reading;
 }
 

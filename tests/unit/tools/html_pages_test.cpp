@@ -88,7 +88,10 @@ TEST_F(DatHtml, PagesShowTheColoursAndGlyphsTheProgramShows) {
     std::snprintf(rule, sizeof rule, ".f%d{color:#%06x}", vga, rgb);
     EXPECT_TRUE(holds(th, rule)) << rule;
   }
+  // xterm's cube and grey ramp: index 19 blue, 203 light red, 248 light grey.
   EXPECT_TRUE(holds(th, ".b1{background-color:#0000af}"));
+  EXPECT_TRUE(holds(th, ".f12{color:#ff5f5f}"));
+  EXPECT_TRUE(holds(th, ".f7{color:#a8a8a8}"));
 
   const std::string index = read_file("pages/index.html");
   EXPECT_TRUE(holds(index, "<li><a href=\"1.html\">First &lt;article&gt;</a></li>")) << index;

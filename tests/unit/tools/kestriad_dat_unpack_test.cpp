@@ -1,9 +1,14 @@
 // kestriad-dat unpack: every file the program reads comes back from pack of the folder
 // it writes, and a folder that is there already is replaced whole or not at all.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -172,6 +177,39 @@ TEST(KestriadDatUnpack, ForceReplacesTheFolderWholeOrNotAtAll) {
   ASSERT_EQ(run_tool({"unpack", "IN.DAT", "-o", "fresh"}, "umask 022;").status, 0);
   stat("fresh", &status);
   EXPECT_EQ(status.st_mode & 07777, 0755u);
+}
+
+// unpack holds a block of the file, never the file: on a file four times the bound its
+// peak resident size stays under the bound. (A child's peak counts what it held before
+// its exec, a copy of this process: nothing large is held here when it starts.)
+TEST(KestriadDatUnpack, HoldsNoMoreThanABlockWhateverTheFilesSize) {
+  testing_support::ScratchDirectory dir;
+  constexpr long bound_kib = 32 * 1024;
+  {
+    std::string lines;
+    for (int n = 0; lines.size() < (1u << 20); ++n) {
+      lines += "line " + std::to_string(n) + " of an article about boards and modems\n";
+    }
+    std::ofstream out("COMPLETE.txt", std::ios::binary);
+    for (std::size_t written = 0; written < 4 * bound_kib * 1024u; written += lines.size()) {
+      out << lines;
+    }
+  }
+  ASSERT_EQ(run_tool({"pack", "COMPLETE.txt", "-o", "BIG.DAT"}).status, 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int nowhere = open("/dev/null", O_WRONLY);
+    dup2(nowhere, STDERR_FILENO);
+    execl(KESTRIAD_DAT_PATH, KESTRIAD_DAT_PATH, "unpack", "BIG.DAT", "-o", "out", nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_LT(usage.ru_maxrss, bound_kib);
+  EXPECT_EQ(std::filesystem::file_size("out/COMPLETE.txt"),
+            std::filesystem::file_size("COMPLETE.txt"));
 }
 
 }  // namespace

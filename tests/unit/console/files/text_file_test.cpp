@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "console/files/printer.h"
@@ -181,16 +182,21 @@ TEST_F(Printer, AFileSettingAppendsPrintoutsLikePaper) {
   EXPECT_EQ(read_file("paper.txt"), "page\r\n\fpage\r\n\f");
 }
 
-TEST_F(Printer, ACommandSettingIsFedThroughAPipe) {
+// The printout goes to the command whole when it closes, and the program does not wait
+// for it: this command prints only once the test lets it.
+TEST_F(Printer, ACommandGetsThePrintoutWholeWithoutTheProgramWaitingForIt) {
   ScratchDirectory dir;
-  const std::string target = (dir.path() / "piped.txt").string();
-  setenv("KESTRIAD_PRINTER", ("|cat > '" + target + "'").c_str(), 1);
+  setenv("KESTRIAD_PRINTER", "|while [ ! -e go ]; do sleep 0.01; done; cat > piped.txt", 1);
   {
     console::TextWriter prn = console::open_printer();
     ASSERT_TRUE(prn.is_open());
     prn.write("hello\n");
-  }  // closing waits for the command
-  EXPECT_EQ(read_file(target), "hello\r\n");
+    EXPECT_TRUE(prn.close());
+  }
+  EXPECT_FALSE(std::filesystem::exists("piped.txt"));
+  write_file("go", "");
+  console::let_printouts_go(60000);
+  EXPECT_EQ(read_file("piped.txt"), "hello\r\n");
 }
 
 // A spooler that takes a little and quits: the printout holds what it took, and the
@@ -202,23 +208,28 @@ TEST_F(Printer, ACommandThatStopsReadingDoesNotEndTheProgram) {
   ASSERT_TRUE(prn.is_open());
   for (int i = 0; i < 2000; ++i) prn.write(std::string(100, 'x') + "\n");
   prn.close();
+  console::let_printouts_go(60000);
   EXPECT_EQ(read_file("taken.txt"), std::string(10, 'x'));
   setenv("KESTRIAD_PRINTER", "|cat > again.txt", 1);
   console::TextWriter again = console::open_printer();
   ASSERT_TRUE(again.is_open());
   again.write("second\n");
   again.close();
+  console::let_printouts_go(60000);
   EXPECT_EQ(read_file("again.txt"), "second\r\n");
 }
 
+// Without a spooler the printout is taken and goes nowhere, without a word.
 TEST_F(Printer, NoSpoolerOnThePathMeansNoPrinter) {
   const char* old_path = std::getenv("PATH");
   const std::string saved = old_path ? old_path : "";
   ScratchDirectory empty;
   setenv("PATH", empty.path().c_str(), 1);
-  const bool opened = console::open_printer().is_open();
+  console::TextWriter prn = console::open_printer();
+  prn.write("lost\n");
+  const bool printed = prn.close();
   setenv("PATH", saved.c_str(), 1);
-  EXPECT_FALSE(opened);
+  EXPECT_FALSE(printed);
 }
 
 TEST_F(Printer, AnUnwritablePathMeansNoPrinter) {

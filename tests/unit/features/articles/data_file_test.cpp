@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "features/articles/sections.h"
 #include "support/headless.h"
@@ -166,6 +167,37 @@ TEST(RawContentSum, IsTheSumOfWhatTheStreamReadsOutOfTheBytes) {
     }
     SCOPED_TRACE(length);
     EXPECT_EQ(articles::raw_content_sum(raw, 12345), articles::content_sum(cooked, 12345));
+  }
+}
+
+// The check reads a large file in blocks and runs: wherever the Ctrl-Z stands (at the
+// edge of a run, of a signal check's stretch, of a block), the sum stops there, as the
+// text stream does, and CR bytes count nowhere, not even in line 1.
+TEST_F(DataFile, TheSumOfALargeFileStopsAtItsCtrlZ) {
+  std::mt19937 random(1996);
+  std::string content(300000, '\0');
+  for (char& c : content) {
+    c = static_cast<char>(random() % 4 == 0 ? '\r' : random() % 256);
+    if (c == '\x1a') c = 'Z';
+  }
+  std::vector<std::size_t> stops = {0, 63, 64, 4095, 4096, 299999, content.size()};
+  // Around the end of the first block, line 1 (up to 14 bytes) before it.
+  for (std::size_t stop = 262144 - 16; stop <= 262144; ++stop) stops.push_back(stop);
+  for (const std::size_t stop : stops) {
+    SCOPED_TRACE(stop);
+    std::string cooked;
+    for (char c : content.substr(0, stop)) {
+      if (c != '\r') cooked += c;
+    }
+    // Line 1 holds a CR between its digits.
+    std::string file = std::to_string(articles::checksum_for(articles::content_sum(cooked)));
+    file.insert(1, "\r");
+    file += "\r\n" + content;
+    if (stop < content.size()) file[file.size() - content.size() + stop] = '\x1a';
+    write_file("KESTRIAD.DAT", file);
+    const articles::ChecksumReading reading = articles::read_checksum("KESTRIAD.DAT");
+    EXPECT_EQ(reading.sum, articles::content_sum(cooked));
+    EXPECT_TRUE(reading.sound());
   }
 }
 

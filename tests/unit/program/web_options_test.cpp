@@ -1,0 +1,60 @@
+// The web server's options: --web [ADDR:]PORT and --nodes N, and what they cannot be
+// given with.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "program/options.h"
+
+namespace {
+
+program::ShellOptions read_web(std::vector<const char*> arguments) {
+  arguments.insert(arguments.begin(), "kestriad");
+  return program::read_shell_options(static_cast<int>(arguments.size()),
+                                     const_cast<char**>(arguments.data()));
+}
+
+TEST(WebOptions, AddressPortAndNodes) {
+  struct Case {
+    std::vector<const char*> arguments;
+    std::string listen;
+    int nodes;
+  };
+  const Case cases[] = {
+      {{"--web", "8080"}, "8080", 8},
+      {{"--web=[::1]:8080", "--nodes", "3"}, "[::1]:8080", 3},
+      {{"--nodes=1", "--web", "0.0.0.0:80", "-C", "data"}, "0.0.0.0:80", 1},
+      {{"--idle", "2", "--web", "127.0.0.1:0"}, "127.0.0.1:0", 8},
+      {{}, "", 8},
+  };
+  for (const Case& c : cases) {
+    const program::ShellOptions options = read_web(c.arguments);
+    ASSERT_TRUE(options.outcome.ok()) << c.listen << ": " << options.outcome.why();
+    EXPECT_EQ(options.web.listen, c.listen);
+    EXPECT_EQ(options.web.wanted(), !c.listen.empty()) << c.listen;
+    EXPECT_EQ(options.web.nodes, c.nodes) << c.listen;
+  }
+}
+
+TEST(WebOptions, RefusalsSayWhy) {
+  struct Case {
+    std::vector<const char*> arguments;
+    const char* why;  // a part of the message
+  };
+  const Case cases[] = {
+      {{"--web", "http"}, "--web wants a port from 0 to 65535, not 'http'"},
+      {{"--web=localhost:80"}, "--web wants an IP address"},
+      {{"--web"}, "option '--web' needs [ADDR:]PORT"},
+      {{"--nodes", "0"}, "--nodes wants a number from 1 to 999, not '0'"},
+      {{"--web", "80", "--stdio"}, "--web starts a door for each tab itself"},
+      {{"--door", "door32.sys", "--web", "80"}, "--web starts a door for each tab itself"},
+  };
+  for (const Case& c : cases) {
+    const program::ShellOptions options = read_web(c.arguments);
+    EXPECT_NE(options.outcome.why().find(c.why), std::string::npos)
+        << c.why << " <> " << options.outcome.why();
+  }
+}
+
+}  // namespace
