@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <variant>
+#include <string>
 
 #include "door/drop_file.h"
 #include "fuzz_support.h"
@@ -16,11 +16,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz_support::write_input("door32.sys", data, size);
   const auto result = door::read_drop_file("door32.sys");
-  if (const auto* error = std::get_if<door::DropFileError>(&result)) {
-    if (error->message.empty() || error->message.find('\n') != std::string::npos) std::abort();
+  if (!result) {
+    if (result.why().empty() || result.why().find('\n') != std::string::npos) std::abort();
     return 0;
   }
-  const auto& drop = std::get<door::DropFile>(result);
+  const door::DropFile& drop = *result;
   const int type = static_cast<int>(drop.connection);
   if (type < 0 || type > 2 || drop.emulation < 0 || drop.emulation > 4 || drop.node < 0 ||
       drop.minutes_left < 0 || drop.real_name.size() > 80 || drop.alias.size() > 80) {
