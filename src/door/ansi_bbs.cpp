@@ -7,7 +7,7 @@
 namespace door {
 namespace {
 
-constexpr int bright = 8;
+using console::palette::bright;
 constexpr int unknown = 0;
 // A cursor move costs six to eight bytes: a gap this short on the row is cheaper sent
 // again, when it needs no colour change.

@@ -34,12 +34,12 @@ std::string enter_sample_folder() {
   if (data.empty()) return "the sample data is not installed beside this program";
   const std::string work = sample_work_folder();
   if (work.empty()) return "neither XDG_STATE_HOME nor HOME names a folder for the sample run";
-  std::string why = console::make_folders(work);
+  console::Status done = console::make_folders(work);
   for (const char* name : sample_files) {
-    if (why.empty()) why = console::copy_file_into_place(data + "/" + name, work + "/" + name);
+    if (done) done = console::copy_file_into_place(data + "/" + name, work + "/" + name);
   }
-  if (why.empty()) why = console::enter_folder(work);
-  return why.empty() ? "" : work + ": " + why;
+  if (done) done = console::enter_folder(work);
+  return done ? "" : work + ": " + done.why();
 }
 
 }  // namespace program

@@ -74,8 +74,8 @@ void follow_shell_options(const ShellOptions& options, std::optional<door::DoorB
     console::exit_program(0);
   }
   for (const std::string& folder : options.directories) {
-    const std::string why = console::enter_folder(folder);
-    if (!why.empty()) refuse("cannot work in '" + folder + "': " + why);
+    const console::Status entered = console::enter_folder(folder);
+    if (!entered) refuse("cannot work in '" + folder + "': " + entered.why());
   }
   if (options.sample) {
     const std::string why = enter_sample_folder();

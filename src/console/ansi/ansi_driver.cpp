@@ -8,16 +8,17 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "console/escape/byte_states.h"
-#include "console/escape/csi_parser.h"
+#include "console/screen/palette.h"
 #include "console/screen/screen.h"
 
 namespace console {
 namespace {
 
-enum class State : std::uint8_t { ground, escape, parameters, quoted };
+using State = AnsiDriver::State;
 enum class Action : std::uint8_t {
   none,
   print,
@@ -81,30 +82,18 @@ static_assert(covers_every_byte<Row>(quoted_table));
 constexpr std::array<std::span<const Row>, 4> state_tables = {ground_table, escape_table,
                                                               parameter_table, quoted_table};
 
-struct Driver {
-  bool loaded = false;
-  State state = State::ground;
-  CsiParser sequence;
-  int quoted_bytes = 0;  // of the quoted string being read
-  bool wrap_at_last_column = true;
-  int saved_column = 1;
-  int saved_row = 1;
-  // The driver's own colours, kept apart from the program's as the DOS driver kept
-  // them: light grey on black at load, changed only by its sequences.
-  int foreground = 7;
-  int background = 0;
-};
+}  // namespace
 
-Driver driver;
-
-std::uint8_t attribute() {
-  return make_attribute(driver.foreground, driver.background);
+std::uint8_t AnsiDriver::attribute() const {
+  return make_attribute(foreground_, background_);
 }
 
 // Counts and positions: missing and 0 both mean 1.
-int count_argument(int i) {
-  return std::max(1, driver.sequence.value_or(i, 1));
+int AnsiDriver::count_argument(int i) const {
+  return std::max(1, sequence_.value_or(i, 1));
 }
+
+namespace {
 
 int window_width() {
   return screen().window.right - screen().window.left + 1;
@@ -113,9 +102,11 @@ int window_height() {
   return screen().window.bottom - screen().window.top + 1;
 }
 
-void print(char c) {
+}  // namespace
+
+void AnsiDriver::print(char c) {
   // With wrap off, the last column takes every character and the cursor stays on it.
-  if (!driver.wrap_at_last_column && c != '\n' && c != '\r' && cursor_column() == window_width()) {
+  if (!wrap_at_last_column_ && c != '\n' && c != '\r' && cursor_column() == window_width()) {
     put_char_in_place(c, attribute());
   } else {
     put_char(c, attribute());
@@ -124,65 +115,64 @@ void print(char c) {
 
 // CUP / HVP: cursor position. A column is clamped; a row off the screen drops the move,
 // as move_cursor does with any position outside the window.
-void cursor_position() {
+void AnsiDriver::cursor_position() {
   move_cursor(std::min(count_argument(1), window_width()), count_argument(0));
 }
 
 // CUU: cursor up, stopping at the top.
-void cursor_up() {
+void AnsiDriver::cursor_up() {
   move_cursor(cursor_column(), std::max(1, cursor_row() - count_argument(0)));
 }
 
 // CUD: cursor down, stopping at the bottom.
-void cursor_down() {
+void AnsiDriver::cursor_down() {
   move_cursor(cursor_column(), std::min(window_height(), cursor_row() + count_argument(0)));
 }
 
 // CUF: cursor forward, stopping at the last column.
-void cursor_forward() {
+void AnsiDriver::cursor_forward() {
   move_cursor(std::min(window_width(), cursor_column() + count_argument(0)), cursor_row());
 }
 
 // CUB: cursor back, stopping at the first column.
-void cursor_back() {
+void AnsiDriver::cursor_back() {
   move_cursor(std::max(1, cursor_column() - count_argument(0)), cursor_row());
 }
 
 // ED: erase display. The DOS driver cleared the whole screen whatever the parameter.
-void erase_display() {
+void AnsiDriver::erase_display() {
   clear_screen(attribute());
 }
 
 // EL: erase from the cursor to the end of the line, in the current colours.
-void erase_line() {
+void AnsiDriver::erase_line() {
   erase_to_end_of_line(attribute());
 }
 
 // SM / RM: set and reset mode. Only 7, wrap at the last column, means anything here;
 // the video modes are not ours to change.
-void set_modes(bool on) {
-  for (int i = 0; i < driver.sequence.count(); ++i) {
-    if (driver.sequence.value_or(i, 0) == 7) driver.wrap_at_last_column = on;
+void AnsiDriver::set_modes(bool on) {
+  for (int i = 0; i < sequence_.count(); ++i) {
+    if (sequence_.value_or(i, 0) == 7) wrap_at_last_column_ = on;
   }
 }
-void set_mode() {
+void AnsiDriver::set_mode() {
   set_modes(true);
 }
-void reset_mode() {
+void AnsiDriver::reset_mode() {
   set_modes(false);
 }
 
-// ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white) in VGA numbers.
-constexpr std::array<int, 8> vga_of_ansi = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr int bright = 8;
+using palette::bright;
+using palette::vga_of_ansi;
 
 // SGR: select graphic rendition. Blink (5) is ignored: the model's backgrounds are 0..7,
 // so it has nothing to stand for.
-void select_graphic_rendition() {
-  int& foreground = driver.foreground;
-  int& background = driver.background;
-  for (int i = 0; i < driver.sequence.count(); ++i) {
-    const int n = driver.sequence.value_or(i, 0);
+void AnsiDriver::select_graphic_rendition() {
+  int& foreground = foreground_;
+  int& background = background_;
+  for (int i = 0; i < sequence_.count(); ++i) {
+    const int n = sequence_.value_or(i, 0);
     if (n == 0) {
       foreground = 7;
       background = 0;
@@ -195,69 +185,71 @@ void select_graphic_rendition() {
     } else if (n == 8) {
       foreground = background;
     } else if (n >= 30 && n <= 37) {
-      foreground = (foreground & bright) | vga_of_ansi[static_cast<std::size_t>(n - 30)];
+      foreground = (foreground & bright) | vga_of_ansi(n - 30);
     } else if (n >= 40 && n <= 47) {
-      background = vga_of_ansi[static_cast<std::size_t>(n - 40)];
+      background = vga_of_ansi(n - 40);
     }
   }
 }
 
 // DSR: device status report. Never answered: the answer would arrive as typed keys, and
 // a file must never type for the user.
-void device_status_report() {}
+void AnsiDriver::device_status_report() {}
 
 // Key reassignment: parsed whole and dropped, so a file can never remap a key.
-void reassign_keys() {}
+void AnsiDriver::reassign_keys() {}
 
 // SCP / RCP: save and restore the cursor position, one slot.
-void save_cursor() {
-  driver.saved_column = cursor_column();
-  driver.saved_row = cursor_row();
+void AnsiDriver::save_cursor() {
+  saved_column_ = cursor_column();
+  saved_row_ = cursor_row();
 }
-void restore_cursor() {
-  move_cursor(driver.saved_column, driver.saved_row);
+void AnsiDriver::restore_cursor() {
+  move_cursor(saved_column_, saved_row_);
 }
 
-struct FinalByte {
-  std::uint8_t byte;
-  void (*handler)();
+struct AnsiDriver::FinalBytes {
+  struct FinalByte {
+    std::uint8_t byte;
+    void (AnsiDriver::*handler)();
+  };
+  static constexpr FinalByte table[] = {
+      {'A', &AnsiDriver::cursor_up},
+      {'B', &AnsiDriver::cursor_down},
+      {'C', &AnsiDriver::cursor_forward},
+      {'D', &AnsiDriver::cursor_back},
+      {'H', &AnsiDriver::cursor_position},
+      {'J', &AnsiDriver::erase_display},
+      {'K', &AnsiDriver::erase_line},
+      {'f', &AnsiDriver::cursor_position},
+      {'h', &AnsiDriver::set_mode},
+      {'l', &AnsiDriver::reset_mode},
+      {'m', &AnsiDriver::select_graphic_rendition},
+      {'n', &AnsiDriver::device_status_report},
+      {'p', &AnsiDriver::reassign_keys},
+      {'s', &AnsiDriver::save_cursor},
+      {'u', &AnsiDriver::restore_cursor},
+  };
+  static_assert(std::ranges::is_sorted(table, {}, &FinalByte::byte));
 };
-
-constexpr FinalByte final_bytes[] = {
-    {'A', cursor_up},
-    {'B', cursor_down},
-    {'C', cursor_forward},
-    {'D', cursor_back},
-    {'H', cursor_position},
-    {'J', erase_display},
-    {'K', erase_line},
-    {'f', cursor_position},
-    {'h', set_mode},
-    {'l', reset_mode},
-    {'m', select_graphic_rendition},
-    {'n', device_status_report},
-    {'p', reassign_keys},
-    {'s', save_cursor},
-    {'u', restore_cursor},
-};
-static_assert(std::ranges::is_sorted(final_bytes, {}, &FinalByte::byte));
 
 // An unknown final byte is what the DOS driver left on the screen of a sequence it did
 // not know; the parameters before it vanish.
-void dispatch(std::uint8_t byte) {
-  const auto* found = std::ranges::lower_bound(final_bytes, byte, {}, &FinalByte::byte);
-  if (found != std::end(final_bytes) && found->byte == byte) {
-    found->handler();
+void AnsiDriver::dispatch(std::uint8_t byte) {
+  const auto& table = FinalBytes::table;
+  const auto* found = std::ranges::lower_bound(table, byte, {}, &FinalBytes::FinalByte::byte);
+  if (found != std::end(table) && found->byte == byte) {
+    (this->*found->handler)();
   } else {
     print(static_cast<char>(byte));
   }
 }
 
 // One byte through the parser and, at a sequence's end, its handler.
-void interpret(char c) {
+void AnsiDriver::interpret(char c) {
   const auto byte = static_cast<std::uint8_t>(c);
-  const Row& row = row_for(state_tables[static_cast<std::size_t>(driver.state)], byte);
-  driver.state = row.next;
+  const Row& row = row_for(state_tables[static_cast<std::size_t>(state_)], byte);
+  state_ = row.next;
   switch (row.action) {
     case Action::none:
       break;
@@ -265,34 +257,47 @@ void interpret(char c) {
       print(c);
       break;
     case Action::start:
-      driver.sequence.start();
+      sequence_.start();
       break;
     case Action::digit:
-      driver.sequence.digit(byte);
+      sequence_.digit(byte);
       break;
     case Action::separator:
-      driver.sequence.separator();
+      sequence_.separator();
       break;
     case Action::marker:
-      driver.sequence.marker(byte);
+      sequence_.marker(byte);
       break;
     case Action::dispatch:
-      driver.sequence.finish(byte);
+      sequence_.finish(byte);
       dispatch(byte);
       break;
     case Action::open_quote:
-      driver.quoted_bytes = 0;
+      quoted_bytes_ = 0;
       break;
     case Action::quoted_byte:
-      if (++driver.quoted_bytes == max_quoted_bytes) driver.state = State::parameters;
+      if (++quoted_bytes_ == max_quoted_bytes) state_ = State::parameters;
       break;
   }
 }
 
+void AnsiDriver::write(char c) {
+  interpret(c);
+}
+
+void AnsiDriver::end_input() {
+  state_ = State::ground;
+}
+
+namespace {
+
+// The driver "ansi" loaded; none while it is unloaded.
+std::optional<AnsiDriver> loaded_driver;
+
 }  // namespace
 
 void load_ansi_driver() {
-  driver.loaded = true;
+  if (!loaded_driver) loaded_driver.emplace();
 }
 
 void unload_ansi_driver() {
@@ -300,19 +305,19 @@ void unload_ansi_driver() {
 }
 
 bool ansi_driver_loaded() {
-  return driver.loaded;
+  return loaded_driver.has_value();
 }
 
 void ansi_driver_write(char c) {
-  interpret(c);
+  loaded_driver->write(c);
 }
 
 void end_ansi_input() {
-  driver.state = State::ground;
+  if (loaded_driver) loaded_driver->end_input();
 }
 
 void reset_ansi_driver() {
-  driver = Driver{};
+  loaded_driver.reset();
 }
 
 }  // namespace console

@@ -174,30 +174,30 @@ void remove_file(const char* path) {
   if (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) ::unlink(path);
 }
 
-std::string enter_folder(const std::string& path) {
-  if (::chdir(path.c_str()) == 0) return "";
-  return std::strerror(errno);
+Status enter_folder(const std::string& path) {
+  if (::chdir(path.c_str()) == 0) return {};
+  return Failure{std::strerror(errno)};
 }
 
-std::string make_folders(const std::string& path) {
+Status make_folders(const std::string& path) {
   std::error_code error;
   std::filesystem::create_directories(path, error);
   // A run starting beside this one may have made the same folder a moment before.
   std::error_code ignored;
-  if (error && std::filesystem::is_directory(path, ignored)) return "";
-  return error ? error.message() : "";
+  if (!error || std::filesystem::is_directory(path, ignored)) return {};
+  return Failure{error.message()};
 }
 
-std::string copy_file_into_place(const std::string& from, const std::string& to) {
+Status copy_file_into_place(const std::string& from, const std::string& to) {
   errno = 0;
   std::FILE* source = open_regular_file(from.c_str());
-  if (source == nullptr) return errno != 0 ? std::strerror(errno) : "not a regular file";
+  if (source == nullptr) return Failure{errno != 0 ? std::strerror(errno) : "not a regular file"};
   std::string new_name;
   std::FILE* copy = create_beside(to.c_str(), new_name);
   if (copy == nullptr) {
     const int error = errno;
     std::fclose(source);
-    return std::strerror(error);
+    return Failure{std::strerror(error)};
   }
   char block[64 * 1024];
   bool whole = true;
@@ -207,8 +207,8 @@ std::string copy_file_into_place(const std::string& from, const std::string& to)
   whole = std::ferror(source) == 0 && whole;
   std::fclose(source);
   whole = std::fclose(copy) == 0 && whole;
-  if (!put_in_place(new_name, to.c_str(), whole)) return "cannot be written whole";
-  return "";
+  if (!put_in_place(new_name, to.c_str(), whole)) return Failure{"cannot be written whole"};
+  return {};
 }
 
 bool is_regular_file(const std::string& path) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/base/outcome.h"
+
 namespace console {
 
 // The data files (the article file, the record file) are read from this folder; the
@@ -61,14 +63,13 @@ void remove_unfinished_files();
 // Removes path when it is a regular file or a link; anything else is left alone.
 void remove_file(const char* path);
 
-// Each of these returns why it could not do its work, or "" when it did.
 // Makes the folder the current directory.
-std::string enter_folder(const std::string& path);
+[[nodiscard]] Status enter_folder(const std::string& path);
 // Makes the folder and any missing folders above it.
-std::string make_folders(const std::string& path);
+[[nodiscard]] Status make_folders(const std::string& path);
 // Copies a regular file to a new one beside the target and puts that in place when
-// whole; "" or why not.
-std::string copy_file_into_place(const std::string& from, const std::string& to);
+// whole.
+[[nodiscard]] Status copy_file_into_place(const std::string& from, const std::string& to);
 
 bool is_regular_file(const std::string& path);
 

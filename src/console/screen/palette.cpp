@@ -35,7 +35,7 @@ TerminalColour foreground(int vga, ColourDepth depth) {
     case ColourDepth::sixteen:
       return {ansi_of_vga(vga & 0x0F), false};
     case ColourDepth::eight:
-      return {ansi_of_vga(vga & 0x07), (vga & 0x08) != 0};
+      return {ansi_of_vga(vga & 0x07), (vga & bright) != 0};
     case ColourDepth::none:
       break;
   }

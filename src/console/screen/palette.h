@@ -38,9 +38,16 @@ constexpr std::uint32_t rgb_of_vga(int vga) {
   return xterm256_rgb(xterm256_of_vga[vga & 0x0F]);
 }
 
+// The bright half of the 16 colours: bit 3 of a foreground.
+inline constexpr int bright = 0x08;
+
 // ANSI colour order has red and blue the other way round from VGA.
 constexpr int ansi_of_vga(int vga) {
-  return (vga & 0x08) | ((vga & 0x01) << 2) | (vga & 0x02) | ((vga & 0x04) >> 2);
+  return (vga & bright) | ((vga & 0x01) << 2) | (vga & 0x02) | ((vga & 0x04) >> 2);
+}
+// The swap is its own inverse.
+constexpr int vga_of_ansi(int ansi) {
+  return ansi_of_vga(ansi);
 }
 
 struct TerminalColour {
