@@ -42,16 +42,23 @@ struct Recorder : console::HeadlessBackend {
   }
 };
 
-// The screens before and after the last of these keys, on the sample data.
-std::pair<console::Screen, console::Screen> screens_around(
-    std::initializer_list<std::uint16_t> script) {
+// A new folder holding the sample's data files; the caller removes it.
+std::filesystem::path sample_copy(const std::string& stem) {
   namespace fs = std::filesystem;
-  const fs::path work = fs::temp_directory_path() / ("kestriad-bench-" + std::to_string(getpid()));
+  const fs::path work = fs::temp_directory_path() / (stem + std::to_string(getpid()));
   fs::create_directories(work);
   for (const char* name : {"KESTRIAD.DAT", "bbs.dat"}) {
     fs::copy_file(fs::path(KESTRIAD_SAMPLE_DIR) / name, work / name,
                   fs::copy_options::overwrite_existing);
   }
+  return work;
+}
+
+// The screens before and after the last of these keys, on the sample data.
+std::pair<console::Screen, console::Screen> screens_around(
+    std::initializer_list<std::uint16_t> script) {
+  namespace fs = std::filesystem;
+  const fs::path work = sample_copy("kestriad-bench-");
   const fs::path previous = fs::current_path();
   fs::current_path(work);
   program::reset_program_state();
@@ -107,12 +114,7 @@ void PageChange(benchmark::State& state) {
 // has reached the caller, and the bytes the caller took meanwhile.
 std::pair<double, std::size_t> slow_line_answer(int intro_ms) {
   namespace fs = std::filesystem;
-  const fs::path work = fs::temp_directory_path() / ("kestriad-slow-" + std::to_string(getpid()));
-  fs::create_directories(work);
-  for (const char* name : {"KESTRIAD.DAT", "bbs.dat"}) {
-    fs::copy_file(fs::path(KESTRIAD_SAMPLE_DIR) / name, work / name,
-                  fs::copy_options::overwrite_existing);
-  }
+  const fs::path work = sample_copy("kestriad-slow-");
   int line[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line) != 0) std::abort();
   const pid_t door = fork();
