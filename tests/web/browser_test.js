@@ -221,6 +221,27 @@ async function main() {
     await waitFor('the closed tab\'s door to end', () => !alive(door.pid));
     check('closing a tab ends its door', !alive(door.pid));
     await waitFor('the node to be free', () => doors().length === 1);
+
+    // A message within the server's limit (4 kB) is taken, one beyond it ends that
+    // session, door and all (the browser may see the close as 1009 or, when the server's
+    // socket goes with unread bytes, as 1006).
+    const limits = await one.evaluate(() => new Promise((resolve) => {
+      const socket = new WebSocket('ws://' + location.host + '/session');
+      let openAfterSmall = null;
+      socket.onmessage = () => {
+        if (openAfterSmall !== null) return;
+        socket.send('\x1b'.repeat(3000));
+        setTimeout(() => {
+          openAfterSmall = socket.readyState === WebSocket.OPEN;
+          socket.send('\x1b'.repeat(5000));
+        }, 1000);
+      };
+      socket.onclose = (event) => resolve({ openAfterSmall: openAfterSmall, code: event.code });
+      setTimeout(() => resolve({ openAfterSmall: openAfterSmall, code: 'still open' }), 30000);
+    }));
+    check('a message within the limit keeps its session', limits.openAfterSmall === true, JSON.stringify(limits));
+    check('a message over the limit ends its session', [1009, 1006].includes(limits.code), JSON.stringify(limits));
+    await waitFor('that session\'s door to end', () => doors().length === 1);
     const four = await openTab(browser);
     await waitFor('the intro in a new tab', () => shows(four, 'Please distribute this program!'));
     check('the freed node serves the next tab', (await statusOf(four)).includes('node 2'), await statusOf(four));

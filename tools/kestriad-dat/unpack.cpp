@@ -98,6 +98,15 @@ console::Expected<std::vector<std::string>> unpack_data_file(const std::string& 
                                                              const std::string& folder,
                                                              bool force) {
   const std::string shown = tools::escaped(folder);
+  // The new folder is made beside the target and swapped for it by name: ".", ".." or
+  // "/" name no place beside.
+  fs::path normal = fs::path(folder).lexically_normal();
+  if (!normal.has_filename()) normal = normal.parent_path();  // "out/" is the folder out
+  const std::string name = normal.filename().string();
+  if (name.empty() || name == "." || name == "..") {
+    return console::Failure{shown + ": name the folder by its own name (not . or ..)" +
+                            std::string(nothing_written)};
+  }
   struct stat status {};
   const bool exists = ::lstat(folder.c_str(), &status) == 0;
   if (exists && !S_ISDIR(status.st_mode)) {

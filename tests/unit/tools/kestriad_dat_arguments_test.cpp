@@ -137,6 +137,13 @@ TEST(KestriadDatArguments, ErrorsAndBadArguments) {
        "kestriad-dat: no section \"--A\" in KESTRIAD.DAT"},
       {{"pack", "A.txt", "-o", "X", "--output=Y"}, 2, "kestriad-dat: -o given twice"},
       {{"unpack", "KESTRIAD.DAT", "--output"}, 2, "kestriad-dat: --output needs a value"},
+      {{"unpack", "KESTRIAD.DAT", "-o", ".", "--force"},
+       2,
+       "kestriad-dat: .: name the folder by its own name (not . or ..); nothing written"},
+      {{"unpack", "KESTRIAD.DAT", "-o", "outside/..", "--force"},
+       2,
+       "kestriad-dat: outside/..: name the folder by its own name (not . or ..); nothing "
+       "written"},
       {{"unpack", "KESTRIAD.DAT", "-o", "X", "--force=yes"},
        2,
        "kestriad-dat: --force takes no value"},
