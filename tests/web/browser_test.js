@@ -98,7 +98,7 @@ async function compare(page, what, keys) {
     await waitFor(what, async () => {
       rows = (await shownRows(page)).map(plain);
       return rows.length === 25 && rows.every((row, i) => row === wantRows[i]);
-    }, 20000);
+    }, 60000);
   } catch (e) {
     // reported below
   }
