@@ -231,7 +231,11 @@ console::Expected<PackResult> pack_sources(const PackList& list, const std::stri
       const console::Status copied = for_each_block(part.path, block, [&](std::string_view bytes) {
         if (section) {
           lone_crs += append_as_crlf(bytes, out.pending(), after_cr);
-          open_line = !out.pending().ends_with('\n');
+          // A line is open after the last line feed unless only CR bytes follow it.
+          const std::size_t last = bytes.rfind('\n');
+          if (last != std::string_view::npos) open_line = false;
+          const std::size_t after = last == std::string_view::npos ? 0 : last + 1;
+          open_line = open_line || bytes.find_first_not_of('\r', after) != std::string_view::npos;
         } else {
           out.pending().append(bytes);
         }

@@ -46,6 +46,19 @@ TEST_F(KestriadDat, PackWritesTheFileTheProgramAccepts) {
   EXPECT_NO_THROW(articles::verify_data_file());
 }
 
+// pack reads a source in blocks and writes in larger pieces: CR bytes alone in its last
+// block (after a piece went out) end no line, and a line cut by a block's edge is one.
+TEST_F(KestriadDat, ASourceIsReadAsOneStreamAcrossItsBlocks) {
+  const std::string long_line(1024 * 1024 - 1, 'x');
+  write_file("A.txt", long_line + "\n\r");
+  write_file("B.txt", std::string(256 * 1024 + 5, 'y') + "\r\nend\r");
+  ASSERT_EQ(run_tool({"pack", "A.txt", "B.txt", "-o", "KESTRIAD.DAT"}).status, 0);
+  EXPECT_EQ(read_file("KESTRIAD.DAT").substr(read_file("KESTRIAD.DAT").find('\n') + 1),
+            "@!A\r\n" + long_line + "\r\n@END\r\n@!B\r\n" + std::string(256 * 1024 + 5, 'y') +
+                "\r\nend\r\n@END\r\n");
+  EXPECT_EQ(run_tool({"verify", "KESTRIAD.DAT"}).status, 0);
+}
+
 TEST_F(KestriadDat, VerifyNamesTheNumberLineOneShouldHold) {
   write_file("KESTRIAD.DAT", "536\r\n@!A\r\nC\r\n@END\r\n");
   const ToolRun verified = run_tool({"verify", "KESTRIAD.DAT"});
