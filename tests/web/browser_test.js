@@ -212,7 +212,13 @@ async function main() {
       return text.includes('busy') && text;
     });
     check('a tab beyond the nodes is told they are busy', busy.includes(`All ${nodes} nodes are busy, try again in a while`), busy);
-    check('no door starts for it', doors().length === 2, JSON.stringify(doors()));
+    // A page that was loaded while a node was free and asks for its session too late.
+    const late = await one.evaluate(() => new Promise((resolve) => {
+      const socket = new WebSocket('ws://' + location.host + '/session');
+      socket.onclose = (event) => resolve({ code: event.code, reason: event.reason });
+    }));
+    check('a session asked for when every node is busy is told so (1013)', late.code === 1013 && late.reason.includes(`All ${nodes} nodes are busy`), JSON.stringify(late));
+    check('no door starts for either', doors().length === 2, JSON.stringify(doors()));
     await three.close();
 
     // Closing a tab ends its door and frees its node.
