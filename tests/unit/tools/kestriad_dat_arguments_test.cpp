@@ -2,9 +2,11 @@
 // synopsis as one text, the bad arguments, and names that a file system or a terminal
 // would take otherwise than they stand.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -225,6 +227,29 @@ TEST(KestriadDatArguments, NamesAndFailedWrites) {
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
     EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
   }
+}
+
+// A disk that fills up in the middle of the write: the reason is the system's, the old
+// file stays, and the new one beside it is gone. A small file system of its own needs
+// root; elsewhere the file size limit above stands in for it.
+TEST(KestriadDatArguments, AFullDiskIsNamedAndLeavesTheOldFile) {
+  testing_support::ScratchDirectory dir;
+  std::filesystem::create_directory("tiny");
+  if (geteuid() != 0 || std::system("mount -t tmpfs -o size=16k tmpfs tiny 2>/dev/null") != 0) {
+    std::printf("skipped: a 16 KiB file system needs root and mount(8)\n");
+    return;
+  }
+  struct Unmount {
+    ~Unmount() { std::system("umount tiny"); }
+  } unmount;
+  write_file("tiny/OLD.DAT", "last month\n");
+  write_file("BIG.txt", std::string(64 * 1024, 'x') + "\n");
+  const ToolRun run = run_tool({"pack", "BIG.txt", "-o", "tiny/OLD.DAT"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "kestriad-dat: cannot write tiny/OLD.DAT: No space left on device; nothing written\n");
+  EXPECT_EQ(read_file("tiny/OLD.DAT"), "last month\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("tiny"), {}), 1);
 }
 
 }  // namespace
