@@ -221,7 +221,7 @@ TEST_F(KestriadBbs, OutputsAreReplacedWholeOrNotAtAll) {
   const ToolRun short_write =
       run_tool({"from-csv", "big.csv", "-o", "OLD.DAT"}, "trap '' XFSZ; ulimit -f 2;");
   EXPECT_EQ(short_write.status, 2);
-  EXPECT_TRUE(holds(short_write.err, "kestriad-bbs: cannot write OLD.DAT: ")) << short_write.err;
+  EXPECT_EQ(short_write.err, "kestriad-bbs: cannot write OLD.DAT: File too large\n");
   EXPECT_EQ(read_file("OLD.DAT"), "last month");
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
     EXPECT_FALSE(entry.path().filename().string().starts_with(".OLD.DAT")) << entry.path();

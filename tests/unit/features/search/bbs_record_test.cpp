@@ -1,12 +1,16 @@
-// Reading records of bbs.dat by number, and the software-name table.
+// Reading records of bbs.dat by number and all in order, and the software-name table.
 #include "features/search/bbs_record.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "console/base/format.h"
 #include "support/headless.h"
+#include "support/open_count.h"
 #include "support/records.h"
 
 namespace {
@@ -113,6 +117,54 @@ TEST(SoftwareNames, TableOrderAndUnknownCodes) {
   }
   for (int code : {23, 100, 127, -1, -128}) {
     EXPECT_EQ(search::software_name(static_cast<std::int8_t>(code)), "Unknown") << code;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The scan's reading: every whole record in order through one open, whatever the size
+// (blocks of records are read at a time), and the buffer left as read_bbs_record leaves
+// it at the end.
+TEST_F(RecordFile, ReadsEveryRecordInOneOpen) {
+  struct Case {
+    const char* what;
+    int records;
+    std::size_t tail;  // bytes of a part-record after them
+    bool present;
+  };
+  const Case cases[] = {{"missing", 0, 0, false},
+                        {"empty", 0, 0, true},
+                        {"one", 1, 0, true},
+                        {"a part-record only", 0, 100, true},
+                        {"many blocks", 1500, 0, true},
+                        {"many and a part", 1500, 100, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(search::record_file);
+    search::reset_record_buffer();
+    record_buffer.name[0] = 'Z';
+    std::string bytes = search_fixtures::file_bytes(search_fixtures::numbered(c.records, "R"));
+    bytes += std::string(c.tail, 'x');
+    if (c.present) write_file(search::record_file, bytes);
+    std::vector<std::string> seen;
+    std::unique_ptr<testing_support::OpenCount> watch;
+    if (c.present) watch = std::make_unique<testing_support::OpenCount>(search::record_file);
+    search::read_records([&](int n) {
+      EXPECT_EQ(n, static_cast<int>(seen.size()));
+      seen.emplace_back(console::field_text(record_buffer.name));
+    });
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(c.records));
+    if (c.records > 0) {
+      EXPECT_EQ(seen.back(), search_fixtures::numbered(c.records, "R").back().name);
+    }
+    if (watch) {
+      EXPECT_EQ(watch->opens(), 1);
+    }
+    // After the last whole record: a part-record over the buffer's start, else as it was.
+    const char expected = c.tail > 0 ? 'x' : c.records > 0 ? 'R' : 'Z';
+    EXPECT_EQ(record_buffer.name[0], expected);
   }
 }
 
