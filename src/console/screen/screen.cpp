@@ -36,7 +36,7 @@ bool rect_is_valid(int left, int top, int right, int bottom) {
 
 }  // namespace
 
-Screen& screen() {
+const Screen& screen() {
   return the_screen;
 }
 
@@ -112,6 +112,11 @@ void put_glyphs(std::string_view text) {
 
 void put_char_in_place(char c, std::uint8_t attribute) {
   the_screen.at(the_screen.column, the_screen.row) = Cell{static_cast<std::uint8_t>(c), attribute};
+}
+
+void set_glyph(int column, int row, std::uint8_t glyph) {
+  if (column < 1 || row < 1 || column > screen_columns || row > screen_rows) return;
+  the_screen.at(column, row).glyph = glyph;
 }
 
 void erase_to_end_of_line(std::uint8_t attribute) {

@@ -68,8 +68,8 @@ struct Screen {
   }
 };
 
-// The one screen of the program.
-Screen& screen();
+// The one screen of the program, to read: only the writer operations below change it.
+const Screen& screen();
 // Back to the state at start: blank cells in 7 on 0, cursor top-left, whole window.
 void reset_screen();
 
@@ -93,6 +93,9 @@ void put_char(char c, std::uint8_t attribute);
 // Writes c at the cursor and leaves the cursor where it is (the ANSI driver's last
 // column with wrap off).
 void put_char_in_place(char c, std::uint8_t attribute);
+// The glyph of one cell (screen coordinates), its colours and the cursor left as they
+// are: how a test marks a cell to see whether a screen draws over it.
+void set_glyph(int column, int row, std::uint8_t glyph);
 void erase_to_end_of_line(std::uint8_t attribute);  // from the cursor to the window's edge
 void clear_screen(std::uint8_t attribute);
 

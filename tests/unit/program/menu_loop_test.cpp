@@ -133,8 +133,8 @@ TEST_F(MenuLoop, EachPullDownShowsItsItemsWrapsAndLeavesToItsNeighbours) {
       // Another key only redraws: the frame wipes what stood inside it, the rest stays.
       run.after_key = [](std::size_t n) {
         if (n != 3) return;
-        console::screen().at(40, 6).glyph = '!';
-        console::screen().at(1, 24).glyph = '!';
+        console::set_glyph(40, 6, '!');
+        console::set_glyph(1, 24, '!');
       };
       for (std::uint16_t key :
            {keys::up, keys::down, keys::down, keys::for_character('x'), leave}) {
@@ -168,7 +168,7 @@ TEST_F(MenuLoop, EachPullDownShowsItsItemsWrapsAndLeavesToItsNeighbours) {
 
 TEST_F(MenuLoop, TheExitMenuDrawsNoFrameAndIgnoresOtherKeysWithoutRedrawing) {
   log.after_key = [](std::size_t n) {
-    if (n == 0) console::screen().at(40, 12).glyph = '!';
+    if (n == 0) console::set_glyph(40, 12, '!');
   };
   press_all({keys::down, keys::escape, keys::right});
   services::current_menu = 4;

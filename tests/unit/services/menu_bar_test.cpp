@@ -13,7 +13,12 @@ using testing_support::fg_at;
 
 // Every cell a green 'x', so that what a drawing leaves alone can be seen.
 void mark_screen() {
-  console::screen().cells.fill(console::Cell{'x', console::make_attribute(2, 0)});
+  const int column = console::cursor_column(), row = console::cursor_row();
+  console::clear_screen(console::make_attribute(2, 0));
+  for (int r = 1; r <= console::screen_rows; ++r) {
+    for (int c = 1; c <= console::screen_columns; ++c) console::set_glyph(c, r, 'x');
+  }
+  console::move_cursor(column, row);
 }
 
 class MenuBar : public testing_support::HeadlessTest {

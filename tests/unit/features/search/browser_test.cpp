@@ -157,7 +157,7 @@ TEST_F(Browser, AMoveRedrawsTheHighlightAndItsNeighboursOnly) {
   keys.on_idle = [&] {
     if (presses++ > 0) return;
     // Mark every page row; after one more move only three rows may have been redrawn.
-    for (int row = 5; row <= 10; ++row) console::screen().at(31, row).glyph = '#';
+    for (int row = 5; row <= 10; ++row) console::set_glyph(31, row, '#');
     keys.press(keys::up);
     keys.press(keys::escape);
   };
