@@ -104,5 +104,18 @@ for i in "${!addresses[@]}"; do
   wait "$other"
   check "--web $address ends with status 0 on SIGINT" 0 "$?"
 done
+# The door's idle limit holds for a tab: --idle is handed to each door.
+(cd "$work/data" && exec env XDG_STATE_HOME="$work/state" "$build/kestriad" --web 127.0.0.1:0 \
+  --idle 0.05 >"$work/idle.log" 2>&1) &
+idle_server=$!
+for _ in $(seq 100); do grep -q 'http://' "$work/idle.log" 2>/dev/null && break; sleep 0.1; done
+idle_status=0
+NODE_PATH=$modules node "$source/tests/web/idle_test.js" "$(grep -o 'http://[^ ]*' "$work/idle.log" | head -n 1)" ||
+  idle_status=$?
+check "an idle tab's door ends at the idle limit" 0 "$idle_status"
+kill -TERM "$idle_server"
+wait "$idle_server"
+check "the idle test's server ends with status 0" 0 "$?"
+
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; cat "$work/server.log"; exit 1; }
 echo "all web checks passed"

@@ -47,7 +47,11 @@ class FolderFile {
   }
 
   std::string& pending() { return out_.pending(); }
-  console::Status send_if_full() { return checked(out_.send_if_full()); }
+  // Called for every line: only a full buffer costs more than a comparison.
+  console::Status send_if_full() {
+    if (out_.pending().size() < OutputBuffer::write_size) return {};
+    return checked(out_.send());
+  }
   console::Status close() {
     console::Status sent = checked(out_.send());
     if (::close(std::exchange(fd_, -1)) != 0 && sent) sent = checked(tools::system_failure());
