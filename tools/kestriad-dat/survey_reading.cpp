@@ -124,18 +124,14 @@ std::size_t Surveyor::count_lines(std::string_view block, std::size_t from, std:
     count(count_line_feeds(block.substr(from, end - from)));
     return end;
   }
-  std::size_t line_start = from, short_lines = 0;
-  for_each_line_feed(block.substr(0, end), from, [&](std::size_t line_feed) {
-    if (line_feed - line_start > paged_line_limit) {
-      count(short_lines);
-      short_lines = 0;
-      take_line(block.substr(line_start, line_feed + 1 - line_start), false);
-    } else {
-      ++short_lines;
-    }
-    line_start = line_feed + 1;
-  });
-  count(short_lines);
+  const std::string_view lines = block.substr(0, end);
+  for (std::size_t line_start = from;;) {
+    const ShortLines run = short_lines_from(lines, line_start, paged_line_limit);
+    count(run.count);
+    if (run.long_end == std::string_view::npos) break;
+    take_line(lines.substr(run.long_start, run.long_end + 1 - run.long_start), false);
+    line_start = run.long_end + 1;
+  }
   return end;
 }
 
