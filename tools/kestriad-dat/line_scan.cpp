@@ -26,72 +26,78 @@ KESTRIAD_WIDE_VECTORS std::size_t count_line_feeds(std::string_view text) {
 
 namespace {
 
+// Built twice where the loader can choose: the processors with AVX2 count bits in one
+// instruction.
+#if defined(__x86_64__) && defined(__linux__) && !defined(KESTRIAD_SANITIZED)
+#define KESTRIAD_WIDE_BITS [[gnu::target_clones("arch=x86-64-v3", "default")]]
+#else
+#define KESTRIAD_WIDE_BITS
+#endif
+
 #if defined(__SSE2__)
-// The line feeds among 64 bytes as a bit each, lowest first; counts gathers how many
-// stand in each of 16 byte lanes (at most 4 a call), for a count without a popcount,
-// which plain x86-64 lacks.
-std::uint64_t line_feed_mask(const char* bytes, __m128i& counts) {
-  const __m128i line_feed = _mm_set1_epi8('\n');
+// The bytes among 64 that equal byte, as a bit each, lowest first.
+std::uint64_t byte_mask(const __m128i (&bytes)[4], char byte) {
+  const __m128i wanted = _mm_set1_epi8(byte);
   std::uint64_t mask = 0;
   for (int k = 0; k < 4; ++k) {
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
-    const __m128i found = _mm_cmpeq_epi8(b, line_feed);
-    counts = _mm_sub_epi8(counts, found);
-    mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(found))) << (16 * k);
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes[k], wanted)));
+    mask |= static_cast<std::uint64_t>(found) << (16 * k);
   }
   return mask;
 }
 
-std::size_t lane_total(__m128i counts) {
-  const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-  return static_cast<std::size_t>(_mm_cvtsi128_si64(sums) +
-                                  _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+std::size_t bit_at(std::uint64_t mask) {
+  return static_cast<std::size_t>(__builtin_ctzll(mask));
 }
+
 #endif
 
 }  // namespace
 
-ShortLines short_lines_from(std::string_view text, std::size_t line_start, std::size_t limit) {
+KESTRIAD_WIDE_BITS ShortLines short_lines_from(std::string_view text, std::size_t line_start,
+                                               std::size_t limit, char stop) {
   ShortLines lines;
   std::size_t i = line_start;
-  // Two line feeds among the same 64 bytes stand at most 62 apart: with a limit of 63 or
-  // more only the first of a step can end a long line. A byte lane holds up to 255, so
-  // the lanes are emptied every 63 steps.
+  const auto long_line = [&](std::size_t line_feed) {
+    lines.start = line_start;
+    lines.long_end = line_feed;
+    return lines;
+  };
+  const auto stopped = [&](std::size_t at) {
+    lines.start = line_start;
+    lines.stop_at = at;
+    return lines;
+  };
 #if defined(__SSE2__)
+  // Two line feeds among the same 64 bytes stand at most 62 apart: with a limit of 63 or
+  // more only the first of a step can end a long line.
   if (limit >= 63) {
-    __m128i counts = _mm_setzero_si128();
-    int steps = 0;
     for (; i + 64 <= text.size(); i += 64) {
-      const __m128i before = counts;
-      const std::uint64_t mask = line_feed_mask(text.data() + i, counts);
-      if (mask == 0) continue;
-      const std::size_t first = i + static_cast<std::size_t>(__builtin_ctzll(mask));
-      if (first - line_start > limit) {
-        lines.count += lane_total(before);
-        lines.long_start = line_start;
-        lines.long_end = first;
-        return lines;
+      __m128i bytes[4];
+      for (int k = 0; k < 4; ++k) {
+        bytes[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + 16 * k));
       }
-      line_start = i + 64 - static_cast<std::size_t>(__builtin_clzll(mask));
-      if (++steps == 63) {
-        lines.count += lane_total(counts);
-        counts = _mm_setzero_si128();
-        steps = 0;
+      std::uint64_t line_feeds = byte_mask(bytes, '\n');
+      const std::uint64_t stops = byte_mask(bytes, stop);
+      if (stops != 0) line_feeds &= (std::uint64_t{1} << bit_at(stops)) - 1;  // those before it
+      if (line_feeds != 0) {
+        const std::size_t first = i + bit_at(line_feeds);
+        if (first - line_start > limit) return long_line(first);
+        lines.count += static_cast<std::size_t>(__builtin_popcountll(line_feeds));
+        line_start = i + 64 - static_cast<std::size_t>(__builtin_clzll(line_feeds));
       }
+      if (stops != 0) return stopped(i + bit_at(stops));
     }
-    lines.count += lane_total(counts);
   }
 #endif
   for (; i < text.size(); ++i) {
+    if (text[i] == stop) return stopped(i);
     if (text[i] != '\n') continue;
-    if (i - line_start > limit) {
-      lines.long_start = line_start;
-      lines.long_end = i;
-      return lines;
-    }
+    if (i - line_start > limit) return long_line(i);
     ++lines.count;
     line_start = i + 1;
   }
+  lines.start = line_start;
   return lines;
 }
 
