@@ -29,17 +29,20 @@ std::string sample_work_folder() {
   return state.empty() ? "" : (state / "sample").string();
 }
 
-std::string enter_sample_folder() {
+console::Status enter_sample_folder() {
   const std::string data = find_sample_data();
-  if (data.empty()) return "the sample data is not installed beside this program";
+  if (data.empty()) return console::Failure{"the sample data is not installed beside this program"};
   const std::string work = sample_work_folder();
-  if (work.empty()) return "neither XDG_STATE_HOME nor HOME names a folder for the sample run";
+  if (work.empty()) {
+    return console::Failure{"neither XDG_STATE_HOME nor HOME names a folder for the sample run"};
+  }
   console::Status done = console::make_folders(work);
   for (const char* name : sample_files) {
     if (done) done = console::copy_file_into_place(data + "/" + name, work + "/" + name);
   }
   if (done) done = console::enter_folder(work);
-  return done ? "" : work + ": " + done.why();
+  if (!done) return console::Failure{work + ": " + done.why()};
+  return {};
 }
 
 }  // namespace program

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "console/base/outcome.h"
+
 namespace program {
 
 // $XDG_STATE_HOME/kestriad/sample, or ~/.local/state/kestriad/sample; "" when neither
@@ -10,7 +12,7 @@ namespace program {
 std::string sample_work_folder();
 
 // Fills the sample work folder with fresh copies of the sample data and makes it the
-// current directory. Returns why it could not, or "" when it did.
-std::string enter_sample_folder();
+// current directory.
+console::Status enter_sample_folder();
 
 }  // namespace program

@@ -78,8 +78,8 @@ void follow_shell_options(const ShellOptions& options, std::optional<door::DoorB
     if (!entered) refuse("cannot work in '" + folder + "': " + entered.why());
   }
   if (options.sample) {
-    const std::string why = enter_sample_folder();
-    if (!why.empty()) refuse("cannot start the sample run: " + why);
+    const console::Status entered = enter_sample_folder();
+    if (!entered) refuse("cannot start the sample run: " + entered.why());
   }
   // A door reads the data of the folder chosen above, and so starts after it; so do the
   // web server's doors. A drop file it cannot use is the BBS's to mend, not the command

@@ -2,6 +2,7 @@
 // the processor's vector unit run many bytes a step.
 #include "line_scan.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "console/base/wide_vectors.h"
@@ -21,6 +22,83 @@ KESTRIAD_WIDE_VECTORS std::size_t count_line_feeds(std::string_view text) {
   }
   for (; i < text.size(); ++i) count += text[i] == '\n';
   return count;
+}
+
+namespace {
+
+// Built twice where the loader can choose: the processors with AVX2 count bits in one
+// instruction.
+#if defined(__x86_64__) && defined(__linux__) && !defined(KESTRIAD_SANITIZED)
+#define KESTRIAD_WIDE_BITS [[gnu::target_clones("arch=x86-64-v3", "default")]]
+#else
+#define KESTRIAD_WIDE_BITS
+#endif
+
+#if defined(__SSE2__)
+// The bytes among 64 that equal byte, as a bit each, lowest first.
+std::uint64_t byte_mask(const __m128i (&bytes)[4], char byte) {
+  const __m128i wanted = _mm_set1_epi8(byte);
+  std::uint64_t mask = 0;
+  for (int k = 0; k < 4; ++k) {
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes[k], wanted)));
+    mask |= static_cast<std::uint64_t>(found) << (16 * k);
+  }
+  return mask;
+}
+
+std::size_t bit_at(std::uint64_t mask) {
+  return static_cast<std::size_t>(__builtin_ctzll(mask));
+}
+
+#endif
+
+}  // namespace
+
+KESTRIAD_WIDE_BITS ShortLines short_lines_from(std::string_view text, std::size_t line_start,
+                                               std::size_t limit, char stop) {
+  ShortLines lines;
+  std::size_t i = line_start;
+  const auto long_line = [&](std::size_t line_feed) {
+    lines.start = line_start;
+    lines.long_end = line_feed;
+    return lines;
+  };
+  const auto stopped = [&](std::size_t at) {
+    lines.start = line_start;
+    lines.stop_at = at;
+    return lines;
+  };
+#if defined(__SSE2__)
+  // Two line feeds among the same 64 bytes stand at most 62 apart: with a limit of 63 or
+  // more only the first of a step can end a long line.
+  if (limit >= 63) {
+    for (; i + 64 <= text.size(); i += 64) {
+      __m128i bytes[4];
+      for (int k = 0; k < 4; ++k) {
+        bytes[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + 16 * k));
+      }
+      std::uint64_t line_feeds = byte_mask(bytes, '\n');
+      const std::uint64_t stops = byte_mask(bytes, stop);
+      if (stops != 0) line_feeds &= (std::uint64_t{1} << bit_at(stops)) - 1;  // those before it
+      if (line_feeds != 0) {
+        const std::size_t first = i + bit_at(line_feeds);
+        if (first - line_start > limit) return long_line(first);
+        lines.count += static_cast<std::size_t>(__builtin_popcountll(line_feeds));
+        line_start = i + 64 - static_cast<std::size_t>(__builtin_clzll(line_feeds));
+      }
+      if (stops != 0) return stopped(i + bit_at(stops));
+    }
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    if (text[i] == stop) return stopped(i);
+    if (text[i] != '\n') continue;
+    if (i - line_start > limit) return long_line(i);
+    ++lines.count;
+    line_start = i + 1;
+  }
+  lines.start = line_start;
+  return lines;
 }
 
 namespace {

@@ -14,6 +14,21 @@ namespace kestriad_dat {
 
 std::size_t count_line_feeds(std::string_view text);
 
+// The lines of text from line_start (which begins a line) up to the first that is
+// longer than limit bytes before its line feed or holds the byte stop, whichever comes
+// first: how many lines end before it, where it begins, and where its line feed stands
+// (a long line) or its first stop byte (npos for the other). When neither is found,
+// start is where the part-line at the end begins. The bytes are looked at 64 a step,
+// and short lines cost only a count.
+struct ShortLines {
+  std::size_t count = 0;
+  std::size_t start = 0;
+  std::size_t long_end = std::string_view::npos;
+  std::size_t stop_at = std::string_view::npos;
+};
+ShortLines short_lines_from(std::string_view text, std::size_t line_start, std::size_t limit,
+                            char stop);
+
 // Calls line_end(offset) for each line feed of text from offset from on, in order:
 // sixteen bytes at a time where the processor allows, since most lines are short.
 template <class LineEnd>

@@ -53,24 +53,33 @@ void Surveyor::read(console::TextReader& data) {
         from = to;
         continue;
       }
+      // Line 1 is the checksum line, taken whole.
+      if (piece_ == 0) {
+        const std::string_view line = block.substr(from, to - from);
+        take_line(line, line.find('@') != std::string_view::npos);
+        from = to;
+        continue;
+      }
       // Up to the next line holding "@" the lines are counted; only a paged body looks
       // at one, and only at one longer than a row.
-      const std::size_t at = block.find('@', from);
-      std::size_t stop = block.size();
-      if (at != std::string_view::npos) {
-        const void* before = memrchr(block.data() + from, '\n', at - from);
-        stop = before
-                   ? static_cast<std::size_t>(static_cast<const char*>(before) - block.data()) + 1
-                   : from;
+      const ShortLines run = short_lines_from(
+          block, from, reading_.empty() ? std::string_view::npos : paged_line_limit, '@');
+      count(run.count);
+      from = run.start;
+      std::size_t end = run.long_end;
+      if (run.stop_at != std::string_view::npos) {
+        const void* line_feed =
+            std::memchr(block.data() + run.stop_at, '\n', block.size() - run.stop_at);
+        end = line_feed
+                  ? static_cast<std::size_t>(static_cast<const char*>(line_feed) - block.data())
+                  : std::string_view::npos;
       }
-      from = count_lines(block, from, stop);
-      if (from == stop && at != std::string_view::npos) {
-        const void* end = std::memchr(block.data() + at, '\n', block.size() - at);
-        if (end == nullptr) continue;  // carried over to the next block
-        const auto to = static_cast<std::size_t>(static_cast<const char*>(end) - block.data()) + 1;
-        take_line(block.substr(from, to - from), true);
-        from = to;
+      if (end == std::string_view::npos) {
+        carried.append(block.substr(from));  // carried over to the next block
+        break;
       }
+      take_line(block.substr(from, end + 1 - from), run.stop_at != std::string_view::npos);
+      from = end + 1;
     }
   }
   if (!carried.empty()) take_line(carried, carried.find('@') != std::string::npos);
@@ -106,37 +115,6 @@ void Surveyor::take_line(std::string_view raw, bool marked) {
   constexpr std::size_t limit = articles::data_piece_limit;
   piece_ += length <= limit ? 1 : (length + limit - 1) / limit;
   count_line_end(ends);
-}
-
-// Takes the whole lines of block[from, stop), which begins a line and holds no "@", by
-// their count, all but those a paged body must look at; gives where the first line
-// not taken begins (a part-line at the end is left).
-std::size_t Surveyor::count_lines(std::string_view block, std::size_t from, std::size_t stop) {
-  const void* last = memrchr(block.data() + from, '\n', stop - from);
-  if (last == nullptr) return from;
-  const auto end = static_cast<std::size_t>(static_cast<const char*>(last) - block.data()) + 1;
-  if (piece_ == 0) {
-    const auto first = static_cast<const char*>(std::memchr(block.data() + from, '\n', end - from));
-    take_line(block.substr(from, static_cast<std::size_t>(first - block.data()) + 1 - from), false);
-    from = static_cast<std::size_t>(first - block.data()) + 1;
-  }
-  if (reading_.empty()) {
-    count(count_line_feeds(block.substr(from, end - from)));
-    return end;
-  }
-  std::size_t line_start = from, short_lines = 0;
-  for_each_line_feed(block.substr(0, end), from, [&](std::size_t line_feed) {
-    if (line_feed - line_start > paged_line_limit) {
-      count(short_lines);
-      short_lines = 0;
-      take_line(block.substr(line_start, line_feed + 1 - line_start), false);
-    } else {
-      ++short_lines;
-    }
-    line_start = line_feed + 1;
-  });
-  count(short_lines);
-  return end;
 }
 
 // Lines taken by their count alone. A line over the piece limit is more than one

@@ -133,11 +133,6 @@ class Surveyor {
 
   void take_line(std::string_view raw, bool marked);
 
-  // Takes the whole lines of block[from, stop), which begins a line and holds no "@", by
-  // their count, all but those a paged body must look at; gives where the first line
-  // not taken begins (a part-line at the end is left).
-  std::size_t count_lines(std::string_view block, std::size_t from, std::size_t stop);
-
   // Lines taken by their count alone. A line over the piece limit is more than one
   // piece; here that is not told apart, as nothing that follows depends on the number
   // of pieces, only on its growing.

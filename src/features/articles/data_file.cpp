@@ -11,6 +11,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KESTRIAD_AVX2_SUM 1
+#endif
 
 #include "console/console.h"
 #include "console/files/file_system.h"
@@ -95,11 +99,50 @@ std::size_t sum_to_ctrl_z(std::string_view raw, std::uint32_t& total) {
   return raw.size();
 }
 
+#if defined(KESTRIAD_AVX2_SUM)
+// The same, 128 bytes a step, on a processor with AVX2; what is left (and a step that
+// holds the Ctrl-Z) goes to the narrower pass.
+template <bool ends_at_ctrl_z>
+[[gnu::target("avx2")]] std::size_t wide_sum_to_ctrl_z(std::string_view raw, std::uint32_t& total) {
+  const __m256i cr = _mm256_set1_epi8('\r'), stop = _mm256_set1_epi8(ctrl_z);
+  const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80)), zero = _mm256_setzero_si256();
+  __m256i flipped_sum = zero;
+  std::size_t i = 0;
+  for (; i + 128 <= raw.size(); i += 128) {
+    __m256i bytes[4], stops = zero;
+    for (int k = 0; k < 4; ++k) {
+      bytes[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(raw.data() + i + 32 * k));
+      if (ends_at_ctrl_z) stops = _mm256_or_si256(stops, _mm256_cmpeq_epi8(bytes[k], stop));
+    }
+    if (ends_at_ctrl_z && !_mm256_testz_si256(stops, stops)) break;
+    for (const __m256i& b : bytes) {
+      const __m256i counted =
+          _mm256_xor_si256(_mm256_andnot_si256(_mm256_cmpeq_epi8(b, cr), b), flip);
+      flipped_sum = _mm256_add_epi64(flipped_sum, _mm256_sad_epu8(counted, zero));
+    }
+  }
+  alignas(32) std::uint64_t lanes[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), flipped_sum);
+  total += static_cast<std::uint32_t>(lanes[0] + lanes[1] + lanes[2] + lanes[3] - 128u * i);
+  return i + sum_to_ctrl_z<ends_at_ctrl_z>(raw.substr(i), total);
+}
+#endif
+
+// The widest pass the processor runs.
+template <bool ends_at_ctrl_z>
+std::size_t fast_sum_to_ctrl_z(std::string_view raw, std::uint32_t& total) {
+#if defined(KESTRIAD_AVX2_SUM)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) return wide_sum_to_ctrl_z<ends_at_ctrl_z>(raw, total);
+#endif
+  return sum_to_ctrl_z<ends_at_ctrl_z>(raw, total);
+}
+
 }  // namespace
 
 std::int32_t raw_content_sum(std::string_view raw, std::int32_t sum) {
   auto total = static_cast<std::uint32_t>(sum);
-  sum_to_ctrl_z<false>(raw, total);
+  fast_sum_to_ctrl_z<false>(raw, total);
   return static_cast<std::int32_t>(total);
 }
 
@@ -138,7 +181,7 @@ ChecksumReading read_checksum(const char* path) {
     }
     for (std::size_t at = 0; !ended && at < bytes.size(); at += bytes_between_checks) {
       const std::string_view part = bytes.substr(at, bytes_between_checks);
-      ended = sum_to_ctrl_z<true>(part, total) < part.size();
+      ended = fast_sum_to_ctrl_z<true>(part, total) < part.size();
       console::heed_signals();
     }
   }

@@ -201,4 +201,29 @@ TEST_F(DataFile, TheSumOfALargeFileStopsAtItsCtrlZ) {
   }
 }
 
+// Wherever the Ctrl-Z stands in the first few hundred bytes (before, inside and after
+// the widest steps the sum takes), the sum stops there.
+TEST_F(DataFile, TheSumStopsAtACtrlZAtAnyOffset) {
+  std::mt19937 random(1987);
+  std::string content(5000, '\0');
+  for (char& c : content) {
+    c = static_cast<char>(random() % 4 == 0 ? '\r' : random() % 256);
+    if (c == '\x1a') c = 'Z';
+  }
+  for (std::size_t stop = 0; stop <= 600; ++stop) {
+    SCOPED_TRACE(stop);
+    std::string cooked;
+    for (char c : content.substr(0, stop)) {
+      if (c != '\r') cooked += c;
+    }
+    std::string file = std::to_string(articles::checksum_for(articles::content_sum(cooked)));
+    file += "\r\n" + content;
+    file[file.size() - content.size() + stop] = '\x1a';
+    write_file("KESTRIAD.DAT", file);
+    const articles::ChecksumReading reading = articles::read_checksum("KESTRIAD.DAT");
+    EXPECT_EQ(reading.sum, articles::content_sum(cooked));
+    EXPECT_TRUE(reading.sound());
+  }
+}
+
 }  // namespace

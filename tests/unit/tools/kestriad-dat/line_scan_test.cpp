@@ -1,0 +1,82 @@
+// The line scans against a byte-by-byte reading of the same text.
+#include "kestriad-dat/line_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+using kestriad_dat::ShortLines;
+
+// The first line from line_start longer than limit or holding stop, a byte at a time.
+ShortLines one_byte_at_a_time(const std::string& text, std::size_t line_start, std::size_t limit,
+                              char stop) {
+  ShortLines lines;
+  for (std::size_t i = line_start; i < text.size(); ++i) {
+    if (text[i] == stop) return {lines.count, line_start, std::string::npos, i};
+    if (text[i] != '\n') continue;
+    if (i - line_start > limit) return {lines.count, line_start, i, std::string::npos};
+    ++lines.count;
+    line_start = i + 1;
+  }
+  lines.start = line_start;
+  return lines;
+}
+
+// Texts of short lines with now and then a long one, an "@" or a long stretch with no
+// line feed at all, read from starts up to a few steps in, with limits on both sides of
+// a step's width.
+TEST(ShortLinesFrom, StopsWhereAByteByByteReadingStops) {
+  std::mt19937 random(1993);
+  for (int round = 0; round < 60; ++round) {
+    std::string text;
+    while (text.size() < 3000) {
+      const std::size_t length = random() % 16 == 0 ? 60 + random() % 400 : random() % 80;
+      text += std::string(length, static_cast<char>('a' + random() % 26));
+      if (random() % 5 == 0) text += '\r';
+      if (random() % 40 == 0) text.insert(text.size() - random() % (length + 1), "@");
+      text += '\n';
+    }
+    text += std::string(random() % 300, 'z');
+    for (const std::size_t limit :
+         {std::size_t{0}, std::size_t{1}, std::size_t{62}, std::size_t{63}, std::size_t{64},
+          std::size_t{77}, std::size_t{200}, std::string::npos}) {
+      for (std::size_t start = 0; start < 300; start += 1 + random() % 7) {
+        // The scans begin where a line begins.
+        const std::size_t line_start = start == 0 ? 0 : text.find('\n', start) + 1;
+        const ShortLines expected = one_byte_at_a_time(text, line_start, limit, '@');
+        const ShortLines found = kestriad_dat::short_lines_from(text, line_start, limit, '@');
+        SCOPED_TRACE(testing::Message()
+                     << "round " << round << " limit " << limit << " from " << line_start);
+        EXPECT_EQ(found.count, expected.count);
+        EXPECT_EQ(found.start, expected.start);
+        EXPECT_EQ(found.long_end, expected.long_end);
+        EXPECT_EQ(found.stop_at, expected.stop_at);
+      }
+    }
+  }
+}
+
+// Many short lines before the one that stops the scan.
+TEST(ShortLinesFrom, CountsManyShortLines) {
+  for (const std::size_t lines : {0u, 1u, 255u, 256u, 5000u, 70000u}) {
+    std::string text;
+    for (std::size_t k = 0; k < lines; ++k) text += k % 2 == 0 ? "\n" : "ab\n";
+    const std::size_t long_start = text.size();
+    text += std::string(100, 'x') + "\n" + "tail @\n";
+    SCOPED_TRACE(lines);
+    const ShortLines to_long = kestriad_dat::short_lines_from(text, 0, 77, '@');
+    EXPECT_EQ(to_long.count, lines);
+    EXPECT_EQ(to_long.start, long_start);
+    EXPECT_EQ(to_long.long_end, long_start + 100);
+    const ShortLines to_stop = kestriad_dat::short_lines_from(text, 0, std::string::npos, '@');
+    EXPECT_EQ(to_stop.count, lines + 1);
+    EXPECT_EQ(to_stop.start, long_start + 101);
+    EXPECT_EQ(to_stop.stop_at, text.size() - 2);
+    EXPECT_EQ(to_stop.long_end, std::string::npos);
+  }
+}
+
+}  // namespace
