@@ -79,4 +79,33 @@ TEST(ShortLinesFrom, CountsManyShortLines) {
   }
 }
 
+// Lines with CR LF ends made LF, or nothing when a line is not so: random texts of both
+// kinds, the odd byte anywhere, against a byte-by-byte reading.
+TEST(CrlfLinesToLf, TakesOnlyLinesEndingInCrLf) {
+  std::mt19937 random(1985);
+  for (int round = 0; round < 400; ++round) {
+    std::string lines;
+    const std::size_t count = random() % 60;
+    for (std::size_t k = 0; k < count; ++k) {
+      lines += std::string(random() % 90, static_cast<char>('a' + random() % 26)) + "\r\n";
+    }
+    if (round % 2 == 1 && !lines.empty()) {
+      const char odd[] = {'\r', '\n'};
+      lines.insert(random() % (lines.size() + 1), 1, odd[random() % 2]);
+    }
+    bool sound = true, after_cr = false;
+    std::string expected = "kept";
+    for (char c : lines) {
+      sound = sound && (c == '\n') == after_cr;
+      after_cr = c == '\r';
+      if (!after_cr) expected += c;
+    }
+    sound = sound && !after_cr;
+    std::string out = "kept";
+    SCOPED_TRACE(round);
+    EXPECT_EQ(kestriad_dat::crlf_lines_to_lf(lines, out), sound);
+    EXPECT_EQ(out, sound ? expected : "kept");
+  }
+}
+
 }  // namespace
