@@ -61,8 +61,12 @@ SearchRun run_search(const search::SearchOptions& options, bool report, bool tra
   search::search_options.report_to = report ? report_to_file : 0;
 
   SearchRun run;
-  search::run_match();
-  run.rows.reserve(static_cast<std::size_t>(search::result_count) * 80);  // a row's width
+  // The trace is the longest thing the search writes; made only when it is asked for.
+  search::run_match(trace ? search::Trace::write : search::Trace::skip);
+  // A row's width, each column up to three bytes of UTF-8: pages it never fills cost
+  // nothing, and the string is never copied to grow.
+  constexpr std::size_t row_bytes = 80 * 3;
+  run.rows.reserve(static_cast<std::size_t>(search::result_count) * row_bytes);
   for (int k = 1; k <= search::result_count; ++k) {
     search::read_result(k - 1);
     append_cp437_as_utf8(run.rows, search::list_row(k, search::RowEnd::none));

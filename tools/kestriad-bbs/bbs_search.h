@@ -23,8 +23,8 @@ struct SearchRun {
 };
 
 // Runs FIND over the record file in use, as the program does with Report To RESULTS.TXT
-// when report is asked for, writing results.txt and debug.dat in the current folder;
-// the trace's bytes are kept only when trace is asked for.
+// when report is asked for, writing results.txt in the current folder, and debug.dat
+// there only when trace is asked for.
 [[nodiscard]] SearchRun run_search(const search::SearchOptions& options, bool report, bool trace);
 
 }  // namespace kestriad_bbs

@@ -1,6 +1,9 @@
 // The list row.
 #include "features/search/list_row.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "console/base/format.h"
 #include "console/screen/glyphs.h"
 #include "features/search/bbs_record.h"
@@ -10,16 +13,22 @@ namespace search {
 
 namespace {
 
-// In a report a control byte of a record's text (CR, LF, a form feed ...) would break or
-// end its line: there it stands as a space. The screen shows every byte as its picture.
-std::string row_text(std::string_view field, RowEnd end) {
-  std::string text(field);
-  if (end == RowEnd::report) {
-    for (char& c : text) {
-      if (console::glyphs::is_control_byte(static_cast<unsigned char>(c))) c = ' ';
-    }
-  }
-  return text;
+// Appends text and then spaces up to width columns, as "%-*s" would.
+void append_padded(std::string& row, std::string_view text, std::size_t width) {
+  row += text;
+  if (text.size() < width) row.append(width - text.size(), ' ');
+}
+
+// A record's text field, padded. In a report a control byte (CR, LF, a form feed ...)
+// would break or end its line: there it stands as a space. The screen shows every byte
+// as its picture.
+void append_row_text(std::string& row, std::string_view field, std::size_t width, RowEnd end) {
+  const std::size_t start = row.size();
+  append_padded(row, field, width);
+  if (end != RowEnd::report) return;
+  std::replace_if(
+      row.begin() + static_cast<std::ptrdiff_t>(start), row.end(),
+      [](char c) { return console::glyphs::is_control_byte(static_cast<unsigned char>(c)); }, ' ');
 }
 
 }  // namespace
@@ -43,9 +52,23 @@ RowColumns row_columns() {
 
 std::string list_row(int number, RowEnd end) {
   const RowColumns columns = row_columns();
-  std::string row =
-      console::format("%3d. %-22s  %-8s %-s %-15s", number, row_text(columns.name, end),
-                      row_text(columns.phone, end), columns.area, columns.software);
+  // Pieces put together in place: a general formatter took most of a row's time, and the
+  // tool's search makes a row for every match.
+  std::string row;
+  constexpr std::size_t row_width = 80;
+  row.reserve(row_width + 2);
+  char digits[12];
+  const std::string_view shown(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+  if (shown.size() < 3) row.append(3 - shown.size(), ' ');
+  row += shown;
+  row += ". ";
+  append_row_text(row, columns.name, 22, end);
+  row += "  ";
+  append_row_text(row, columns.phone, 8, end);
+  row += ' ';
+  row += columns.area;
+  row += ' ';
+  append_padded(row, columns.software, 15);
   row += "    ";
   row += columns.flags;
   row += ' ';

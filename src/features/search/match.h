@@ -32,9 +32,13 @@ extern std::vector<int> result_list;
 extern int result_count;
 void reset_results();
 
+// Whether a search writes the trace file: the program always does; a caller that has
+// no use for it may skip it, and then no file is touched.
+enum class Trace { write, skip };
+
 // Fills result_list from bbs.dat, keeping the matches as the scan read them, sorts it by
-// name and writes the trace file.
-void run_match();
+// name and writes the trace file unless told to skip it.
+void run_match(Trace trace = Trace::write);
 
 // Puts the record at list position p (entry p + 1 of result_list), as the last search
 // read it, in record_buffer: the rows and cards of one search show the file as that

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 
+#include "console/base/format.h"
 #include "console/files/file_system.h"
 #include "features/search/reset.h"
 #include "features/search/search_options.h"
@@ -111,6 +112,16 @@ TEST(NameSort, GivesTheExchangeSortsOrderOnRandomLists) {
     }
     SCOPED_TRACE(round);
     expect_same_order(names);
+  }
+}
+
+TEST(NameSort, GivesTheExchangeSortsOrderWhereverTwoNamesFirstDiffer) {
+  // The keys are compared a word at a time: a first difference at each place of the key,
+  // the last word's overlap and the 29th character included, and one just past it.
+  for (std::size_t same = 0; same <= 29; ++same) {
+    const std::string stem(same, 'N');
+    SCOPED_TRACE(same);
+    expect_same_order({stem + "\xff", stem + "a", stem, stem + "\x80", stem + "A", stem + "a"});
   }
 }
 
@@ -295,6 +306,21 @@ TEST_F(Match, SortsWithoutATraceWhenDebugDatCannotBeCreated) {
   search_fixtures::write_bbs({{.name = "b"}, {.name = "a"}});
   search::run_match();
   EXPECT_EQ(results(), (std::vector<int>{1, 0}));
+}
+
+TEST_F(Match, ASearchThatSkipsTheTraceListsTheSameAndTouchesNoFile) {
+  search_fixtures::write_bbs({{.name = "b"}, {.name = "c"}, {.name = "a"}});
+  search::run_match(search::Trace::skip);
+  EXPECT_EQ(results(), (std::vector<int>{2, 0, 1}));
+  EXPECT_FALSE(std::filesystem::exists(search::trace_file));
+  search::read_result(0);
+  EXPECT_EQ(console::field_text(search::record_buffer.name), "a");
+
+  testing_support::write_file(search::trace_file, "kept");
+  search::run_match(search::Trace::skip);
+  EXPECT_EQ(read_file(search::trace_file), "kept");
+  search::run_match();
+  EXPECT_EQ(read_file(search::trace_file).substr(0, 11), "Going in:\r\n");
 }
 
 // A door reads the records from the data folder and writes its trace in its own.
