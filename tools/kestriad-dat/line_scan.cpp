@@ -154,15 +154,36 @@ bool crlf_lines_to_lf(std::string_view lines, std::string& out) {
 
 namespace {
 
-// Appends a run that holds no CR, its line feeds as CR LF.
+// Appends a run that holds no CR, its line feeds as CR LF: 64 bytes a step, copied
+// whole after each line feed in it as crlf_lines_to_lf does.
 void append_lines(std::string_view run, std::string& out) {
-  std::size_t from = 0;
-  for_each_line_feed(run, 0, [&](std::size_t line_feed) {
-    out.append(run.data() + from, line_feed - from);
-    out.append("\r\n", 2);
-    from = line_feed + 1;
-  });
-  out.append(run.data() + from, run.size() - from);
+  const std::size_t old_size = out.size();
+  out.resize(old_size + 2 * run.size() + 64);
+  char* to = out.data() + old_size;
+  const char* const from = run.data();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 128 <= run.size(); i += 64) {
+    __m128i bytes[4];
+    load_64(from + i, bytes);
+    std::size_t at = 0;
+    for (std::uint64_t left = byte_mask(bytes, '\n'); left != 0; left &= left - 1) {
+      const std::size_t line_feed = bit_at(left);
+      std::memcpy(to, from + i + at, 64);
+      to += line_feed - at;
+      std::memcpy(to, "\r\n", 2);
+      to += 2;
+      at = line_feed + 1;
+    }
+    std::memcpy(to, from + i + at, 64);
+    to += 64 - at;
+  }
+#endif
+  for (; i < run.size(); ++i) {
+    if (run[i] == '\n') *to++ = '\r';
+    *to++ = run[i];
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 }  // namespace

@@ -108,4 +108,37 @@ TEST(CrlfLinesToLf, TakesOnlyLinesEndingInCrLf) {
   }
 }
 
+// A source's bytes as pack writes them, in pieces cut anywhere: CR bytes dropped, line
+// feeds sent as CR LF, and the CR bytes followed by neither counted once each.
+TEST(AppendAsCrlf, WritesWhatAByteByByteReadingWrites) {
+  std::mt19937 random(1982);
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    while (text.size() < random() % 3000) {
+      text += std::string(random() % 90, static_cast<char>('a' + random() % 26));
+      const char* const ends[] = {"\n", "\n", "\n", "\r\n", "\r", "\r\r\n", ""};
+      text += ends[random() % 7];
+    }
+    std::string expected;
+    std::size_t lone = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n') expected += '\r';
+      if (text[i] != '\r') expected += text[i];
+      lone += text[i] == '\r' && i + 1 < text.size() && text[i + 1] != '\r' && text[i + 1] != '\n';
+    }
+    std::string out = "kept";
+    std::size_t counted = 0;
+    bool after_cr = false;
+    for (std::size_t from = 0; from < text.size();) {
+      const std::size_t piece = std::min(text.size() - from, std::size_t{1} + random() % 700);
+      counted +=
+          kestriad_dat::append_as_crlf(std::string_view(text).substr(from, piece), out, after_cr);
+      from += piece;
+    }
+    SCOPED_TRACE(round);
+    EXPECT_EQ(out, "kept" + expected);
+    EXPECT_EQ(counted, lone);
+  }
+}
+
 }  // namespace
