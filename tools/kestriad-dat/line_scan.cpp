@@ -46,6 +46,12 @@ std::uint64_t byte_mask(const __m128i (&bytes)[4], char byte) {
   return mask;
 }
 
+void load_64(const char* from, __m128i (&bytes)[4]) {
+  for (int k = 0; k < 4; ++k) {
+    bytes[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * k));
+  }
+}
+
 std::size_t bit_at(std::uint64_t mask) {
   return static_cast<std::size_t>(__builtin_ctzll(mask));
 }
@@ -74,9 +80,7 @@ KESTRIAD_WIDE_BITS ShortLines short_lines_from(std::string_view text, std::size_
   if (limit >= 63) {
     for (; i + 64 <= text.size(); i += 64) {
       __m128i bytes[4];
-      for (int k = 0; k < 4; ++k) {
-        bytes[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + 16 * k));
-      }
+      load_64(text.data() + i, bytes);
       std::uint64_t line_feeds = byte_mask(bytes, '\n');
       const std::uint64_t stops = byte_mask(bytes, stop);
       if (stops != 0) line_feeds &= (std::uint64_t{1} << bit_at(stops)) - 1;  // those before it
@@ -101,17 +105,85 @@ KESTRIAD_WIDE_BITS ShortLines short_lines_from(std::string_view text, std::size_
   return lines;
 }
 
+bool crlf_lines_to_lf(std::string_view lines, std::string& out) {
+  const std::size_t old_size = out.size();
+  // Room for the 64-byte copies that run past the bytes kept.
+  out.resize(old_size + lines.size() + 64);
+  char* to = out.data() + old_size;
+  const char* const from = lines.data();
+  bool after_cr = false;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // A step is copied whole after each CR in it, 64 bytes at a time (which the compiler
+  // makes a few vector moves), and the copy goes on over the CR; the reads stay inside
+  // lines, as a step is taken only with another after it.
+  for (; i + 128 <= lines.size(); i += 64) {
+    __m128i bytes[4];
+    load_64(from + i, bytes);
+    const std::uint64_t crs = byte_mask(bytes, '\r');
+    if (byte_mask(bytes, '\n') != ((crs << 1) | (after_cr ? 1u : 0u))) {
+      out.resize(old_size);
+      return false;
+    }
+    after_cr = (crs >> 63) != 0;
+    std::size_t at = 0;
+    for (std::uint64_t left = crs; left != 0; left &= left - 1) {
+      const std::size_t cr = bit_at(left);
+      std::memcpy(to, from + i + at, 64);
+      to += cr - at;
+      at = cr + 1;
+    }
+    std::memcpy(to, from + i + at, 64);
+    to += 64 - at;
+  }
+#endif
+  // A byte is a line feed exactly when the one before it is a CR.
+  for (; i < lines.size(); ++i) {
+    const char c = lines[i];
+    if ((c == '\n') != after_cr) break;
+    after_cr = c == '\r';
+    if (!after_cr) *to++ = c;
+  }
+  if (i < lines.size() || after_cr) {
+    out.resize(old_size);
+    return false;
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
+  return true;
+}
+
 namespace {
 
-// Appends a run that holds no CR, its line feeds as CR LF.
+// Appends a run that holds no CR, its line feeds as CR LF: 64 bytes a step, copied
+// whole after each line feed in it as crlf_lines_to_lf does.
 void append_lines(std::string_view run, std::string& out) {
-  std::size_t from = 0;
-  for_each_line_feed(run, 0, [&](std::size_t line_feed) {
-    out.append(run.data() + from, line_feed - from);
-    out.append("\r\n", 2);
-    from = line_feed + 1;
-  });
-  out.append(run.data() + from, run.size() - from);
+  const std::size_t old_size = out.size();
+  out.resize(old_size + 2 * run.size() + 64);
+  char* to = out.data() + old_size;
+  const char* const from = run.data();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 128 <= run.size(); i += 64) {
+    __m128i bytes[4];
+    load_64(from + i, bytes);
+    std::size_t at = 0;
+    for (std::uint64_t left = byte_mask(bytes, '\n'); left != 0; left &= left - 1) {
+      const std::size_t line_feed = bit_at(left);
+      std::memcpy(to, from + i + at, 64);
+      to += line_feed - at;
+      std::memcpy(to, "\r\n", 2);
+      to += 2;
+      at = line_feed + 1;
+    }
+    std::memcpy(to, from + i + at, 64);
+    to += 64 - at;
+  }
+#endif
+  for (; i < run.size(); ++i) {
+    if (run[i] == '\n') *to++ = '\r';
+    *to++ = run[i];
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 }  // namespace

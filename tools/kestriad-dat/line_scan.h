@@ -49,6 +49,11 @@ void for_each_line_feed(std::string_view text, std::size_t from, const LineEnd& 
   }
 }
 
+// Appends lines (whole lines, each ending in CR LF and holding no other CR) to out with
+// each line end made a line feed, as unpack writes a section's body; false, with
+// nothing appended, when a line is not so.
+bool crlf_lines_to_lf(std::string_view lines, std::string& out);
+
 // Appends text to out with every CR byte dropped and every line feed sent as CR LF, as
 // pack writes a source. after_cr says whether the byte before text was a CR; it comes
 // back for the last byte of text. Returns the number of CR bytes followed by neither a

@@ -19,6 +19,7 @@
 #include "console/base/format.h"
 #include "features/articles/sections.h"
 #include "file_blocks.h"
+#include "line_scan.h"
 #include "pack.h"
 #include "section_kinds.h"
 
@@ -134,7 +135,22 @@ class Splitter {
   enum class Mode { first_line, text, section };
 
   console::Status take_text(std::string_view text) {
+    std::size_t slow_until = 0;  // lines among which a bulk pass met one it cannot take
     for (std::size_t from = 0; from < text.size();) {
+      // The body lines up to the next that holds "@" (which may end the section) go out
+      // together when every one is as pack writes it; else one at a time, below.
+      if (mode_ == Mode::section && carried_.empty() && !long_line_ && from >= slow_until) {
+        const ShortLines run = short_lines_from(text, from, std::string_view::npos, '@');
+        if (run.start > from) {
+          if (crlf_lines_to_lf(text.substr(from, run.start - from), body_->pending())) {
+            line_number_ += run.count;
+            from = run.start;
+            if (console::Status sent = body_->send_if_full(); !sent) return sent;
+            continue;
+          }
+          slow_until = run.start;
+        }
+      }
       const void* found = std::memchr(text.data() + from, '\n', text.size() - from);
       if (found == nullptr) return carry(text.substr(from), offset_ + from);
       const auto to = static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) + 1;

@@ -99,6 +99,44 @@ TEST(KestriadDatUnpack, EveryOddityThePackedFileHoldsComesBack) {
   }
 }
 
+// In a long section a line pack would not write, far from the section's start and
+// wherever it stands among the bytes, makes the whole section text, kept as it is; the
+// same section without it comes back as a source.
+TEST(KestriadDatUnpack, ALongSectionWithOneOddLineIsKeptAsText) {
+  testing_support::ScratchDirectory dir;
+  std::string body;
+  for (int k = 0; k < 300; ++k) body += "line " + std::to_string(k) + " of the body text\r\n";
+  const char* const odd_lines[] = {"bare line feed\n", "a CR\rinside\r\n", "two CRs\r\r\n", ""};
+  for (const char* odd : odd_lines) {
+    for (const std::size_t line : {std::size_t{3}, std::size_t{150}, std::size_t{299}}) {
+      SCOPED_TRACE(testing::Message() << '"' << odd << "\" at line " << line);
+      std::filesystem::remove_all("out");
+      std::string section = body;
+      std::size_t at = 0;
+      for (std::size_t k = 0; k < line; ++k) at = section.find('\n', at) + 1;
+      section.insert(at, odd);
+      const std::string content = "@!A\r\n" + section + "@END\r\n";
+      const std::string file = sound_file(content);
+      write_file("IN.DAT", file);
+      const ToolRun unpacked = run_tool({"unpack", "IN.DAT", "-o", "out"});
+      ASSERT_EQ(unpacked.status, 0) << unpacked.err;
+      if (*odd == '\0') {
+        std::string source;
+        for (char c : section) {
+          if (c != '\r') source += c;
+        }
+        EXPECT_EQ(read_file("out/A.txt"), source);
+      } else {
+        EXPECT_EQ(read_file("out/text-1.raw"), content);
+        EXPECT_FALSE(std::filesystem::exists("out/A.txt"));
+      }
+      const ToolRun packed = run_tool({"pack", "out", "-o", "AGAIN.DAT"});
+      ASSERT_EQ(packed.status, 0) << packed.err;
+      EXPECT_EQ(read_file("AGAIN.DAT"), file);
+    }
+  }
+}
+
 // Line 1 is the one part pack writes its own way: the sections come back the same.
 TEST(KestriadDatUnpack, ALineOneOfItsOwnComesBackAsTheChecksumLine) {
   testing_support::ScratchDirectory dir;

@@ -79,4 +79,66 @@ TEST(ShortLinesFrom, CountsManyShortLines) {
   }
 }
 
+// Lines with CR LF ends made LF, or nothing when a line is not so: random texts of both
+// kinds, the odd byte anywhere, against a byte-by-byte reading.
+TEST(CrlfLinesToLf, TakesOnlyLinesEndingInCrLf) {
+  std::mt19937 random(1985);
+  for (int round = 0; round < 400; ++round) {
+    std::string lines;
+    const std::size_t count = random() % 60;
+    for (std::size_t k = 0; k < count; ++k) {
+      lines += std::string(random() % 90, static_cast<char>('a' + random() % 26)) + "\r\n";
+    }
+    if (round % 2 == 1 && !lines.empty()) {
+      const char odd[] = {'\r', '\n'};
+      lines.insert(random() % (lines.size() + 1), 1, odd[random() % 2]);
+    }
+    bool sound = true, after_cr = false;
+    std::string expected = "kept";
+    for (char c : lines) {
+      sound = sound && (c == '\n') == after_cr;
+      after_cr = c == '\r';
+      if (!after_cr) expected += c;
+    }
+    sound = sound && !after_cr;
+    std::string out = "kept";
+    SCOPED_TRACE(round);
+    EXPECT_EQ(kestriad_dat::crlf_lines_to_lf(lines, out), sound);
+    EXPECT_EQ(out, sound ? expected : "kept");
+  }
+}
+
+// A source's bytes as pack writes them, in pieces cut anywhere: CR bytes dropped, line
+// feeds sent as CR LF, and the CR bytes followed by neither counted once each.
+TEST(AppendAsCrlf, WritesWhatAByteByByteReadingWrites) {
+  std::mt19937 random(1982);
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    while (text.size() < random() % 3000) {
+      text += std::string(random() % 90, static_cast<char>('a' + random() % 26));
+      const char* const ends[] = {"\n", "\n", "\n", "\r\n", "\r", "\r\r\n", ""};
+      text += ends[random() % 7];
+    }
+    std::string expected;
+    std::size_t lone = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n') expected += '\r';
+      if (text[i] != '\r') expected += text[i];
+      lone += text[i] == '\r' && i + 1 < text.size() && text[i + 1] != '\r' && text[i + 1] != '\n';
+    }
+    std::string out = "kept";
+    std::size_t counted = 0;
+    bool after_cr = false;
+    for (std::size_t from = 0; from < text.size();) {
+      const std::size_t piece = std::min(text.size() - from, std::size_t{1} + random() % 700);
+      counted +=
+          kestriad_dat::append_as_crlf(std::string_view(text).substr(from, piece), out, after_cr);
+      from += piece;
+    }
+    SCOPED_TRACE(round);
+    EXPECT_EQ(out, "kept" + expected);
+    EXPECT_EQ(counted, lone);
+  }
+}
+
 }  // namespace
