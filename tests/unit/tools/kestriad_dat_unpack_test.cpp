@@ -245,7 +245,11 @@ TEST(KestriadDatUnpack, HoldsNoMoreThanABlockWhateverTheFilesSize) {
   rusage usage{};
   ASSERT_EQ(wait4(child, &status, 0, &usage), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+#ifndef KESTRIAD_SANITIZED
+  // A sanitizer's shadow memory and its quarantine of freed blocks, in this process and
+  // in the tool, are no measure of what the tool itself holds.
   EXPECT_LT(usage.ru_maxrss, bound_kib);
+#endif
   EXPECT_EQ(std::filesystem::file_size("out/COMPLETE.txt"),
             std::filesystem::file_size("COMPLETE.txt"));
 }
