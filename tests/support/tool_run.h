@@ -18,6 +18,11 @@ struct ToolRun {
   std::string err;
 };
 
+// Whether a tool's output or a file it wrote holds part.
+inline bool holds(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
 inline std::string shell_quoted(const std::string& text) {
   std::string q = "'";
   for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -86,15 +87,23 @@ console::Status replace_file_with(const std::string& path,
   return filled;
 }
 
-console::Status replace_file(const std::string& path, std::string_view bytes) {
-  return replace_file_with(path, [&](std::FILE* file) -> console::Status {
+console::Status write_in_blocks(std::FILE* file, std::string_view bytes) {
+  constexpr std::size_t block = 1 << 16;
+  for (std::size_t at = 0; at < bytes.size(); at += block) {
+    heed_leaving_signal();
+    const std::size_t count = std::min(block, bytes.size() - at);
     errno = 0;
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-      return system_failure();
-    }
-    if (std::fflush(file) != 0) return system_failure();
-    return {};
-  });
+    if (std::fwrite(bytes.data() + at, 1, count, file) != count) return system_failure();
+  }
+  errno = 0;
+  if (std::fflush(file) != 0) return system_failure();
+  // A signal that came during the last block leaves the old file in place.
+  heed_leaving_signal();
+  return {};
+}
+
+console::Status replace_file(const std::string& path, std::string_view bytes) {
+  return replace_file_with(path, [&](std::FILE* file) { return write_in_blocks(file, bytes); });
 }
 
 console::Status write_new_file(const std::string& path, std::string_view bytes) {

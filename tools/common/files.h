@@ -32,7 +32,12 @@ std::string temporary_beside(const std::string& path);
 console::Status replace_file_with(const std::string& path,
                                   const std::function<console::Status(std::FILE* file)>& fill);
 
-// The same for bytes known in full.
+// Writes bytes to file in blocks and flushes it, asking after a leaving signal before
+// each block and once more at the end, so that a signal during a long write leaves the
+// old target as it was.
+console::Status write_in_blocks(std::FILE* file, std::string_view bytes);
+
+// The same as replace_file_with for bytes known in full, written in blocks.
 console::Status replace_file(const std::string& path, std::string_view bytes);
 
 // Writes a file that must not exist yet (a scratch file in a folder of the tool's own):

@@ -127,21 +127,6 @@ std::optional<std::string> read_input(const std::string& path) {
 // What a command writes, or nothing when it could not be made (its message given).
 using Product = std::function<std::optional<std::string>()>;
 
-console::Status write_in_blocks(std::FILE* file, std::string_view bytes) {
-  constexpr std::size_t block = 1 << 16;
-  for (std::size_t at = 0; at < bytes.size(); at += block) {
-    tools::heed_leaving_signal();
-    const std::size_t count = std::min(block, bytes.size() - at);
-    errno = 0;
-    if (std::fwrite(bytes.data() + at, 1, count, file) != count) return tools::system_failure();
-  }
-  errno = 0;
-  if (std::fflush(file) != 0) return tools::system_failure();
-  // A signal that came during the last block leaves the old file in place.
-  tools::heed_leaving_signal();
-  return {};
-}
-
 // Writes what produce makes to path, or to standard output when there is none. With a
 // path the new file beside it is there first, so a leaving signal at any point of the
 // work takes it away with whatever else the run made.
@@ -158,7 +143,7 @@ int deliver(const std::optional<std::string>& path, const Product& produce) {
         const std::optional<std::string> bytes = produce();
         produced = bytes.has_value();
         if (!produced) return console::Failure{"nothing was made"};
-        return write_in_blocks(file, *bytes);
+        return tools::write_in_blocks(file, *bytes);
       });
   if (!produced) return tools::status_error;
   if (!written) return cannot("cannot write", *path, written.why());

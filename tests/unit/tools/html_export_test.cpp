@@ -21,9 +21,7 @@ ToolRun run_bbs(const std::vector<std::string>& args) {
   return testing_support::run_tool_at(KESTRIAD_BBS_PATH, args);
 }
 
-bool holds(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using testing_support::holds;
 
 std::size_t count_of(const std::string& text, const std::string& part) {
   std::size_t count = 0;

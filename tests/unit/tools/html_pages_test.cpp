@@ -24,9 +24,7 @@ ToolRun run_dat(const std::vector<std::string>& args) {
   return testing_support::run_tool_at(KESTRIAD_DAT_PATH, args);
 }
 
-bool holds(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using testing_support::holds;
 
 // tidy's status for a page: 0 when it finds neither errors nor warnings.
 int tidy_status(const fs::path& page) {

@@ -33,9 +33,7 @@ const std::string csv_header =
     "name,area_code,phone,software,adult,pay,inet_email,full_inet,rip,max_baud,doom_games,"
     "comment\n";
 
-bool holds(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+using testing_support::holds;
 
 class KestriadBbs : public testing_support::HeadlessTest {
  protected:

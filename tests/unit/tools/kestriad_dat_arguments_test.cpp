@@ -20,8 +20,8 @@ using testing_support::read_file;
 using testing_support::ToolRun;
 using testing_support::write_file;
 
-using kestriad_dat_testing::holds;
 using kestriad_dat_testing::run_tool;
+using testing_support::holds;
 
 // The lines of text between the line holding from and the next line that starts a
 // heading, each with its leading blanks taken off.

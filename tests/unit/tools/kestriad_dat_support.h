@@ -18,10 +18,6 @@ inline testing_support::ToolRun run_tool(const std::vector<std::string>& args,
   return testing_support::run_tool_at(KESTRIAD_DAT_PATH, args, prefix);
 }
 
-inline bool holds(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 class KestriadDat : public testing_support::HeadlessTest {
  protected:
   KestriadDat() {

@@ -15,9 +15,9 @@
 
 namespace {
 
-using kestriad_dat_testing::holds;
 using kestriad_dat_testing::KestriadDat;
 using kestriad_dat_testing::run_tool;
+using testing_support::holds;
 using testing_support::read_file;
 using testing_support::ToolRun;
 using testing_support::write_file;

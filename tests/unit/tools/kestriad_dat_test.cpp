@@ -33,7 +33,7 @@ using kestriad_dat_testing::run_tool;
 
 using kestriad_dat_testing::KestriadDat;
 
-using kestriad_dat_testing::holds;
+using testing_support::holds;
 
 TEST_F(KestriadDat, PackWritesTheFileTheProgramAccepts) {
   write_file("A.txt", "B");

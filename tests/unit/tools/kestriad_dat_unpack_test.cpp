@@ -25,8 +25,8 @@ using testing_support::read_file;
 using testing_support::ToolRun;
 using testing_support::write_file;
 
-using kestriad_dat_testing::holds;
 using kestriad_dat_testing::run_tool;
+using testing_support::holds;
 
 // The content after a checksum line that the program's check accepts.
 std::string sound_file(const std::string& content) {
