@@ -10,17 +10,17 @@
 namespace kestriad_dat {
 
 // In runs of a fixed length, which the compiler counts many bytes at a time.
-KESTRIAD_WIDE_VECTORS std::size_t count_line_feeds(std::string_view text) {
+KESTRIAD_WIDE_VECTORS std::size_t count_byte(std::string_view text, char byte) {
   constexpr std::size_t run = 128;
   std::size_t count = 0, i = 0;
   for (; i + run <= text.size(); i += run) {
     unsigned char in_run = 0;
     for (std::size_t k = 0; k < run; ++k) {
-      in_run = static_cast<unsigned char>(in_run + (text[i + k] == '\n'));
+      in_run = static_cast<unsigned char>(in_run + (text[i + k] == byte));
     }
     count += in_run;
   }
-  for (; i < text.size(); ++i) count += text[i] == '\n';
+  for (; i < text.size(); ++i) count += text[i] == byte;
   return count;
 }
 
@@ -105,11 +105,7 @@ KESTRIAD_WIDE_BITS ShortLines short_lines_from(std::string_view text, std::size_
   return lines;
 }
 
-bool crlf_lines_to_lf(std::string_view lines, std::string& out) {
-  const std::size_t old_size = out.size();
-  // Room for the 64-byte copies that run past the bytes kept.
-  out.resize(old_size + lines.size() + 64);
-  char* to = out.data() + old_size;
+char* crlf_lines_to_lf(std::string_view lines, char* to) {
   const char* const from = lines.data();
   bool after_cr = false;
   std::size_t i = 0;
@@ -121,10 +117,7 @@ bool crlf_lines_to_lf(std::string_view lines, std::string& out) {
     __m128i bytes[4];
     load_64(from + i, bytes);
     const std::uint64_t crs = byte_mask(bytes, '\r');
-    if (byte_mask(bytes, '\n') != ((crs << 1) | (after_cr ? 1u : 0u))) {
-      out.resize(old_size);
-      return false;
-    }
+    if (byte_mask(bytes, '\n') != ((crs << 1) | (after_cr ? 1u : 0u))) return nullptr;
     after_cr = (crs >> 63) != 0;
     std::size_t at = 0;
     for (std::uint64_t left = crs; left != 0; left &= left - 1) {
@@ -140,26 +133,18 @@ bool crlf_lines_to_lf(std::string_view lines, std::string& out) {
   // A byte is a line feed exactly when the one before it is a CR.
   for (; i < lines.size(); ++i) {
     const char c = lines[i];
-    if ((c == '\n') != after_cr) break;
+    if ((c == '\n') != after_cr) return nullptr;
     after_cr = c == '\r';
     if (!after_cr) *to++ = c;
   }
-  if (i < lines.size() || after_cr) {
-    out.resize(old_size);
-    return false;
-  }
-  out.resize(static_cast<std::size_t>(to - out.data()));
-  return true;
+  return after_cr ? nullptr : to;
 }
 
 namespace {
 
 // Appends a run that holds no CR, its line feeds as CR LF: 64 bytes a step, copied
 // whole after each line feed in it as crlf_lines_to_lf does.
-void append_lines(std::string_view run, std::string& out) {
-  const std::size_t old_size = out.size();
-  out.resize(old_size + 2 * run.size() + 64);
-  char* to = out.data() + old_size;
+char* append_lines(std::string_view run, char* to) {
   const char* const from = run.data();
   std::size_t i = 0;
 #if defined(__SSE2__)
@@ -183,21 +168,23 @@ void append_lines(std::string_view run, std::string& out) {
     if (run[i] == '\n') *to++ = '\r';
     *to++ = run[i];
   }
-  out.resize(static_cast<std::size_t>(to - out.data()));
+  return to;
 }
 
 }  // namespace
 
-std::size_t append_as_crlf(std::string_view text, std::string& out, bool& after_cr) {
+std::size_t append_as_crlf(std::string_view text, char*& to, bool& after_cr) {
   std::size_t lone = 0;
   if (after_cr && !text.empty() && text.front() != '\r' && text.front() != '\n') ++lone;
   for (std::size_t from = 0; from < text.size();) {
     const void* cr = std::memchr(text.data() + from, '\r', text.size() - from);
-    const std::size_t to =
+    const std::size_t run_end =
         cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text.data()) : text.size();
-    append_lines(text.substr(from, to - from), out);
-    if (cr && to + 1 < text.size() && text[to + 1] != '\r' && text[to + 1] != '\n') ++lone;
-    from = to + 1;
+    to = append_lines(text.substr(from, run_end - from), to);
+    if (cr && run_end + 1 < text.size() && text[run_end + 1] != '\r' && text[run_end + 1] != '\n') {
+      ++lone;
+    }
+    from = run_end + 1;
   }
   if (!text.empty()) after_cr = text.back() == '\r';
   return lone;

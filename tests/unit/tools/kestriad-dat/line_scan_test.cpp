@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,10 +103,15 @@ TEST(CrlfLinesToLf, TakesOnlyLinesEndingInCrLf) {
       if (!after_cr) expected += c;
     }
     sound = sound && !after_cr;
-    std::string out = "kept";
+    // Room exactly as large as promised, so that the sanitizers see a copy past it.
+    std::vector<char> room(4 + lines.size() + kestriad_dat::copy_overrun);
+    std::memcpy(room.data(), "kept", 4);
+    const char* end = kestriad_dat::crlf_lines_to_lf(lines, room.data() + 4);
     SCOPED_TRACE(round);
-    EXPECT_EQ(kestriad_dat::crlf_lines_to_lf(lines, out), sound);
-    EXPECT_EQ(out, sound ? expected : "kept");
+    EXPECT_EQ(end != nullptr, sound);
+    if (end != nullptr) {
+      EXPECT_EQ(std::string(static_cast<const char*>(room.data()), end), expected);
+    }
   }
 }
 
@@ -131,8 +138,12 @@ TEST(AppendAsCrlf, WritesWhatAByteByByteReadingWrites) {
     bool after_cr = false;
     for (std::size_t from = 0; from < text.size();) {
       const std::size_t piece = std::min(text.size() - from, std::size_t{1} + random() % 700);
+      // Room exactly as large as promised, so that the sanitizers see a copy past it.
+      std::vector<char> room(2 * piece + kestriad_dat::copy_overrun);
+      char* end = room.data();
       counted +=
-          kestriad_dat::append_as_crlf(std::string_view(text).substr(from, piece), out, after_cr);
+          kestriad_dat::append_as_crlf(std::string_view(text).substr(from, piece), end, after_cr);
+      out.append(room.data(), end);
       from += piece;
     }
     SCOPED_TRACE(round);
