@@ -47,9 +47,12 @@ console::Expected<std::string_view> read_block(int fd, const std::string& path,
 OutputBuffer::OutputBuffer() : data_(new char[capacity]) {}
 
 console::Status OutputBuffer::add(std::string_view bytes) {
-  if (bytes.size() > capacity - size_) {
+  while (bytes.size() > capacity - size_) {
+    const std::size_t part = capacity - size_;
+    std::memcpy(end(), bytes.data(), part);
+    size_ += part;
+    bytes.remove_prefix(part);
     if (console::Status sent = send(); !sent) return sent;
-    if (bytes.size() > capacity) return write_out(bytes);
   }
   std::memcpy(end(), bytes.data(), bytes.size());
   size_ += bytes.size();
@@ -60,36 +63,59 @@ console::Status OutputBuffer::make_room(std::size_t bytes) {
   return bytes > capacity - size_ ? send() : console::Status();
 }
 
-console::Status OutputBuffer::send() {
-  const console::Status sent = write_out(std::string_view(data_.get(), size_));
-  size_ = 0;
-  return sent;
+void OutputBuffer::write_through(WriterThread& writer) {
+  writer_ = &writer;
+  spare_.reset(new char[capacity]);
 }
 
-console::Status OutputBuffer::write_out(std::string_view bytes) {
+console::Status OutputBuffer::send() {
+  const std::string_view bytes(data_.get(), size_);
   if (reserve_ahead_ && sent_ + bytes.size() > reserved_) {
     const std::uint64_t from = at_.value_or(0) + reserved_;
     reserved_ += std::max<std::uint64_t>(reserve_piece, sent_ + bytes.size() - reserved_);
     tools::reserve_room(fd_, from, at_.value_or(0) + reserved_ - from);
   }
   sum_ = articles::raw_content_sum(bytes, sum_);
+  const console::Status sent =
+      writer_ != nullptr ? hand_over() : write_all(fd_, next_at(), bytes, stop_);
+  sent_ += bytes.size();
+  size_ = 0;
+  return sent;
+}
+
+// The buffer goes to the writer thread once the one before it is written, and that one
+// is filled next.
+console::Status OutputBuffer::hand_over() {
+  writer_->settle();
+  if (!handed_) return handed_;
+  const int fd = fd_;
+  const std::optional<std::uint64_t> at = next_at();
+  const std::string_view bytes(data_.get(), size_);
+  writer_->hand([fd, at, bytes] { return write_all(fd, at, bytes, StopCheck()); }, &handed_);
+  std::swap(data_, spare_);
+  return {};
+}
+
+console::Status write_all(int fd, std::optional<std::uint64_t> at, std::string_view bytes,
+                          const StopCheck& stop) {
   while (!bytes.empty()) {
-    const ssize_t written =
-        at_ ? ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(*at_ + sent_))
-            : ::write(fd_, bytes.data(), bytes.size());
+    const ssize_t written = at ? ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(*at))
+                               : ::write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) {
-      if (stop_.asked()) return stopped();
+      if (stop.asked()) return stopped();
       continue;
     }
     if (written <= 0) return tools::system_failure();
     bytes.remove_prefix(static_cast<std::size_t>(written));
-    sent_ += static_cast<std::uint64_t>(written);
+    if (at) *at += static_cast<std::uint64_t>(written);
   }
   return {};
 }
 
 console::Status OutputBuffer::finish() {
   if (console::Status sent = send(); !sent) return sent;
+  settle();
+  if (!handed_) return handed_;
   if (reserved_ > sent_ && ::ftruncate(fd_, static_cast<off_t>(at_.value_or(0) + sent_)) != 0) {
     return tools::system_failure();
   }

@@ -68,6 +68,7 @@ class OutputBuffer {
   // Starts on fd (at offset at, or at its own position), with nothing gathered or sent.
   void start(int fd, std::optional<std::uint64_t> at = std::nullopt,
              const StopCheck& stop = StopCheck()) {
+    settle();
     fd_ = fd;
     at_ = at;
     stop_ = stop;
@@ -75,6 +76,14 @@ class OutputBuffer {
     sum_ = 0;
     sent_ = 0;
     reserved_ = 0;
+    handed_ = {};
+  }
+
+  // Hands each write to writer, and fills a second buffer meanwhile.
+  void write_through(WriterThread& writer);
+  // Returns once no write handed over is left; what it came to shows at the next send.
+  void settle() {
+    if (writer_ != nullptr) writer_->settle();
   }
 
   // Asks the file system for the room of the file's blocks a piece ahead of the writes,
@@ -103,7 +112,11 @@ class OutputBuffer {
 
  private:
   static constexpr std::size_t capacity = 2 * write_size + 2 * block_size + 64;
-  console::Status write_out(std::string_view bytes);
+  console::Status hand_over();
+  // Where the next bytes sent go: at an offset, or at the file's own position.
+  std::optional<std::uint64_t> next_at() const {
+    return at_ ? std::optional<std::uint64_t>(*at_ + sent_) : std::nullopt;
+  }
 
   int fd_ = -1;
   std::optional<std::uint64_t> at_;
@@ -114,6 +127,14 @@ class OutputBuffer {
   std::uint64_t sent_ = 0;
   bool reserve_ahead_ = false;
   std::uint64_t reserved_ = 0;
+  WriterThread* writer_ = nullptr;
+  std::unique_ptr<char[]> spare_;  // the one being written
+  console::Status handed_;         // how the last write handed over went
 };
+
+// Writes all of bytes to fd, at offset at or at its own position, asking stop when a
+// signal breaks a write.
+console::Status write_all(int fd, std::optional<std::uint64_t> at, std::string_view bytes,
+                          const StopCheck& stop);
 
 }  // namespace kestriad_dat

@@ -29,25 +29,22 @@ class FolderFile {
   }
   FolderFile(FolderFile&& other) noexcept
       : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), out_(other.out_) {}
-  ~FolderFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
+  ~FolderFile() { discard_fd(); }
 
   // Called for every line: only a full buffer costs more than a copy.
   console::Status add(std::string_view bytes) { return checked(out_.add(bytes)); }
-  // Lines of a section's body made in place, with room for lines.size() + copy_overrun
-  // bytes; false, with nothing added, when they are not all as pack writes them.
-  console::Expected<bool> add_crlf_lines_as_lf(std::string_view lines) {
-    if (console::Status room = out_.make_room(lines.size() + copy_overrun); !room) {
+  // The lines of a section's body from from on, made in place, up to the first line
+  // that holds stop or is not as pack writes it (crlf_body_lines_to_lf).
+  console::Expected<BodyLines> add_body_lines(std::string_view text, std::size_t from, char stop) {
+    if (console::Status room = out_.make_room(text.size() - from + copy_overrun); !room) {
       return console::Failure{checked(room).why()};
     }
-    const char* end = crlf_lines_to_lf(lines, out_.end());
-    if (end == nullptr) return false;
-    out_.grown_to(end);
+    const BodyLines run = crlf_body_lines_to_lf(text, from, stop, out_.end());
+    out_.grown_to(run.to);
     if (console::Status sent = checked(out_.send_if_full()); !sent) {
       return console::Failure{sent.why()};
     }
-    return true;
+    return run;
   }
   console::Status close() {
     console::Status sent = checked(out_.finish());
@@ -56,13 +53,20 @@ class FolderFile {
   }
   // Gone, with what was written.
   void discard() {
-    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    discard_fd();
     ::unlink(path_.c_str());
   }
 
  private:
   FolderFile(int fd, std::string path, OutputBuffer& out)
       : fd_(fd), path_(std::move(path)), out_(out) {}
+  // A write of it the writer thread may still be making must be done before the
+  // number can name another file.
+  void discard_fd() {
+    if (fd_ < 0) return;
+    out_.settle();
+    ::close(std::exchange(fd_, -1));
+  }
   console::Status checked(console::Status status) const {
     if (status) return status;
     return console::Failure{"cannot write " + tools::escaped(path_) + ": " + status.why()};

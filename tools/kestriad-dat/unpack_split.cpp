@@ -52,9 +52,13 @@ std::optional<std::string> start_key(std::string_view line) {
 
 class Splitter {
  public:
-  Splitter(int fd, const std::string& path, const std::string& folder, Split& split)
+  Splitter(int fd, const std::string& path, const std::string& folder, Split& split,
+           WriterThread& writer)
       : fd_(fd), path_(path), folder_(folder), split_(split) {
-    for (OutputBuffer* out : {&body_out_, &text_out_, &tail_out_}) out->reserve_ahead();
+    for (OutputBuffer* out : {&body_out_, &text_out_, &tail_out_}) {
+      out->reserve_ahead();
+      out->write_through(writer);
+    }
   }
 
   console::Status take(std::string_view block) {
@@ -92,23 +96,15 @@ class Splitter {
   enum class Mode { first_line, text, section };
 
   console::Status take_text(std::string_view text) {
-    std::size_t slow_until = 0;  // lines among which a bulk pass met one it cannot take
     for (std::size_t from = 0; from < text.size();) {
-      // The body lines up to the next that holds "@" (which may end the section) go out
-      // together when every one is as pack writes it; else one at a time, below.
-      if (mode_ == Mode::section && carried_.empty() && !long_line_ && from >= slow_until) {
-        const ShortLines run = short_lines_from(text, from, std::string_view::npos, '@');
-        if (run.start > from) {
-          const console::Expected<bool> added =
-              body_->add_crlf_lines_as_lf(text.substr(from, run.start - from));
-          if (!added) return added.status();
-          if (*added) {
-            line_number_ += run.count;
-            from = run.start;
-            continue;
-          }
-          slow_until = run.start;
-        }
+      // The body lines up to the next that holds "@" (which may end the section) or is
+      // not as pack writes it go out together; that one is taken alone, below.
+      if (mode_ == Mode::section && carried_.empty() && !long_line_) {
+        const console::Expected<BodyLines> run = body_->add_body_lines(text, from, '@');
+        if (!run) return run.status();
+        line_number_ += run->count;
+        from = run->end;
+        if (from == text.size()) break;
       }
       const void* found = std::memchr(text.data() + from, '\n', text.size() - from);
       if (found == nullptr) return carry(text.substr(from), offset_ + from);
@@ -334,10 +330,12 @@ console::Expected<Split> split_data_file(const std::string& path, const std::str
   console::Expected<File> in = open_source(path);
   if (!in) return console::Failure{in.why()};
   Split split;
-  Splitter splitter(fileno(in->get()), path, folder, split);
+  WriterThread writer;
+  Splitter splitter(fileno(in->get()), path, folder, split, writer);
   std::vector<char> block(block_size);
   console::Status read = for_each_block(
-      fileno(in->get()), path, block, [&](std::string_view bytes) { return splitter.take(bytes); });
+      fileno(in->get()), path, block, [&](std::string_view bytes) { return splitter.take(bytes); },
+      StopCheck(writer));
   if (read) read = splitter.finish();
   if (!read) return console::Failure{read.why()};
   return split;

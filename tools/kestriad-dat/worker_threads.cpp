@@ -25,14 +25,74 @@ constexpr std::size_t most_workers = 8;
 // How long a signal may wait for the calling thread to notice it.
 constexpr auto watch_interval = std::chrono::milliseconds(5);
 
+// Made with every signal blocked, so that they stay with the calling thread.
+template <class Work>
+std::thread thread_without_signals(Work&& work) {
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  std::thread made;
+  try {
+    made = std::thread(std::forward<Work>(work));
+  } catch (const std::system_error&) {
+    // left unmade: the caller does the work itself
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return made;
+}
+
 }  // namespace
 
 bool StopCheck::asked() const {
-  if (stop_ == nullptr) {
-    tools::heed_leaving_signal();
-    return false;
+  if (stop_ != nullptr) return stop_->load(std::memory_order_relaxed);
+  if (writer_ != nullptr && console::host::leaving_signal() != 0) writer_->stop();
+  tools::heed_leaving_signal();
+  return false;
+}
+
+WriterThread::WriterThread() {
+  thread_ = thread_without_signals([this] { run(); });
+}
+
+void WriterThread::run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return write_ || stopping_; });
+    if (!write_) return;
+    lock.unlock();
+    console::Status done = write_();
+    lock.lock();
+    *outcome_ = std::move(done);
+    write_ = nullptr;
+    changed_.notify_all();
   }
-  return stop_->load(std::memory_order_relaxed);
+}
+
+void WriterThread::hand(std::function<console::Status()> write, console::Status* outcome) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return !write_; });
+  if (!thread_.joinable()) {
+    lock.unlock();
+    *outcome = write();
+    return;
+  }
+  write_ = std::move(write);
+  outcome_ = outcome;
+  changed_.notify_all();
+}
+
+void WriterThread::settle() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return !write_; });
+}
+
+void WriterThread::stop() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+    changed_.notify_all();
+  }
+  if (thread_.joinable()) thread_.join();
 }
 
 std::size_t workers_for(std::size_t count) {
@@ -58,19 +118,13 @@ void run_on_workers(std::size_t count, const WorkerJob& job) {
 
   const std::size_t wanted = workers_for(count);
   std::vector<std::thread> workers;
-  sigset_t all, old;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &old);
   for (std::size_t w = 0; w < wanted; ++w) {
-    try {
-      const std::lock_guard<std::mutex> lock(mutex);
-      workers.emplace_back(work, w);
-      ++running;
-    } catch (const std::system_error&) {
-      break;  // the threads made so far do the work
-    }
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::thread made = thread_without_signals([&work, w] { work(w); });
+    if (!made.joinable()) break;  // the threads made so far do the work
+    workers.push_back(std::move(made));
+    ++running;
   }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
 
   {
     std::unique_lock<std::mutex> lock(mutex);

@@ -5,21 +5,60 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <mutex>
+#include <thread>
+
+#include "console/base/outcome.h"
 
 namespace kestriad_dat {
 
+class WriterThread;
+
 // Asked between two blocks of long work: whether to stop. On the thread that catches
-// the signals a leaving signal ends the run at once; a worker is only told to stop.
+// the signals a leaving signal ends the run at once (once its writer thread, if it has
+// one, has stopped); a worker is only told to stop.
 class StopCheck {
  public:
   StopCheck() = default;  // the calling thread's own
   explicit StopCheck(const std::atomic<bool>& stop) : stop_(&stop) {}
+  explicit StopCheck(WriterThread& writer) : writer_(&writer) {}
   bool asked() const;
 
  private:
   const std::atomic<bool>* stop_ = nullptr;
+  WriterThread* writer_ = nullptr;
+};
+
+// One thread that makes the write calls handed to it, one at a time, while the calling
+// thread goes on making the next bytes: the copy into the page cache then costs the
+// calling thread nothing. Without a thread to be had, a write is made when handed.
+class WriterThread {
+ public:
+  WriterThread();
+  ~WriterThread() { stop(); }
+  WriterThread(const WriterThread&) = delete;
+  WriterThread& operator=(const WriterThread&) = delete;
+
+  // Once what was handed before is done, hands over write, whose outcome goes to
+  // *outcome; the bytes it writes must stay as they are until it is done.
+  void hand(std::function<console::Status()> write, console::Status* outcome);
+  // Returns once what was handed is done.
+  void settle();
+  // Settles and ends the thread; writes handed later are made when handed.
+  void stop();
+
+ private:
+  void run();
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::function<console::Status()> write_;
+  console::Status* outcome_ = nullptr;
+  bool stopping_ = false;
+  std::thread thread_;
 };
 
 // How many workers run_on_workers starts for count jobs, each numbered below it.
