@@ -18,6 +18,9 @@ namespace {
 // covers a file.
 constexpr std::uint64_t reserve_piece = 8u << 20;
 
+// The writer thread's writes: with its signals blocked, no signal breaks them.
+const std::atomic<bool> never_stopped{false};
+
 }  // namespace
 
 console::Expected<File> open_source(const std::string& path) {
@@ -91,7 +94,8 @@ console::Status OutputBuffer::hand_over() {
   const int fd = fd_;
   const std::optional<std::uint64_t> at = next_at();
   const std::string_view bytes(data_.get(), size_);
-  writer_->hand([fd, at, bytes] { return write_all(fd, at, bytes, StopCheck()); }, &handed_);
+  writer_->hand([fd, at, bytes] { return write_all(fd, at, bytes, StopCheck(never_stopped)); },
+                &handed_);
   std::swap(data_, spare_);
   return {};
 }

@@ -19,12 +19,13 @@ namespace kestriad_dat {
 
 class FolderFile {
  public:
-  static console::Expected<FolderFile> create(const std::string& path, OutputBuffer& out) {
+  static console::Expected<FolderFile> create(const std::string& path, OutputBuffer& out,
+                                              const StopCheck& stop) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
       return console::Failure{"cannot write " + tools::escaped(path) + ": " +
                               tools::system_failure().why};
-    out.start(fd);
+    out.start(fd, std::nullopt, stop);
     return FolderFile(fd, path, out);
   }
   FolderFile(FolderFile&& other) noexcept

@@ -54,7 +54,7 @@ class Splitter {
  public:
   Splitter(int fd, const std::string& path, const std::string& folder, Split& split,
            WriterThread& writer)
-      : fd_(fd), path_(path), folder_(folder), split_(split) {
+      : fd_(fd), path_(path), folder_(folder), split_(split), writer_(writer) {
     for (OutputBuffer* out : {&body_out_, &text_out_, &tail_out_}) {
       out->reserve_ahead();
       out->write_through(writer);
@@ -298,13 +298,14 @@ class Splitter {
   }
 
   console::Expected<FolderFile> create(const std::string& name, OutputBuffer& out) const {
-    return FolderFile::create(folder_ + "/" + name, out);
+    return FolderFile::create(folder_ + "/" + name, out, StopCheck(writer_));
   }
 
   int fd_;
   const std::string& path_;
   const std::string& folder_;
   Split& split_;
+  WriterThread& writer_;
   Mode mode_ = Mode::first_line;
   std::uint64_t offset_ = 0;  // of the block's first byte in the file
   std::string carried_;
