@@ -18,9 +18,6 @@ namespace {
 // covers a file.
 constexpr std::uint64_t reserve_piece = 8u << 20;
 
-// The writer thread's writes: with its signals blocked, no signal breaks them.
-const std::atomic<bool> never_stopped{false};
-
 }  // namespace
 
 console::Expected<File> open_source(const std::string& path) {
@@ -36,10 +33,12 @@ console::Failure stopped() {
 }
 
 console::Expected<std::string_view> read_block(int fd, const std::string& path,
-                                               std::vector<char>& block, const StopCheck& stop) {
+                                               std::vector<char>& block, const StopCheck& stop,
+                                               std::optional<std::uint64_t> at) {
   for (;;) {
     if (stop.asked()) return stopped();
-    const ssize_t count = ::read(fd, block.data(), block.size());
+    const ssize_t count = at ? ::pread(fd, block.data(), block.size(), static_cast<off_t>(*at))
+                             : ::read(fd, block.data(), block.size());
     if (count >= 0) return std::string_view(block.data(), static_cast<std::size_t>(count));
     if (errno != EINTR) {
       return console::Failure{"cannot read " + tools::escaped(path) + ": " + std::strerror(errno)};
@@ -66,7 +65,7 @@ console::Status OutputBuffer::make_room(std::size_t bytes) {
   return bytes > capacity - size_ ? send() : console::Status();
 }
 
-void OutputBuffer::write_through(WriterThread& writer) {
+void OutputBuffer::write_through(HelperThread& writer) {
   writer_ = &writer;
   spare_.reset(new char[capacity]);
 }
@@ -94,7 +93,7 @@ console::Status OutputBuffer::hand_over() {
   const int fd = fd_;
   const std::optional<std::uint64_t> at = next_at();
   const std::string_view bytes(data_.get(), size_);
-  writer_->hand([fd, at, bytes] { return write_all(fd, at, bytes, StopCheck(never_stopped)); },
+  writer_->hand([fd, at, bytes](const StopCheck& stop) { return write_all(fd, at, bytes, stop); },
                 &handed_);
   std::swap(data_, spare_);
   return {};

@@ -29,10 +29,11 @@ console::Expected<File> open_source(const std::string& path);
 // anyone reads it.
 console::Failure stopped();
 
-// Reads the next block of fd into block (path names it in a message): the bytes, empty
-// at the end of the file.
+// Reads the next block of fd into block (path names it in a message), from offset at or
+// from the file's own position: the bytes, empty at the end of the file.
 console::Expected<std::string_view> read_block(int fd, const std::string& path,
-                                               std::vector<char>& block, const StopCheck& stop);
+                                               std::vector<char>& block, const StopCheck& stop,
+                                               std::optional<std::uint64_t> at = std::nullopt);
 
 // Calls on_block for each block read from fd, asking stop first.
 template <class OnBlock>
@@ -80,7 +81,7 @@ class OutputBuffer {
   }
 
   // Hands each write to writer, and fills a second buffer meanwhile.
-  void write_through(WriterThread& writer);
+  void write_through(HelperThread& writer);
   // Returns once no write handed over is left; what it came to shows at the next send.
   void settle() {
     if (writer_ != nullptr) writer_->settle();
@@ -127,7 +128,7 @@ class OutputBuffer {
   std::uint64_t sent_ = 0;
   bool reserve_ahead_ = false;
   std::uint64_t reserved_ = 0;
-  WriterThread* writer_ = nullptr;
+  HelperThread* writer_ = nullptr;
   std::unique_ptr<char[]> spare_;  // the one being written
   console::Status handed_;         // how the last write handed over went
 };

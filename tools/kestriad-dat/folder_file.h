@@ -19,13 +19,12 @@ namespace kestriad_dat {
 
 class FolderFile {
  public:
-  static console::Expected<FolderFile> create(const std::string& path, OutputBuffer& out,
-                                              const StopCheck& stop) {
+  static console::Expected<FolderFile> create(const std::string& path, OutputBuffer& out) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
       return console::Failure{"cannot write " + tools::escaped(path) + ": " +
                               tools::system_failure().why};
-    out.start(fd, std::nullopt, stop);
+    out.start(fd);
     return FolderFile(fd, path, out);
   }
   FolderFile(FolderFile&& other) noexcept
