@@ -77,7 +77,7 @@ console::Status OutputBuffer::send() {
     reserved_ += std::max<std::uint64_t>(reserve_piece, sent_ + bytes.size() - reserved_);
     tools::reserve_room(fd_, from, at_.value_or(0) + reserved_ - from);
   }
-  sum_ = articles::raw_content_sum(bytes, sum_);
+  if (summing_) sum_ = articles::raw_content_sum(bytes, sum_);
   const console::Status sent =
       writer_ != nullptr ? hand_over() : write_all(fd_, next_at(), bytes, stop_);
   sent_ += bytes.size();

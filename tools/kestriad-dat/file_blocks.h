@@ -87,6 +87,9 @@ class OutputBuffer {
     if (writer_ != nullptr) writer_->settle();
   }
 
+  // Sums what it sends, for sum().
+  void sum_what_is_sent() { summing_ = true; }
+
   // Asks the file system for the room of the file's blocks a piece ahead of the writes,
   // given back past the end by finish(): a file written in many pieces then costs less
   // to write.
@@ -106,7 +109,8 @@ class OutputBuffer {
   // Sends the rest and gives back the room reserved past the end.
   console::Status finish();
 
-  // The sum, as the program's check reads it, of every byte sent so far, and their count.
+  // The sum, as the program's check reads it, of every byte sent so far (once asked
+  // for), and their count.
   std::int32_t sum() const { return sum_; }
   std::uint64_t sent() const { return sent_; }
   const StopCheck& stop() const { return stop_; }
@@ -126,6 +130,7 @@ class OutputBuffer {
   std::size_t size_ = 0;
   std::int32_t sum_ = 0;
   std::uint64_t sent_ = 0;
+  bool summing_ = false;
   bool reserve_ahead_ = false;
   std::uint64_t reserved_ = 0;
   HelperThread* writer_ = nullptr;

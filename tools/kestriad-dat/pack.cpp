@@ -180,6 +180,7 @@ std::string key_of_source(const std::string& path) {
 console::Expected<PackResult> pack_sources(const PackList& list, const std::string& output) {
   const std::size_t count = list.parts.size();
   std::vector<Worker> workers(std::max<std::size_t>(1, workers_for(count)));
+  for (Worker& worker : workers) worker.out.sum_what_is_sent();
   std::vector<PartPlan> plans;
   for (const PackPart& part : list.parts) plans.push_back(start_plan(part));
   run_on_workers(count, [&](std::size_t k, std::size_t worker, const StopCheck& stop) {
