@@ -9,11 +9,11 @@
 
 namespace console {
 
-std::size_t parts_for(std::size_t bytes) {
+std::size_t parts_for(std::size_t bytes, std::size_t most) {
   constexpr std::size_t least_per_part = 2 << 20;
-  constexpr std::size_t most_parts = 4;
   const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
-  return std::clamp<std::size_t>(bytes / least_per_part, 1, std::min(most_parts, processors));
+  return std::clamp<std::size_t>(bytes / least_per_part, 1,
+                                 std::max<std::size_t>(1, std::min(most, processors)));
 }
 
 void run_in_parts(std::size_t count, const std::function<void(std::size_t)>& part) {

@@ -9,9 +9,9 @@
 namespace console {
 
 // How many parts a pass over bytes is worth splitting into: one below a few megabytes,
-// else up to four (the kernel's copy from the page cache stops gaining beyond that), no
-// more than the processors there are.
-std::size_t parts_for(std::size_t bytes);
+// else up to most (for a plain read, four: the kernel's copy from the page cache stops
+// gaining beyond that), and no more than the processors there are.
+std::size_t parts_for(std::size_t bytes, std::size_t most = 4);
 
 // Runs part(k) for every k below count, part(0) on the calling thread and each other on
 // a thread of its own, and returns when all have returned. The other threads block every
