@@ -80,7 +80,7 @@ void Surveyor::read(int fd, std::optional<ReadingPlan> plan) {
 void Surveyor::follow(int fd, const ChunkScan& chunk) {
   std::uint64_t at = chunk.lines_from;
   for (const LineEvent& event : chunk.events) {
-    take_plain_lines(fd, at, event.plain_before);
+    take_plain_lines(fd, at, event.start, event.plain_before);
     if (event.marked) {
       take_line(chunk.text_of(event), true);
     } else if (needs_text()) {
@@ -93,25 +93,28 @@ void Surveyor::follow(int fd, const ChunkScan& chunk) {
     }
     at = event.start + event.size;
   }
-  take_plain_lines(fd, at, chunk.plain_after);
+  take_plain_lines(fd, at, chunk.lines_to, chunk.plain_after);
 }
 
-// Plain lines (short, without "@", each with its line feed) from offset at: counted, but
-// read while a reader must see each.
-void Surveyor::take_plain_lines(int fd, std::uint64_t at, std::size_t lines) {
-  std::vector<char> block;
+void Surveyor::take_plain_lines(int fd, std::uint64_t at, std::uint64_t to, std::size_t lines) {
   while (lines > 0 && needs_text()) {
-    block.resize(64 * 1024);
-    const ssize_t got = ::pread(fd, block.data(), block.size(), static_cast<off_t>(at));
-    if (got <= 0) break;  // the file changed under the survey: counted, as they were
-    std::string_view bytes(block.data(), static_cast<std::size_t>(got));
+    const auto wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(to - at, plain_block_size));
+    const ssize_t got =
+        wanted == 0 ? 0 : ::pread(fd, plain_block_.get(), wanted, static_cast<off_t>(at));
+    if (got <= 0) break;
+    std::string_view bytes(plain_block_.get(), static_cast<std::size_t>(got));
+    const std::uint64_t was_at = at;
     for (std::size_t end; lines > 0 && needs_text() && (end = bytes.find('\n')) != bytes.npos;) {
       take_line(bytes.substr(0, end + 1), false);
       bytes.remove_prefix(end + 1);
       at += end + 1;
       --lines;
     }
+    if (at == was_at) break;  // no whole line where the scan saw one
   }
+  // The rest are counted, as they are when no reader must see them, and as they were
+  // scanned when the file changed since.
   count(lines);
 }
 

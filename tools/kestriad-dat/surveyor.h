@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -160,7 +161,9 @@ class Surveyor {
   bool needs_text() const { return piece_ == 0 || index_.lookup.reading; }
 
   void follow(int fd, const ChunkScan& chunk);
-  void take_plain_lines(int fd, std::uint64_t at, std::size_t lines);
+  // Plain lines (short, without "@", each with its line feed) from offset at up to to:
+  // counted, but read while a reader must see each.
+  void take_plain_lines(int fd, std::uint64_t at, std::uint64_t to, std::size_t lines);
   static std::string read_bytes(int fd, std::uint64_t at, std::uint64_t size);
 
   template <class... Args>
@@ -224,6 +227,8 @@ class Surveyor {
   std::vector<PagedLookup*> reading_;  // those of them reading their body
   IndexLookup index_;
   std::array<Lookup, typed_keys.size()> typed_;
+  static constexpr std::size_t plain_block_size = 64 * 1024;  // many whole plain lines
+  std::unique_ptr<char[]> plain_block_ = std::make_unique_for_overwrite<char[]>(plain_block_size);
 };
 
 }  // namespace kestriad_dat::surveying
