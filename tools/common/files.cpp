@@ -35,6 +35,12 @@ console::Failure system_failure() {
   return {errno != 0 ? std::strerror(errno) : "the write fell short"};
 }
 
+void reserve_room(int fd, std::uint64_t from, std::uint64_t bytes) {
+  const int error = errno;
+  ::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from), static_cast<off_t>(bytes));
+  errno = error;
+}
+
 console::Status check_regular_file(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return system_failure();

@@ -4,6 +4,7 @@
 // planted link is replaced, never followed.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -43,6 +44,11 @@ console::Status replace_file(const std::string& path, std::string_view bytes);
 // Writes a file that must not exist yet (a scratch file in a folder of the tool's own):
 // no temporary name, no flush to the disk.
 console::Status write_new_file(const std::string& path, std::string_view bytes);
+
+// Asks the file system to set aside the blocks of bytes of the file from offset from on,
+// leaving its size as it is: writes into room set aside cost less than writes that make
+// it. Only a hint: where the room cannot be had, the writes find out why.
+void reserve_room(int fd, std::uint64_t from, std::uint64_t bytes);
 
 // The system's reason for the last failed call (errno), as a failure.
 console::Failure system_failure();

@@ -1,26 +1,21 @@
-// Files read and written a block at a time: a source or data file read in blocks that
-// each ask after a leaving signal first, and a file written in large pieces, the bytes
-// gathered in memory and sent a megabyte at a time, each write checked, so that a full
-// disk or a file size limit says why.
+// Files read and written a block at a time: a source or data file read in blocks, each
+// after asking whether to stop, and a file written in large pieces, the bytes gathered
+// in memory and sent a megabyte at a time, each write checked, so that a full disk or a
+// file size limit says why.
 #pragma once
 
-#include <unistd.h>
+#include <sys/types.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "common/command_line.h"
-#include "common/files.h"
-#include "common/leaving.h"
 #include "console/base/outcome.h"
-#include "console/files/file_system.h"
-#include "features/articles/data_file.h"
+#include "worker_threads.h"
 
 namespace kestriad_dat {
 
@@ -28,76 +23,118 @@ constexpr std::size_t block_size = 256 * 1024;
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
-inline console::Expected<File> open_source(const std::string& path) {
-  File in(console::open_regular_file(path.c_str()), std::fclose);
-  if (in) return in;
-  const console::Status problem = tools::check_regular_file(path);
-  return console::Failure{"cannot read " + tools::escaped(path) + ": " +
-                          (problem ? "cannot be opened" : problem.why())};
-}
+console::Expected<File> open_source(const std::string& path);
 
-// Calls on_block for each block read from fd (path names it in a message), asking after
-// a leaving signal before each.
+// What a read or write that was told to stop says; the run ends by the signal before
+// anyone reads it.
+console::Failure stopped();
+
+// Reads the next block of fd into block (path names it in a message): the bytes, empty
+// at the end of the file.
+console::Expected<std::string_view> read_block(int fd, const std::string& path,
+                                               std::vector<char>& block, const StopCheck& stop);
+
+// Calls on_block for each block read from fd, asking stop first.
 template <class OnBlock>
 console::Status for_each_block(int fd, const std::string& path, std::vector<char>& block,
-                               const OnBlock& on_block) {
+                               const OnBlock& on_block, const StopCheck& stop = StopCheck()) {
   for (;;) {
-    tools::heed_leaving_signal();
-    const ssize_t count = ::read(fd, block.data(), block.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      return console::Failure{"cannot read " + tools::escaped(path) + ": " + std::strerror(errno)};
-    }
-    if (count == 0) return {};
-    const console::Status taken = on_block(std::string_view(block.data(), std::size_t(count)));
-    if (!taken) return taken;
+    const console::Expected<std::string_view> bytes = read_block(fd, path, block, stop);
+    if (!bytes) return bytes.status();
+    if (bytes->empty()) return {};
+    if (console::Status taken = on_block(*bytes); !taken) return taken;
   }
 }
 
 // The same for the regular file at path.
 template <class OnBlock>
 console::Status for_each_block(const std::string& path, std::vector<char>& block,
-                               const OnBlock& on_block) {
+                               const OnBlock& on_block, const StopCheck& stop = StopCheck()) {
   console::Expected<File> in = open_source(path);
   if (!in) return in.status();
-  return for_each_block(fileno(in->get()), path, block, on_block);
+  return for_each_block(fileno(in->get()), path, block, on_block, stop);
 }
 
+// Bytes gathered and written to a file a megabyte at a time: at the file's own
+// position, or from a given offset on, so that threads can fill parts of one file that
+// are known beforehand. The buffer is made once, never grows or shrinks, and serves one
+// file after another.
 class OutputBuffer {
  public:
   static constexpr std::size_t write_size = 1024 * 1024;
 
-  explicit OutputBuffer(int fd) : fd_(fd) { pending_.reserve(2 * write_size); }
+  OutputBuffer();
 
-  // Where the bytes gather; send_if_full() or send() writes them.
-  std::string& pending() { return pending_; }
-  console::Status send_if_full() {
-    return pending_.size() >= write_size ? send() : console::Status();
+  // Starts on fd (at offset at, or at its own position), with nothing gathered or sent.
+  void start(int fd, std::optional<std::uint64_t> at = std::nullopt,
+             const StopCheck& stop = StopCheck()) {
+    settle();
+    fd_ = fd;
+    at_ = at;
+    stop_ = stop;
+    size_ = 0;
+    sum_ = 0;
+    sent_ = 0;
+    reserved_ = 0;
+    handed_ = {};
   }
 
-  console::Status send() {
-    sum_ = articles::raw_content_sum(pending_, sum_);
-    std::string_view rest = pending_;
-    while (!rest.empty()) {
-      const ssize_t written = ::write(fd_, rest.data(), rest.size());
-      if (written < 0 && errno == EINTR) {
-        tools::heed_leaving_signal();
-        continue;
-      }
-      if (written <= 0) return tools::system_failure();
-      rest.remove_prefix(static_cast<std::size_t>(written));
-    }
-    pending_.clear();
-    return {};
+  // Hands each write to writer, and fills a second buffer meanwhile.
+  void write_through(WriterThread& writer);
+  // Returns once no write handed over is left; what it came to shows at the next send.
+  void settle() {
+    if (writer_ != nullptr) writer_->settle();
   }
 
-  // The sum, as the program's check reads it, of every byte sent so far.
+  // Asks the file system for the room of the file's blocks a piece ahead of the writes,
+  // given back past the end by finish(): a file written in many pieces then costs less
+  // to write.
+  void reserve_ahead() { reserve_ahead_ = true; }
+
+  // Adds bytes, sending them when a megabyte has gathered.
+  console::Status add(std::string_view bytes);
+  // Room for at least bytes more at end(), for bytes made in place; grown_to() says how
+  // far they went.
+  console::Status make_room(std::size_t bytes);
+  char* end() { return data_.get() + size_; }
+  void grown_to(const char* new_end) { size_ = static_cast<std::size_t>(new_end - data_.get()); }
+  console::Status send_if_full() { return size_ >= write_size ? send() : console::Status(); }
+
+  // Sends what has gathered.
+  console::Status send();
+  // Sends the rest and gives back the room reserved past the end.
+  console::Status finish();
+
+  // The sum, as the program's check reads it, of every byte sent so far, and their count.
   std::int32_t sum() const { return sum_; }
+  std::uint64_t sent() const { return sent_; }
+  const StopCheck& stop() const { return stop_; }
 
  private:
-  int fd_;
-  std::string pending_;
+  static constexpr std::size_t capacity = 2 * write_size + 2 * block_size + 64;
+  console::Status hand_over();
+  // Where the next bytes sent go: at an offset, or at the file's own position.
+  std::optional<std::uint64_t> next_at() const {
+    return at_ ? std::optional<std::uint64_t>(*at_ + sent_) : std::nullopt;
+  }
+
+  int fd_ = -1;
+  std::optional<std::uint64_t> at_;
+  StopCheck stop_;
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
   std::int32_t sum_ = 0;
+  std::uint64_t sent_ = 0;
+  bool reserve_ahead_ = false;
+  std::uint64_t reserved_ = 0;
+  WriterThread* writer_ = nullptr;
+  std::unique_ptr<char[]> spare_;  // the one being written
+  console::Status handed_;         // how the last write handed over went
 };
+
+// Writes all of bytes to fd, at offset at or at its own position, asking stop when a
+// signal breaks a write.
+console::Status write_all(int fd, std::optional<std::uint64_t> at, std::string_view bytes,
+                          const StopCheck& stop);
 
 }  // namespace kestriad_dat

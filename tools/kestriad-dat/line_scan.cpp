@@ -10,17 +10,17 @@
 namespace kestriad_dat {
 
 // In runs of a fixed length, which the compiler counts many bytes at a time.
-KESTRIAD_WIDE_VECTORS std::size_t count_line_feeds(std::string_view text) {
+KESTRIAD_WIDE_VECTORS std::size_t count_byte(std::string_view text, char byte) {
   constexpr std::size_t run = 128;
   std::size_t count = 0, i = 0;
   for (; i + run <= text.size(); i += run) {
     unsigned char in_run = 0;
     for (std::size_t k = 0; k < run; ++k) {
-      in_run = static_cast<unsigned char>(in_run + (text[i + k] == '\n'));
+      in_run = static_cast<unsigned char>(in_run + (text[i + k] == byte));
     }
     count += in_run;
   }
-  for (; i < text.size(); ++i) count += text[i] == '\n';
+  for (; i < text.size(); ++i) count += text[i] == byte;
   return count;
 }
 
@@ -32,6 +32,12 @@ namespace {
 #define KESTRIAD_WIDE_BITS [[gnu::target_clones("arch=x86-64-v3", "default")]]
 #else
 #define KESTRIAD_WIDE_BITS
+#endif
+
+// Built only where the loader can choose, and not under the sanitizers, as above.
+#if defined(__x86_64__) && defined(__linux__) && !defined(KESTRIAD_SANITIZED)
+#define KESTRIAD_COMPRESSED_STEPS
+#include <immintrin.h>
 #endif
 
 #if defined(__SSE2__)
@@ -105,61 +111,129 @@ KESTRIAD_WIDE_BITS ShortLines short_lines_from(std::string_view text, std::size_
   return lines;
 }
 
-bool crlf_lines_to_lf(std::string_view lines, std::string& out) {
-  const std::size_t old_size = out.size();
-  // Room for the 64-byte copies that run past the bytes kept.
-  out.resize(old_size + lines.size() + 64);
-  char* to = out.data() + old_size;
-  const char* const from = lines.data();
+namespace {
+
+// The state of a run of body lines, kept from one step to the next: lines taken, the
+// input and output positions where the line being read began, and whether the last
+// byte read was a CR.
+struct BodyScan {
+  BodyLines lines;
   bool after_cr = false;
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  // A step is copied whole after each CR in it, 64 bytes at a time (which the compiler
-  // makes a few vector moves), and the copy goes on over the CR; the reads stay inside
-  // lines, as a step is taken only with another after it.
-  for (; i + 128 <= lines.size(); i += 64) {
-    __m128i bytes[4];
-    load_64(from + i, bytes);
-    const std::uint64_t crs = byte_mask(bytes, '\r');
-    if (byte_mask(bytes, '\n') != ((crs << 1) | (after_cr ? 1u : 0u))) {
-      out.resize(old_size);
-      return false;
+};
+
+// A whole step of 64 bytes whose CR bytes stand each before a line feed, and whose line
+// feeds each after one: the state once it is taken. crs and line_feeds are its bytes as
+// bits; kept_to is where the output stood before it and to where it stands after it.
+void took_step(BodyScan& scan, std::size_t i, std::uint64_t crs, std::uint64_t line_feeds,
+               char* kept_to) {
+  if (line_feeds != 0) {
+    const auto last = static_cast<std::size_t>(63 - __builtin_clzll(line_feeds));
+    const auto ends = static_cast<std::size_t>(__builtin_popcountll(line_feeds));
+    // Every line feed but one whose CR came in the step before has its CR in this step.
+    scan.lines.count += ends;
+    scan.lines.end = i + last + 1;
+    scan.lines.to = kept_to + last + 1 - (ends - (scan.after_cr ? 1 : 0));
+  }
+  scan.after_cr = (crs >> 63) != 0;
+}
+
+// The bytes from i on, one at a time, up to the first that ends the run.
+BodyLines finish_body_lines(std::string_view text, std::size_t i, char stop, char* to,
+                            BodyScan& scan) {
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    // A byte is a line feed exactly when the one before it is a CR.
+    if (c == stop || (c == '\n') != scan.after_cr) break;
+    scan.after_cr = c == '\r';
+    if (scan.after_cr) continue;
+    *to++ = c;
+    if (c == '\n') {
+      ++scan.lines.count;
+      scan.lines.end = i + 1;
+      scan.lines.to = to;
     }
-    after_cr = (crs >> 63) != 0;
+  }
+  return scan.lines;
+}
+
+#if defined(__SSE2__)
+// A step is copied whole after each CR in it, 64 bytes at a time (which the compiler
+// makes a few vector moves), and the copy goes on over the CR; the reads stay inside
+// text, as a step is taken only with another after it.
+KESTRIAD_WIDE_BITS BodyLines body_lines_by_copies(std::string_view text, std::size_t from,
+                                                  char stop, char* to) {
+  BodyScan scan{{0, from, to}, false};
+  std::size_t i = from;
+  for (; i + 128 <= text.size(); i += 64) {
+    __m128i bytes[4];
+    load_64(text.data() + i, bytes);
+    const std::uint64_t crs = byte_mask(bytes, '\r'), line_feeds = byte_mask(bytes, '\n');
+    if (byte_mask(bytes, stop) != 0 || line_feeds != ((crs << 1) | (scan.after_cr ? 1u : 0u))) {
+      break;
+    }
+    char* const kept_to = to;
     std::size_t at = 0;
     for (std::uint64_t left = crs; left != 0; left &= left - 1) {
       const std::size_t cr = bit_at(left);
-      std::memcpy(to, from + i + at, 64);
+      std::memcpy(to, text.data() + i + at, 64);
       to += cr - at;
       at = cr + 1;
     }
-    std::memcpy(to, from + i + at, 64);
+    std::memcpy(to, text.data() + i + at, 64);
     to += 64 - at;
+    took_step(scan, i, crs, line_feeds, kept_to);
   }
+  return finish_body_lines(text, i, stop, to, scan);
+}
 #endif
-  // A byte is a line feed exactly when the one before it is a CR.
-  for (; i < lines.size(); ++i) {
-    const char c = lines[i];
-    if ((c == '\n') != after_cr) break;
-    after_cr = c == '\r';
-    if (!after_cr) *to++ = c;
+
+#if defined(KESTRIAD_COMPRESSED_STEPS)
+// Where the processor can squeeze the CR bytes out of 64 at once, a step is one load,
+// three comparisons and one store.
+[[gnu::target("avx512f,avx512bw,avx512vbmi2,popcnt,lzcnt")]] BodyLines body_lines_compressed(
+    std::string_view text, std::size_t from, char stop, char* to) {
+  BodyScan scan{{0, from, to}, false};
+  std::size_t i = from;
+  const __m512i cr = _mm512_set1_epi8('\r'), line_feed = _mm512_set1_epi8('\n'),
+                stop_byte = _mm512_set1_epi8(stop);
+  for (; i + 64 <= text.size(); i += 64) {
+    const __m512i bytes = _mm512_loadu_si512(text.data() + i);
+    const std::uint64_t crs = _mm512_cmpeq_epi8_mask(bytes, cr);
+    const std::uint64_t line_feeds = _mm512_cmpeq_epi8_mask(bytes, line_feed);
+    if (_mm512_cmpeq_epi8_mask(bytes, stop_byte) != 0 ||
+        line_feeds != ((crs << 1) | (scan.after_cr ? 1u : 0u))) {
+      break;
+    }
+    _mm512_storeu_si512(to, _mm512_maskz_compress_epi8(~crs, bytes));
+    char* const kept_to = to;
+    to += 64 - __builtin_popcountll(crs);
+    took_step(scan, i, crs, line_feeds, kept_to);
   }
-  if (i < lines.size() || after_cr) {
-    out.resize(old_size);
-    return false;
-  }
-  out.resize(static_cast<std::size_t>(to - out.data()));
-  return true;
+  return finish_body_lines(text, i, stop, to, scan);
+}
+#endif
+
+}  // namespace
+
+BodyLines crlf_body_lines_to_lf(std::string_view text, std::size_t from, char stop, char* to) {
+#if defined(KESTRIAD_COMPRESSED_STEPS)
+  static const bool compressed =
+      __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2");
+  if (compressed) return body_lines_compressed(text, from, stop, to);
+#endif
+#if defined(__SSE2__)
+  return body_lines_by_copies(text, from, stop, to);
+#else
+  BodyScan scan{{0, from, to}, false};
+  return finish_body_lines(text, from, stop, to, scan);
+#endif
 }
 
 namespace {
 
 // Appends a run that holds no CR, its line feeds as CR LF: 64 bytes a step, copied
 // whole after each line feed in it as crlf_lines_to_lf does.
-void append_lines(std::string_view run, std::string& out) {
-  const std::size_t old_size = out.size();
-  out.resize(old_size + 2 * run.size() + 64);
-  char* to = out.data() + old_size;
+char* append_lines(std::string_view run, char* to) {
   const char* const from = run.data();
   std::size_t i = 0;
 #if defined(__SSE2__)
@@ -183,21 +257,23 @@ void append_lines(std::string_view run, std::string& out) {
     if (run[i] == '\n') *to++ = '\r';
     *to++ = run[i];
   }
-  out.resize(static_cast<std::size_t>(to - out.data()));
+  return to;
 }
 
 }  // namespace
 
-std::size_t append_as_crlf(std::string_view text, std::string& out, bool& after_cr) {
+std::size_t append_as_crlf(std::string_view text, char*& to, bool& after_cr) {
   std::size_t lone = 0;
   if (after_cr && !text.empty() && text.front() != '\r' && text.front() != '\n') ++lone;
   for (std::size_t from = 0; from < text.size();) {
     const void* cr = std::memchr(text.data() + from, '\r', text.size() - from);
-    const std::size_t to =
+    const std::size_t run_end =
         cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text.data()) : text.size();
-    append_lines(text.substr(from, to - from), out);
-    if (cr && to + 1 < text.size() && text[to + 1] != '\r' && text[to + 1] != '\n') ++lone;
-    from = to + 1;
+    to = append_lines(text.substr(from, run_end - from), to);
+    if (cr && run_end + 1 < text.size() && text[run_end + 1] != '\r' && text[run_end + 1] != '\n') {
+      ++lone;
+    }
+    from = run_end + 1;
   }
   if (!text.empty()) after_cr = text.back() == '\r';
   return lone;

@@ -12,7 +12,8 @@
 
 namespace kestriad_dat {
 
-std::size_t count_line_feeds(std::string_view text);
+// How many bytes of text equal byte.
+std::size_t count_byte(std::string_view text, char byte);
 
 // The lines of text from line_start (which begins a line) up to the first that is
 // longer than limit bytes before its line feed or holds the byte stop, whichever comes
@@ -49,16 +50,27 @@ void for_each_line_feed(std::string_view text, std::size_t from, const LineEnd& 
   }
 }
 
-// Appends lines (whole lines, each ending in CR LF and holding no other CR) to out with
-// each line end made a line feed, as unpack writes a section's body; false, with
-// nothing appended, when a line is not so.
-bool crlf_lines_to_lf(std::string_view lines, std::string& out);
+// The room that the two below may write into past their output, for their 64-byte copies.
+constexpr std::size_t copy_overrun = 64;
 
-// Appends text to out with every CR byte dropped and every line feed sent as CR LF, as
-// pack writes a source. after_cr says whether the byte before text was a CR; it comes
-// back for the last byte of text. Returns the number of CR bytes followed by neither a
-// CR nor a line feed (a line end of the old Macintosh kind, which the program never
-// sees as one), counting one at the end of text only once the next byte is known.
-std::size_t append_as_crlf(std::string_view text, std::string& out, bool& after_cr);
+// The lines of text from from on (which begins a line) that unpack can write as a
+// section's body, each ending in CR LF and holding no other CR, written at to with each
+// line end made a line feed, into room for text.size() - from + copy_overrun bytes. The
+// run ends before the first line that holds the byte stop or is not so, or before the
+// part-line at the end: how many lines it holds, where it ends in text and where at to.
+struct BodyLines {
+  std::size_t count = 0;
+  std::size_t end = 0;
+  char* to = nullptr;
+};
+BodyLines crlf_body_lines_to_lf(std::string_view text, std::size_t from, char stop, char* to);
+
+// Writes text at to with every CR byte dropped and every line feed sent as CR LF, as
+// pack writes a source, into room for 2 * text.size() + copy_overrun bytes, and moves to
+// past them. after_cr says whether the byte before text was a CR; it comes back for the
+// last byte of text. Returns the number of CR bytes followed by neither a CR nor a line
+// feed (a line end of the old Macintosh kind, which the program never sees as one),
+// counting one at the end of text only once the next byte is known.
+std::size_t append_as_crlf(std::string_view text, char*& to, bool& after_cr);
 
 }  // namespace kestriad_dat

@@ -16,9 +16,12 @@
 #include <optional>
 
 #include "common/command_line.h"
+#include "common/files.h"
 #include "console/base/format.h"
+#include "features/articles/data_file.h"
 #include "features/articles/sections.h"
 #include "file_blocks.h"
+#include "folder_file.h"
 #include "line_scan.h"
 #include "pack.h"
 #include "section_kinds.h"
@@ -30,51 +33,6 @@ constexpr char ctrl_z = 0x1A;
 // A longer line is never taken for a start line, so a line held whole stays small.
 constexpr std::size_t start_line_limit = 4096;
 constexpr std::string_view crlf = "\r\n";
-
-// A file of the folder being written, in large pieces.
-class FolderFile {
- public:
-  static console::Expected<FolderFile> create(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-      return console::Failure{"cannot write " + tools::escaped(path) + ": " +
-                              tools::system_failure().why};
-    return FolderFile(fd, path);
-  }
-  FolderFile(FolderFile&& other) noexcept
-      : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), out_(fd_) {}
-  ~FolderFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  std::string& pending() { return out_.pending(); }
-  // Called for every line: only a full buffer costs more than a comparison.
-  console::Status send_if_full() {
-    if (out_.pending().size() < OutputBuffer::write_size) return {};
-    return checked(out_.send());
-  }
-  console::Status close() {
-    console::Status sent = checked(out_.send());
-    if (::close(std::exchange(fd_, -1)) != 0 && sent) sent = checked(tools::system_failure());
-    return sent;
-  }
-  // Gone, with what was written.
-  void discard() {
-    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-    ::unlink(path_.c_str());
-  }
-
- private:
-  FolderFile(int fd, std::string path) : fd_(fd), path_(std::move(path)), out_(fd) {}
-  console::Status checked(console::Status status) const {
-    if (status) return status;
-    return console::Failure{"cannot write " + tools::escaped(path_) + ": " + status.why()};
-  }
-
-  int fd_;
-  std::string path_;
-  OutputBuffer out_;
-};
 
 // The key of a start line pack can write, or nothing: the text after its first "@!" up
 // to a blank or control byte, which pack takes and a file name gives back (no "/", and
@@ -94,14 +52,17 @@ std::optional<std::string> start_key(std::string_view line) {
 
 class Splitter {
  public:
-  Splitter(int fd, const std::string& path, const std::string& folder, Split& split)
-      : fd_(fd), path_(path), folder_(folder), split_(split) {}
+  Splitter(int fd, const std::string& path, const std::string& folder, Split& split,
+           WriterThread& writer)
+      : fd_(fd), path_(path), folder_(folder), split_(split) {
+    for (OutputBuffer* out : {&body_out_, &text_out_, &tail_out_}) {
+      out->reserve_ahead();
+      out->write_through(writer);
+    }
+  }
 
   console::Status take(std::string_view block) {
-    if (tail_) {
-      tail_->pending().append(block);
-      return tail_->send_if_full();
-    }
+    if (tail_) return tail_->add(block);
     const std::size_t stop = std::min(block.find(ctrl_z), block.size());
     std::string_view text = block.substr(0, stop);
     sum_ = articles::raw_content_sum(text, sum_);
@@ -125,9 +86,9 @@ class Splitter {
           "that line in its place",
           expected.substr(0, expected.size() - 2)));
     }
-    console::Expected<FolderFile> order = create(order_list_name);
+    console::Expected<FolderFile> order = create(order_list_name, small_out_);
     if (!order) return order.status();
-    order->pending() = order_;
+    if (console::Status added = order->add(order_); !added) return added;
     return order->close();
   }
 
@@ -135,21 +96,15 @@ class Splitter {
   enum class Mode { first_line, text, section };
 
   console::Status take_text(std::string_view text) {
-    std::size_t slow_until = 0;  // lines among which a bulk pass met one it cannot take
     for (std::size_t from = 0; from < text.size();) {
-      // The body lines up to the next that holds "@" (which may end the section) go out
-      // together when every one is as pack writes it; else one at a time, below.
-      if (mode_ == Mode::section && carried_.empty() && !long_line_ && from >= slow_until) {
-        const ShortLines run = short_lines_from(text, from, std::string_view::npos, '@');
-        if (run.start > from) {
-          if (crlf_lines_to_lf(text.substr(from, run.start - from), body_->pending())) {
-            line_number_ += run.count;
-            from = run.start;
-            if (console::Status sent = body_->send_if_full(); !sent) return sent;
-            continue;
-          }
-          slow_until = run.start;
-        }
+      // The body lines up to the next that holds "@" (which may end the section) or is
+      // not as pack writes it go out together; that one is taken alone, below.
+      if (mode_ == Mode::section && carried_.empty() && !long_line_) {
+        const console::Expected<BodyLines> run = body_->add_body_lines(text, from, '@');
+        if (!run) return run.status();
+        line_number_ += run->count;
+        from = run->end;
+        if (from == text.size()) break;
       }
       const void* found = std::memchr(text.data() + from, '\n', text.size() - from);
       if (found == nullptr) return carry(text.substr(from), offset_ + from);
@@ -196,8 +151,10 @@ class Splitter {
       if (line == "@END\r\n") return end_section();
       if (line.size() >= 2 && line.ends_with(crlf) &&
           std::memchr(line.data(), '\r', line.size() - 2) == nullptr) {
-        body_->pending().append(line.data(), line.size() - 2).push_back('\n');
-        return body_->send_if_full();
+        if (console::Status added = body_->add(line.substr(0, line.size() - 2)); !added) {
+          return added;
+        }
+        return body_->add("\n");
       }
       if (console::Status kept = keep_section_as_text(at); !kept) return kept;
       return append_text(line, line_number_);
@@ -236,7 +193,7 @@ class Splitter {
                               tools::system_failure().why};
     }
     section_name_ = folder + key + (is_typed_key(key) ? ".ans" : ".txt");
-    console::Expected<FolderFile> body = create(section_name_);
+    console::Expected<FolderFile> body = create(section_name_, body_out_);
     if (!body) return body.status();
     body_.emplace(std::move(*body));
     section_start_.assign(line.substr(0, line.size() - 2));
@@ -254,9 +211,9 @@ class Splitter {
     const std::size_t slash = section_name_.rfind('/') + 1;
     if (section_start_ != std::string(articles::start_marker) + section_key_) {
       const std::string name = section_name_.substr(0, slash) + section_key_ + ".start";
-      console::Expected<FolderFile> start = create(name);
+      console::Expected<FolderFile> start = create(name, small_out_);
       if (!start) return start.status();
-      start->pending() = section_start_ + "\n";
+      if (console::Status added = start->add(section_start_ + "\n"); !added) return added;
       if (console::Status closed = start->close(); !closed) return closed;
       order_ += std::string(start_word) + name + "\n";
     }
@@ -294,7 +251,7 @@ class Splitter {
   console::Status append_text(std::string_view bytes, std::size_t line) {
     if (!text_) {
       const std::string name = console::format("text-%d.raw", static_cast<long long>(++texts_));
-      console::Expected<FolderFile> text = create(name);
+      console::Expected<FolderFile> text = create(name, text_out_);
       if (!text) return text.status();
       text_.emplace(std::move(*text));
       order_ += std::string(text_word) + name + "\n";
@@ -302,8 +259,7 @@ class Splitter {
           console::format("%d: lines pack does not write as a section are kept as they are in %s",
                           static_cast<long long>(line), name));
     }
-    text_->pending().append(bytes);
-    return text_->send_if_full();
+    return text_->add(bytes);
   }
 
   console::Status close_text() {
@@ -335,15 +291,14 @@ class Splitter {
   }
 
   console::Status open_tail(std::string_view first) {
-    console::Expected<FolderFile> tail = create(tail_file_name);
+    console::Expected<FolderFile> tail = create(tail_file_name, tail_out_);
     if (!tail) return tail.status();
     tail_.emplace(std::move(*tail));
-    tail_->pending().append(first);
-    return tail_->send_if_full();
+    return tail_->add(first);
   }
 
-  console::Expected<FolderFile> create(const std::string& name) const {
-    return FolderFile::create(folder_ + "/" + name);
+  console::Expected<FolderFile> create(const std::string& name, OutputBuffer& out) const {
+    return FolderFile::create(folder_ + "/" + name, out);
   }
 
   int fd_;
@@ -358,6 +313,8 @@ class Splitter {
   std::size_t line_number_ = 0;
   std::int32_t sum_ = 0, first_line_sum_ = 0;
   std::string first_line_;
+  // A buffer for each file that may be open at once, made once for them all.
+  OutputBuffer body_out_, text_out_, tail_out_, small_out_;
   std::optional<FolderFile> body_, text_, tail_;
   std::string section_name_, section_start_, section_key_;
   std::uint64_t section_at_ = 0;
@@ -373,10 +330,12 @@ console::Expected<Split> split_data_file(const std::string& path, const std::str
   console::Expected<File> in = open_source(path);
   if (!in) return console::Failure{in.why()};
   Split split;
-  Splitter splitter(fileno(in->get()), path, folder, split);
+  WriterThread writer;
+  Splitter splitter(fileno(in->get()), path, folder, split, writer);
   std::vector<char> block(block_size);
   console::Status read = for_each_block(
-      fileno(in->get()), path, block, [&](std::string_view bytes) { return splitter.take(bytes); });
+      fileno(in->get()), path, block, [&](std::string_view bytes) { return splitter.take(bytes); },
+      StopCheck(writer));
   if (read) read = splitter.finish();
   if (!read) return console::Failure{read.why()};
   return split;

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -79,32 +81,58 @@ TEST(ShortLinesFrom, CountsManyShortLines) {
   }
 }
 
-// Lines with CR LF ends made LF, or nothing when a line is not so: random texts of both
-// kinds, the odd byte anywhere, against a byte-by-byte reading.
-TEST(CrlfLinesToLf, TakesOnlyLinesEndingInCrLf) {
+// The body lines unpack takes in one run, a byte at a time: up to the first line that
+// holds stop or is not whole lines ending in CR LF with no other CR, or the part-line at
+// the end.
+kestriad_dat::BodyLines body_lines_one_at_a_time(const std::string& text, std::size_t from,
+                                                 char stop, std::string& out) {
+  kestriad_dat::BodyLines lines{0, from, nullptr};
+  for (std::size_t at = from; at < text.size();) {
+    const std::size_t line_feed = text.find('\n', at);
+    if (line_feed == std::string::npos) break;
+    const std::string line = text.substr(at, line_feed + 1 - at);
+    if (line.size() < 2 || line[line.size() - 2] != '\r' || line.find('\r') != line.size() - 2 ||
+        line.find(stop) != std::string::npos) {
+      break;
+    }
+    out += line.substr(0, line.size() - 2) + "\n";
+    ++lines.count;
+    at = lines.end = line_feed + 1;
+  }
+  return lines;
+}
+
+// Texts of CR LF lines short and long (so that the runs go many steps of 64 bytes), the
+// odd CR, line feed or "@" anywhere, and part-lines at the end, read from line starts a
+// few steps in, against a byte-by-byte reading.
+TEST(CrlfBodyLinesToLf, TakesTheLinesAByteByByteReadingTakes) {
   std::mt19937 random(1985);
   for (int round = 0; round < 400; ++round) {
-    std::string lines;
+    std::string text;
     const std::size_t count = random() % 60;
     for (std::size_t k = 0; k < count; ++k) {
-      lines += std::string(random() % 90, static_cast<char>('a' + random() % 26)) + "\r\n";
+      const std::size_t length = random() % 8 == 0 ? 100 + random() % 300 : random() % 90;
+      text += std::string(length, static_cast<char>('a' + random() % 26)) + "\r\n";
     }
-    if (round % 2 == 1 && !lines.empty()) {
-      const char odd[] = {'\r', '\n'};
-      lines.insert(random() % (lines.size() + 1), 1, odd[random() % 2]);
+    text += std::string(random() % 3 == 0 ? random() % 200 : 0, 'z');
+    if (round % 2 == 1 && !text.empty()) {
+      const char odd[] = {'\r', '\n', '@'};
+      text.insert(random() % (text.size() + 1), 1, odd[random() % 3]);
     }
-    bool sound = true, after_cr = false;
-    std::string expected = "kept";
-    for (char c : lines) {
-      sound = sound && (c == '\n') == after_cr;
-      after_cr = c == '\r';
-      if (!after_cr) expected += c;
+    for (std::size_t start = 0; start < 300 && start < text.size(); start += 1 + random() % 90) {
+      const std::size_t from = start == 0 ? 0 : text.find('\n', start) + 1;
+      if (from == 0 && start != 0) break;
+      std::string expected;
+      const kestriad_dat::BodyLines want = body_lines_one_at_a_time(text, from, '@', expected);
+      // Room exactly as large as promised, so that the sanitizers see a copy past it.
+      std::vector<char> room(text.size() - from + kestriad_dat::copy_overrun);
+      const kestriad_dat::BodyLines got =
+          kestriad_dat::crlf_body_lines_to_lf(text, from, '@', room.data());
+      SCOPED_TRACE(testing::Message() << "round " << round << " from " << from);
+      EXPECT_EQ(got.count, want.count);
+      EXPECT_EQ(got.end, want.end);
+      EXPECT_EQ(std::string(room.data(), static_cast<std::size_t>(got.to - room.data())), expected);
     }
-    sound = sound && !after_cr;
-    std::string out = "kept";
-    SCOPED_TRACE(round);
-    EXPECT_EQ(kestriad_dat::crlf_lines_to_lf(lines, out), sound);
-    EXPECT_EQ(out, sound ? expected : "kept");
   }
 }
 
@@ -131,8 +159,12 @@ TEST(AppendAsCrlf, WritesWhatAByteByByteReadingWrites) {
     bool after_cr = false;
     for (std::size_t from = 0; from < text.size();) {
       const std::size_t piece = std::min(text.size() - from, std::size_t{1} + random() % 700);
+      // Room exactly as large as promised, so that the sanitizers see a copy past it.
+      std::vector<char> room(2 * piece + kestriad_dat::copy_overrun);
+      char* end = room.data();
       counted +=
-          kestriad_dat::append_as_crlf(std::string_view(text).substr(from, piece), out, after_cr);
+          kestriad_dat::append_as_crlf(std::string_view(text).substr(from, piece), end, after_cr);
+      out.append(room.data(), end);
       from += piece;
     }
     SCOPED_TRACE(round);

@@ -1,0 +1,143 @@
+// The workers of run_on_workers and the calling thread's watch over them.
+#include "worker_threads.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "common/leaving.h"
+#include "console/backends/host.h"
+
+namespace kestriad_dat {
+namespace {
+
+// Past a few threads the disk's page cache, not the processors, sets the pace; and
+// the machine is seldom the tool's alone.
+constexpr std::size_t most_workers = 8;
+
+// How long a signal may wait for the calling thread to notice it.
+constexpr auto watch_interval = std::chrono::milliseconds(5);
+
+// Made with every signal blocked, so that they stay with the calling thread.
+template <class Work>
+std::thread thread_without_signals(Work&& work) {
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  std::thread made;
+  try {
+    made = std::thread(std::forward<Work>(work));
+  } catch (const std::system_error&) {
+    // left unmade: the caller does the work itself
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return made;
+}
+
+}  // namespace
+
+bool StopCheck::asked() const {
+  if (stop_ != nullptr) return stop_->load(std::memory_order_relaxed);
+  if (writer_ != nullptr && console::host::leaving_signal() != 0) writer_->stop();
+  tools::heed_leaving_signal();
+  return false;
+}
+
+WriterThread::WriterThread() {
+  thread_ = thread_without_signals([this] { run(); });
+}
+
+void WriterThread::run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return write_ || stopping_; });
+    if (!write_) return;
+    lock.unlock();
+    console::Status done = write_();
+    lock.lock();
+    *outcome_ = std::move(done);
+    write_ = nullptr;
+    changed_.notify_all();
+  }
+}
+
+void WriterThread::hand(std::function<console::Status()> write, console::Status* outcome) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return !write_; });
+  if (!thread_.joinable()) {
+    lock.unlock();
+    *outcome = write();
+    return;
+  }
+  write_ = std::move(write);
+  outcome_ = outcome;
+  changed_.notify_all();
+}
+
+void WriterThread::settle() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return !write_; });
+}
+
+void WriterThread::stop() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+    changed_.notify_all();
+  }
+  if (thread_.joinable()) thread_.join();
+}
+
+std::size_t workers_for(std::size_t count) {
+  return std::min(
+      {count, most_workers, std::max<std::size_t>(1, std::thread::hardware_concurrency())});
+}
+
+void run_on_workers(std::size_t count, const WorkerJob& job) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stop{false};
+  const StopCheck worker_check(stop);
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::size_t running = 0;
+  const auto work = [&](std::size_t worker) {
+    for (std::size_t k; !stop.load(std::memory_order_relaxed) && (k = next++) < count;) {
+      job(k, worker, worker_check);
+    }
+    const std::lock_guard<std::mutex> lock(mutex);
+    --running;
+    finished.notify_one();
+  };
+
+  const std::size_t wanted = workers_for(count);
+  std::vector<std::thread> workers;
+  for (std::size_t w = 0; w < wanted; ++w) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::thread made = thread_without_signals([&work, w] { work(w); });
+    if (!made.joinable()) break;  // the threads made so far do the work
+    workers.push_back(std::move(made));
+    ++running;
+  }
+
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (running > 0) {
+      finished.wait_for(lock, watch_interval);
+      if (console::host::leaving_signal() != 0) stop = true;
+    }
+  }
+  for (std::thread& worker : workers) worker.join();
+  tools::heed_leaving_signal();
+  // No thread could be made: the calling thread does it all, heeding signals itself.
+  const StopCheck own_check;
+  for (std::size_t k; (k = next++) < count;) job(k, 0, own_check);
+}
+
+}  // namespace kestriad_dat

@@ -1,0 +1,75 @@
+// Work shared among threads that each read and process inputs of their own (a source
+// of pack each), since bytes handed from one core to another cost more than they save.
+// Signals stay with the thread that catches them: the workers block every one, and the
+// calling thread ends the run by a leaving signal only once every worker has stopped.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "console/base/outcome.h"
+
+namespace kestriad_dat {
+
+class WriterThread;
+
+// Asked between two blocks of long work: whether to stop. On the thread that catches
+// the signals a leaving signal ends the run at once (once its writer thread, if it has
+// one, has stopped); a worker is only told to stop.
+class StopCheck {
+ public:
+  StopCheck() = default;  // the calling thread's own
+  explicit StopCheck(const std::atomic<bool>& stop) : stop_(&stop) {}
+  explicit StopCheck(WriterThread& writer) : writer_(&writer) {}
+  bool asked() const;
+
+ private:
+  const std::atomic<bool>* stop_ = nullptr;
+  WriterThread* writer_ = nullptr;
+};
+
+// One thread that makes the write calls handed to it, one at a time, while the calling
+// thread goes on making the next bytes: the copy into the page cache then costs the
+// calling thread nothing. Without a thread to be had, a write is made when handed.
+class WriterThread {
+ public:
+  WriterThread();
+  ~WriterThread() { stop(); }
+  WriterThread(const WriterThread&) = delete;
+  WriterThread& operator=(const WriterThread&) = delete;
+
+  // Once what was handed before is done, hands over write, whose outcome goes to
+  // *outcome; the bytes it writes must stay as they are until it is done.
+  void hand(std::function<console::Status()> write, console::Status* outcome);
+  // Returns once what was handed is done.
+  void settle();
+  // Settles and ends the thread; writes handed later are made when handed.
+  void stop();
+
+ private:
+  void run();
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::function<console::Status()> write_;
+  console::Status* outcome_ = nullptr;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+// How many workers run_on_workers starts for count jobs, each numbered below it.
+std::size_t workers_for(std::size_t count);
+
+// Runs job(k, worker, stop) once for each k below count, on workers_for(count) threads
+// (worker says which, so that each can keep buffers of its own from one job to the
+// next), and returns when all have run; a job that sees stop.asked() should return at
+// once. A leaving signal meanwhile ends the run once the workers have stopped. Without
+// threads to be had, the jobs left run on the calling thread in order, as worker 0.
+using WorkerJob = std::function<void(std::size_t k, std::size_t worker, const StopCheck& stop)>;
+void run_on_workers(std::size_t count, const WorkerJob& job);
+
+}  // namespace kestriad_dat
