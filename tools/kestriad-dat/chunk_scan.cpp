@@ -295,10 +295,15 @@ class Scanner {
     LineEvent event{line_start_, size, crs_, plain_, scan_.text.size(), ends, marked_};
     plain_ = 0;
     if (marked_) {
+      // Its bytes in earlier blocks were kept; the rest are in this one, unless the file
+      // ended after the bytes kept.
       scan_.text += partial_;
-      const std::uint64_t in_block = std::max(line_start_, block_at_);
-      scan_.text.append(block_.substr(static_cast<std::size_t>(in_block - block_at_),
-                                      static_cast<std::size_t>(line_start_ + size - in_block)));
+      const std::uint64_t from = std::max({line_start_, kept_until_, block_at_});
+      const std::uint64_t end = line_start_ + size;
+      if (end > from) {
+        scan_.text.append(block_.substr(static_cast<std::size_t>(from - block_at_),
+                                        static_cast<std::size_t>(end - from)));
+      }
     }
     scan_.events.push_back(event);
     full_ = scan_.events.size() >= event_limit || scan_.text.size() >= text_limit;
@@ -312,6 +317,7 @@ class Scanner {
     if (in_block < end) {
       partial_.append(block_.substr(static_cast<std::size_t>(in_block - block_at_)));
     }
+    kept_until_ = end;
   }
 
   void end_stream(std::uint64_t at) {
@@ -337,8 +343,9 @@ class Scanner {
   bool marked_ = false;
   std::uint64_t crs_ = 0;
   std::size_t plain_ = 0;
-  std::string partial_;
-  bool full_ = false;  // it holds all a chunk may: it ends at the next whole step
+  std::string partial_;           // the open line's bytes in the blocks before
+  std::uint64_t kept_until_ = 0;  // where they end
+  bool full_ = false;             // it holds all a chunk may: it ends at the next whole step
 };
 
 }  // namespace
