@@ -1,7 +1,6 @@
 # The web layer: its sources, Boost.Beast and Boost.Asio (header-only, from Debian's
 # libboost-dev), and the page's fixed files embedded as a generated source.
 find_package(Boost 1.74 REQUIRED)
-find_package(Threads REQUIRED)
 kestriad_layer(kestriad_web web kestriad_console Boost::boost Threads::Threads)
 
 set(web_asset_names index.html page.js page.css xterm/xterm.js xterm/xterm.css xterm/LICENSE)

@@ -1,6 +1,7 @@
 // Arbitrary bytes as the article data file for kestriad-dat list, verify and unpack:
-// the survey never crashes and its keys print without a control byte, and pack of the
-// folder unpack writes gives back the same bytes.
+// the survey never crashes, its keys print without a control byte and it finds the same
+// when the file is read in small chunks by several threads, and pack of the folder
+// unpack writes gives back the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +23,30 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+namespace {
+
+bool same(const kestriad_dat::Survey& a, const kestriad_dat::Survey& b) {
+  if (a.checksum.stated != b.checksum.stated || a.checksum.sum != b.checksum.sum ||
+      a.sections.size() != b.sections.size() || a.warnings.size() != b.warnings.size()) {
+    return false;
+  }
+  for (std::size_t k = 0; k < a.sections.size(); ++k) {
+    const kestriad_dat::SectionEntry &x = a.sections[k], &y = b.sections[k];
+    if (x.key != y.key || x.line != y.line || x.body_lines != y.body_lines ||
+        x.has_end != y.has_end || x.found_line != y.found_line) {
+      return false;
+    }
+  }
+  for (std::size_t k = 0; k < a.warnings.size(); ++k) {
+    if (a.warnings[k].line != b.warnings[k].line || a.warnings[k].text != b.warnings[k].text) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz_support::write_input("KESTRIAD.DAT", data, size);
   const kestriad_dat::Survey survey = kestriad_dat::survey_data_file("KESTRIAD.DAT");
@@ -32,6 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
       }
     }
+  }
+  if (!same(survey,
+            kestriad_dat::survey_data_file("KESTRIAD.DAT", kestriad_dat::ReadingPlan{7, 2}))) {
+    std::abort();
   }
   articles::read_checksum("KESTRIAD.DAT");
 

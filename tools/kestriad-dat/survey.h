@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,14 @@ struct Survey {
   std::vector<Warning> warnings;
 };
 
-Survey survey_data_file(const std::string& path);
+// How the survey reads the file: in chunks of so many bytes, scanned ahead by so many
+// threads besides the one that follows them. What it finds is the same for any plan;
+// without one, the plan is made for the file's size.
+struct ReadingPlan {
+  std::int64_t chunk_bytes = 4 << 20;
+  std::size_t workers = 0;
+};
+
+Survey survey_data_file(const std::string& path, std::optional<ReadingPlan> plan = std::nullopt);
 
 }  // namespace kestriad_dat

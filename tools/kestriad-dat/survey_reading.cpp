@@ -5,10 +5,18 @@
 // end. Every reader the program would start from the top is followed at once, in one
 // pass over the pieces: a body begins after its start piece and ends at the next piece
 // that holds its end marker, whichever reader is following it.
-#include <algorithm>
-#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "line_scan.h"
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include "chunk_scan.h"
+#include "console/base/in_parts.h"
+#include "console/base/signal_check.h"
+#include "console/files/file_system.h"
 #include "surveyor.h"
 
 namespace kestriad_dat {
@@ -24,77 +32,110 @@ Surveyor::Surveyor(Survey& survey) : survey_(survey) {
   for (std::size_t k = 0; k < typed_.size(); ++k) typed_[k].pattern = pattern_of(typed_keys[k]);
 }
 
-// The file a line at a time out of raw blocks: a line without "@" outside the index
-// is taken whole, by its length; any other is cut into the pieces the program reads.
-void Surveyor::read(console::TextReader& data) {
-  std::string carried;  // a line begun in one block, ending in a later one
-  std::int32_t sum = 0;
-  for (std::string_view block; !(block = data.next_raw_block()).empty();) {
-    sum = articles::raw_content_sum(block, sum);
-    std::size_t next_at = block.find('@');
-    for (std::size_t from = 0; from < block.size();) {
-      const void* line_feed = std::memchr(block.data() + from, '\n', block.size() - from);
-      if (line_feed == nullptr) {
-        carried.append(block.substr(from));
-        break;
-      }
-      const auto to =
-          static_cast<std::size_t>(static_cast<const char*>(line_feed) - block.data()) + 1;
-      if (!carried.empty()) {
-        carried.append(block.substr(from, to - from));
-        take_line(carried, carried.find('@') != std::string::npos);
-        carried.clear();
-        from = to;
-        continue;
-      }
-      if (index_.lookup.reading) {
-        if (next_at < from) next_at = block.find('@', from);
-        take_line(block.substr(from, to - from), next_at < to);
-        from = to;
-        continue;
-      }
-      // Line 1 is the checksum line, taken whole.
-      if (piece_ == 0) {
-        const std::string_view line = block.substr(from, to - from);
-        take_line(line, line.find('@') != std::string_view::npos);
-        from = to;
-        continue;
-      }
-      // Up to the next line holding "@" the lines are counted; only a paged body looks
-      // at one, and only at one longer than a row.
-      const ShortLines run = short_lines_from(
-          block, from, reading_.empty() ? std::string_view::npos : paged_line_limit, '@');
-      count(run.count);
-      from = run.start;
-      std::size_t end = run.long_end;
-      if (run.stop_at != std::string_view::npos) {
-        const void* line_feed =
-            std::memchr(block.data() + run.stop_at, '\n', block.size() - run.stop_at);
-        end = line_feed
-                  ? static_cast<std::size_t>(static_cast<const char*>(line_feed) - block.data())
-                  : std::string_view::npos;
-      }
-      if (end == std::string_view::npos) {
-        carried.append(block.substr(from));  // carried over to the next block
-        break;
-      }
-      take_line(block.substr(from, end + 1 - from), run.stop_at != std::string_view::npos);
-      from = end + 1;
-    }
+// The file in chunks scanned side by side, followed here in file order: the lines a
+// scan counted are counted, unless a reader must see each (line 1, the index), and the
+// lines it looked at are taken as the program's readers take them. Only a line holding
+// "@" or the index's lines can start or end a reader, so the scans need not know where
+// one is.
+void Surveyor::read(int fd, std::optional<ReadingPlan> plan) {
+  struct stat status {};
+  const off_t size = ::fstat(fd, &status) == 0 ? status.st_size : 0;
+  if (!plan) {
+    // Following the lines costs about what reading them does, so a large file is worth
+    // twice the parts of a plain read; a small one is scanned here alone.
+    const std::size_t parts = console::parts_for(static_cast<std::size_t>(size), 8);
+    plan = ReadingPlan{.workers = parts == 1 ? 0 : parts};
   }
-  if (!carried.empty()) take_line(carried, carried.find('@') != std::string::npos);
-  survey_.checksum.sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) -
-                                                   static_cast<std::uint32_t>(checksum_line_sum_));
+  const std::size_t workers = plan->workers;
+  ChunkScans scans(fd, size, plan->chunk_bytes, workers);
+  std::uint32_t sum = 0;
+  console::run_in_parts(1 + workers, [&](std::size_t part) {
+    if (part != 0) return scans.work();
+    struct Stop {
+      ChunkScans& scans;
+      ~Stop() { scans.stop(); }
+    } stop{scans};
+    bool sum_done = false, lines_done = false;
+    while (!(sum_done && lines_done)) {
+      const ChunkScan* chunk = scans.next();
+      if (chunk == nullptr) break;
+      console::heed_signals();
+      if (!sum_done) {
+        sum += chunk->sum;
+        sum_done = chunk->sum_ended;
+      }
+      if (!lines_done && chunk->has_lines) {
+        follow(fd, *chunk);
+        lines_done = chunk->lines_ended;
+      }
+    }
+  });
+  survey_.checksum.sum =
+      static_cast<std::int32_t>(sum - static_cast<std::uint32_t>(checksum_line_sum_));
   close_sections(false);
   while (!reading_.empty()) finish_paged(*reading_.back());
   finish_index();
+}
+
+void Surveyor::follow(int fd, const ChunkScan& chunk) {
+  std::uint64_t at = chunk.lines_from;
+  for (const LineEvent& event : chunk.events) {
+    take_plain_lines(fd, at, event.start, event.plain_before);
+    if (event.marked) {
+      take_line(chunk.text_of(event), true);
+    } else if (needs_text()) {
+      const std::string text = read_bytes(fd, event.start, event.size);
+      if (!text.empty()) take_line(text, false);
+    } else if (event.ends && reading_.empty()) {
+      count(1);  // no paged body is being read: its length is nobody's concern
+    } else {
+      take_plain_line(event.size, event.size - event.crs, event.ends);
+    }
+    at = event.start + event.size;
+  }
+  take_plain_lines(fd, at, chunk.lines_to, chunk.plain_after);
+}
+
+void Surveyor::take_plain_lines(int fd, std::uint64_t at, std::uint64_t to, std::size_t lines) {
+  while (lines > 0 && needs_text()) {
+    const auto wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(to - at, plain_block_size));
+    const ssize_t got =
+        wanted == 0 ? 0 : ::pread(fd, plain_block_.get(), wanted, static_cast<off_t>(at));
+    if (got <= 0) break;
+    std::string_view bytes(plain_block_.get(), static_cast<std::size_t>(got));
+    const std::uint64_t was_at = at;
+    for (std::size_t end; lines > 0 && needs_text() && (end = bytes.find('\n')) != bytes.npos;) {
+      take_line(bytes.substr(0, end + 1), false);
+      bytes.remove_prefix(end + 1);
+      at += end + 1;
+      --lines;
+    }
+    if (at == was_at) break;  // no whole line where the scan saw one
+  }
+  // The rest are counted, as they are when no reader must see them, and as they were
+  // scanned when the file changed since.
+  count(lines);
+}
+
+std::string Surveyor::read_bytes(int fd, std::uint64_t at, std::uint64_t size) {
+  std::string text(static_cast<std::size_t>(size), '\0');
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t count =
+        ::pread(fd, text.data() + got, text.size() - got, static_cast<off_t>(at + got));
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    got += static_cast<std::size_t>(count);
+  }
+  text.resize(got);
+  return text;
 }
 
 void Surveyor::take_line(std::string_view raw, bool marked) {
   if (piece_ == 0 && cooked_length(raw) > 0) {
     read_checksum_line(without_cr(raw));
   }
-  const bool ends = raw.back() == '\n';
   if ((marked && may_hold_marker(raw)) || index_.lookup.reading) {
     const std::string line = without_cr(raw);
     for (std::size_t at = 0; at < line.size(); at += articles::data_piece_limit) {
@@ -102,10 +143,14 @@ void Surveyor::take_line(std::string_view raw, bool marked) {
     }
     return;
   }
+  take_plain_line(raw.size(), cooked_length(raw), raw.back() == '\n');
+}
+
+void Surveyor::take_plain_line(std::size_t raw_size, std::size_t cooked_size, bool ends) {
   // Only a line longer than any limit here, or the last (which may be no more than CR
-  // bytes, so no piece at all), needs its CR bytes counted.
-  std::size_t length = raw.size();
-  if (length > paged_line_limit || !ends) length = cooked_length(raw);
+  // bytes, so no piece at all), needs its CR bytes left out.
+  std::size_t length = raw_size;
+  if (length > paged_line_limit || !ends) length = cooked_size;
   if (length == 0) return;
   const std::size_t text_length = length - (ends ? 1 : 0);
   for (PagedLookup* paged : reading_) {
@@ -287,13 +332,14 @@ void Surveyor::finish_index(std::optional<std::string_view> end_piece) {
 
 }  // namespace surveying
 
-Survey survey_data_file(const std::string& path) {
+Survey survey_data_file(const std::string& path, std::optional<ReadingPlan> plan) {
   Survey survey;
-  console::TextReader data(path.c_str());
-  survey.opened = survey.checksum.opened = data.is_open();
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> data(
+      console::open_regular_file(path.c_str()), std::fclose);
+  survey.opened = survey.checksum.opened = data != nullptr;
   if (!survey.opened) return survey;
   surveying::Surveyor surveyor(survey);
-  surveyor.read(data);
+  surveyor.read(fileno(data.get()), plan);
   surveyor.report();
   return survey;
 }

@@ -5,13 +5,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "chunk_scan.h"
 #include "console/base/format.h"
-#include "console/files/text_file.h"
 #include "features/articles/sections.h"
 #include "section_kinds.h"
 #include "survey.h"
@@ -127,11 +128,14 @@ class Surveyor {
  public:
   explicit Surveyor(Survey& survey);
 
-  // The file a line at a time out of raw blocks: a line without "@" outside the index
-  // is taken whole, by its length; any other is cut into the pieces the program reads.
-  void read(console::TextReader& data);
+  // The whole file from fd: a line without "@" outside the index is taken by its
+  // length or its count; any other is cut into the pieces the program reads.
+  void read(int fd, std::optional<ReadingPlan> plan);
 
   void take_line(std::string_view raw, bool marked);
+
+  // A line known by its size alone, as it is and without its CR bytes.
+  void take_plain_line(std::size_t raw_size, std::size_t cooked_size, bool ends);
 
   // Lines taken by their count alone. A line over the piece limit is more than one
   // piece; here that is not told apart, as nothing that follows depends on the number
@@ -153,6 +157,15 @@ class Surveyor {
   void report();
 
  private:
+  // Line 1 and the index's lines are read one by one; others may be known by count.
+  bool needs_text() const { return piece_ == 0 || index_.lookup.reading; }
+
+  void follow(int fd, const ChunkScan& chunk);
+  // Plain lines (short, without "@", each with its line feed) from offset at up to to:
+  // counted, but read while a reader must see each.
+  void take_plain_lines(int fd, std::uint64_t at, std::uint64_t to, std::size_t lines);
+  static std::string read_bytes(int fd, std::uint64_t at, std::uint64_t size);
+
   template <class... Args>
   static void warn(std::vector<Warning>& list, std::size_t line, std::string_view format_text,
                    const Args&... args) {
@@ -214,6 +227,8 @@ class Surveyor {
   std::vector<PagedLookup*> reading_;  // those of them reading their body
   IndexLookup index_;
   std::array<Lookup, typed_keys.size()> typed_;
+  static constexpr std::size_t plain_block_size = 64 * 1024;  // many whole plain lines
+  std::unique_ptr<char[]> plain_block_ = std::make_unique_for_overwrite<char[]>(plain_block_size);
 };
 
 }  // namespace kestriad_dat::surveying

@@ -90,13 +90,6 @@ std::size_t TextReader::read_piece(char* buffer, std::size_t size) {
   return piece.size();
 }
 
-std::string_view TextReader::next_raw_block() {
-  if (!fill()) return {};
-  const std::string_view block(held_bytes(), held());
-  begin_ = end_;
-  return block;
-}
-
 bool TextReader::pass_piece_holding(std::string_view text, std::size_t limit) {
   if (text.empty()) return !next_piece(limit).empty();
   // Pieces end after a line feed and after limit bytes of a line; column counts the

@@ -37,10 +37,6 @@ class TextReader {
   // The piece read_piece(buffer, limit + 1) would store, good until the next read.
   // Empty at the end of the stream.
   std::string_view next_piece(std::size_t limit);
-  // The rest of the stream a block at a time as the file holds it, up to the Ctrl-Z
-  // that ends it: CR bytes are still among these, for a reader in bulk to pass over.
-  // Empty at the end of the stream.
-  std::string_view next_raw_block();
   // Reads pieces of at most limit bytes, as next_piece would, up to and including the
   // first that holds text; false when none does. The pieces before it are passed over
   // in bulk: only a piece that holds text's first byte is read as a piece.

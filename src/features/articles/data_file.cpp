@@ -2,11 +2,16 @@
 // than the signed byte sum of everything after it, as read through a DOS text stream.
 #include "features/articles/data_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,6 +21,7 @@
 #define KESTRIAD_AVX2_SUM 1
 #endif
 
+#include "console/base/in_parts.h"
 #include "console/console.h"
 #include "console/files/file_system.h"
 
@@ -146,46 +152,99 @@ std::int32_t raw_content_sum(std::string_view raw, std::int32_t sum) {
   return static_cast<std::int32_t>(total);
 }
 
+namespace {
+
+constexpr std::size_t sum_block_size = 256 * 1024;
+
+// The sum of fd's bytes from offset from on, CR bytes left out, up to to, or to where
+// the stream ends before it: its first Ctrl-Z, the file's end or a read that fails.
+struct PartSum {
+  std::uint32_t total = 0;
+  bool ended = false;  // the stream ends within the part
+};
+PartSum sum_part(int fd, off_t from, off_t to, bool asks_after_signals) {
+  // Signals are asked after every few thousand bytes, not only at each block.
+  constexpr std::size_t bytes_between_checks = 4096;
+  const std::unique_ptr<char[]> block(new char[sum_block_size]);
+  PartSum part;
+  while (!part.ended && from < to) {
+    const auto wanted = static_cast<std::size_t>(std::min<off_t>(to - from, sum_block_size));
+    const ssize_t count = ::pread(fd, block.get(), wanted, from);
+    if (count < 0 && errno == EINTR) {
+      if (asks_after_signals) console::heed_signals();
+      continue;
+    }
+    if (count <= 0) {
+      part.ended = true;
+      break;
+    }
+    from += count;
+    const std::string_view bytes(block.get(), static_cast<std::size_t>(count));
+    for (std::size_t at = 0; !part.ended && at < bytes.size(); at += bytes_between_checks) {
+      const std::string_view piece = bytes.substr(at, bytes_between_checks);
+      part.ended = fast_sum_to_ctrl_z<true>(piece, part.total) < piece.size();
+      if (asks_after_signals) console::heed_signals();
+    }
+  }
+  return part;
+}
+
+}  // namespace
+
 ChecksumReading read_checksum(const char* path) {
   ChecksumReading reading;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(console::open_regular_file(path),
                                                        std::fclose);
   if (!file) return reading;
   reading.opened = true;
+  const int fd = fileno(file.get());
   // Line 1 is the piece a text stream gives first: at most 79 characters (CR bytes are
-  // none of them), up to and with its line feed. Everything after it is content, summed
-  // as it is read, a block at a time, asking after a signal every few thousand bytes.
-  constexpr std::size_t block_size = 256 * 1024;
-  constexpr std::size_t bytes_between_checks = 4096;
-  const std::unique_ptr<char[]> block(new char[block_size]);
+  // none of them), up to and with its line feed. Everything after it is content.
   std::string first;
+  off_t content_at = 0;
   bool in_first_line = true, ended = false;
-  auto total = static_cast<std::uint32_t>(reading.sum);
-  while (!ended) {
-    const ssize_t count = ::read(fileno(file.get()), block.get(), block_size);
+  std::array<char, 128> head{};
+  while (in_first_line) {
+    const ssize_t count = ::pread(fd, head.data(), head.size(), content_at);
     if (count < 0 && errno == EINTR) {
       console::heed_signals();
       continue;
     }
     if (count <= 0) break;
-    std::string_view bytes(block.get(), static_cast<std::size_t>(count));
-    while (in_first_line && !bytes.empty()) {
-      const char c = bytes.front();
-      if (c == ctrl_z) {
+    for (ssize_t k = 0; k < count && in_first_line; ++k) {
+      const char byte = head[static_cast<std::size_t>(k)];
+      if (byte == ctrl_z) {
         ended = true;
+        in_first_line = false;
         break;
       }
-      bytes.remove_prefix(1);
-      if (c != '\r') first += c;
-      in_first_line = c != '\n' && first.size() < checksum_line_limit;
-    }
-    for (std::size_t at = 0; !ended && at < bytes.size(); at += bytes_between_checks) {
-      const std::string_view part = bytes.substr(at, bytes_between_checks);
-      ended = fast_sum_to_ctrl_z<true>(part, total) < part.size();
-      console::heed_signals();
+      ++content_at;
+      if (byte != '\r') first += byte;
+      in_first_line = byte != '\n' && first.size() < checksum_line_limit;
     }
   }
   reading.stated = checksum_line_value(first);
+  if (ended) return reading;
+
+  // The content is summed in parts side by side when it is large (the sum is the same
+  // in any order): the sum is every part's up to the first that meets a Ctrl-Z. The last
+  // part reads on to the file's end, wherever that has come to be.
+  struct stat status {};
+  const off_t size = ::fstat(fd, &status) == 0 ? std::max(status.st_size, content_at) : content_at;
+  const std::size_t parts = console::parts_for(static_cast<std::size_t>(size - content_at));
+  const off_t part_size = (size - content_at) / static_cast<off_t>(parts);
+  std::vector<PartSum> sums(parts);
+  console::run_in_parts(parts, [&](std::size_t k) {
+    const off_t from = content_at + static_cast<off_t>(k) * part_size;
+    const off_t to = k + 1 == parts ? std::numeric_limits<off_t>::max() : from + part_size;
+    sums[k] = sum_part(fd, from, to, k == 0);
+  });
+  console::heed_signals();
+  auto total = static_cast<std::uint32_t>(reading.sum);
+  for (const PartSum& part : sums) {
+    total += part.total;
+    if (part.ended) break;
+  }
   reading.sum = static_cast<std::int32_t>(total);
   return reading;
 }

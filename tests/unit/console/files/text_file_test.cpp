@@ -92,17 +92,6 @@ TEST(TextReader, PiecesAcrossBlocksAreThoseOfTheBytesOneByOne) {
   }
 }
 
-TEST(TextReader, RawBlocksKeepCarriageReturnsAndEndAtControlZ) {
-  ScratchDirectory dir;
-  const std::string head = long_text(70, "\r\n");
-  write_file("in.txt", head + "last\r\n\x1a" + "after\r\n");
-  console::TextReader reader("in.txt");
-  std::string raw;
-  for (std::string_view block; !(block = reader.next_raw_block()).empty();) raw += block;
-  EXPECT_EQ(raw, head + "last\r\n");
-  EXPECT_EQ(reader.get(), -1);
-}
-
 TEST(TextReader, PassingToAPieceThatHoldsATextFindsTheSamePieceAsOneByOne) {
   ScratchDirectory dir;
   const std::string filler = long_text(61, "\r\n");

@@ -226,4 +226,38 @@ TEST_F(DataFile, TheSumStopsAtACtrlZAtAnyOffset) {
   }
 }
 
+// A file of several megabytes is summed in parts side by side: a Ctrl-Z on either side
+// of where one part gives way to the next, or in a late part with another after it,
+// ends the sum where the text stream would end, and what follows it counts nowhere.
+TEST_F(DataFile, TheSumInPartsStopsAtTheFirstCtrlZ) {
+  std::mt19937 random(2026);
+  std::string content(9 << 20, '\0');
+  for (char& c : content) {
+    c = static_cast<char>(random() % 4 == 0 ? '\r' : random() % 256);
+    if (c == '\x1a') c = 'Z';
+  }
+  const std::string line_1_end = "\r\n";
+  const std::size_t quarter = content.size() / 4;
+  const std::size_t none = content.size();
+  const std::vector<std::size_t> stops = {100,         quarter - 1,        quarter,
+                                          quarter + 1, 2 * quarter + 77,   3 * quarter - 1,
+                                          3 * quarter, content.size() - 1, none};
+  for (const std::size_t stop : stops) {
+    SCOPED_TRACE(stop);
+    std::string file = content;
+    if (stop != none) file[stop] = '\x1a';
+    if (stop + 1000 < none) file[stop + 1000] = '\x1a';  // a later one, never reached
+    std::string cooked;
+    for (char c : std::string_view(file).substr(0, stop)) {
+      if (c != '\r') cooked += c;
+    }
+    write_file(
+        "KESTRIAD.DAT",
+        std::to_string(articles::checksum_for(articles::content_sum(cooked))) + line_1_end + file);
+    const articles::ChecksumReading reading = articles::read_checksum("KESTRIAD.DAT");
+    EXPECT_EQ(reading.sum, articles::content_sum(cooked));
+    EXPECT_TRUE(reading.sound());
+  }
+}
+
 }  // namespace
