@@ -1,7 +1,9 @@
-// Work shared among threads that each read and process inputs of their own (a source
-// of pack each), since bytes handed from one core to another cost more than they save.
-// Signals stay with the thread that catches them: the workers block every one, and the
-// calling thread ends the run by a leaving signal only once every worker has stopped.
+// Work shared among threads: workers that each read and process inputs of their own (a
+// source of pack each), since bytes handed from one core to another cost more than they
+// save, and helper threads that work beside the calling thread (unpack's writes, and its
+// sum of the file from reads of its own). Signals stay with the thread that catches
+// them: the others block every one, and the calling thread ends the run by a leaving
+// signal only once every other has stopped.
 #pragma once
 
 #include <atomic>
