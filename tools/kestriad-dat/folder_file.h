@@ -13,7 +13,6 @@
 #include "common/files.h"
 #include "console/base/outcome.h"
 #include "file_blocks.h"
-#include "line_scan.h"
 
 namespace kestriad_dat {
 
@@ -33,19 +32,6 @@ class FolderFile {
 
   // Called for every line: only a full buffer costs more than a copy.
   console::Status add(std::string_view bytes) { return checked(out_.add(bytes)); }
-  // The lines of a section's body from from on, made in place, up to the first line
-  // that holds stop or is not as pack writes it (crlf_body_lines_to_lf).
-  console::Expected<BodyLines> add_body_lines(std::string_view text, std::size_t from, char stop) {
-    if (console::Status room = out_.make_room(text.size() - from + copy_overrun); !room) {
-      return console::Failure{checked(room).why()};
-    }
-    const BodyLines run = crlf_body_lines_to_lf(text, from, stop, out_.end());
-    out_.grown_to(run.to);
-    if (console::Status sent = checked(out_.send_if_full()); !sent) {
-      return console::Failure{sent.why()};
-    }
-    return run;
-  }
   console::Status close() {
     console::Status sent = checked(out_.finish());
     if (::close(std::exchange(fd_, -1)) != 0 && sent) sent = checked(tools::system_failure());

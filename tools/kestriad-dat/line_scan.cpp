@@ -113,67 +113,65 @@ KESTRIAD_WIDE_BITS ShortLines short_lines_from(std::string_view text, std::size_
 
 namespace {
 
-// The state of a run of body lines, kept from one step to the next: lines taken, the
-// input and output positions where the line being read began, and whether the last
-// byte read was a CR.
+// The state of a run of body lines, kept from one step to the next: lines taken, where
+// the run ends so far, and whether the last byte read was a CR.
 struct BodyScan {
   BodyLines lines;
   bool after_cr = false;
 };
 
 // A whole step of 64 bytes whose CR bytes stand each before a line feed, and whose line
-// feeds each after one: the state once it is taken. crs and line_feeds are its bytes as
-// bits; kept_to is where the output stood before it and to where it stands after it.
-void took_step(BodyScan& scan, std::size_t i, std::uint64_t crs, std::uint64_t line_feeds,
-               char* kept_to) {
+// feeds each after one, taken; crs and line_feeds are its bytes as bits.
+void took_step(BodyScan& scan, std::size_t i, std::uint64_t crs, std::uint64_t line_feeds) {
   if (line_feeds != 0) {
-    const auto last = static_cast<std::size_t>(63 - __builtin_clzll(line_feeds));
-    const auto ends = static_cast<std::size_t>(__builtin_popcountll(line_feeds));
-    // Every line feed but one whose CR came in the step before has its CR in this step.
-    scan.lines.count += ends;
-    scan.lines.end = i + last + 1;
-    scan.lines.to = kept_to + last + 1 - (ends - (scan.after_cr ? 1 : 0));
+    scan.lines.count += static_cast<std::size_t>(__builtin_popcountll(line_feeds));
+    scan.lines.end = i + static_cast<std::size_t>(64 - __builtin_clzll(line_feeds));
   }
   scan.after_cr = (crs >> 63) != 0;
 }
 
 // The bytes from i on, one at a time, up to the first that ends the run.
-BodyLines finish_body_lines(std::string_view text, std::size_t i, char stop, char* to,
-                            BodyScan& scan) {
+BodyLines finish_body_lines(std::string_view text, std::size_t i, char stop, BodyScan& scan) {
   for (; i < text.size(); ++i) {
     const char c = text[i];
     // A byte is a line feed exactly when the one before it is a CR.
     if (c == stop || (c == '\n') != scan.after_cr) break;
     scan.after_cr = c == '\r';
-    if (scan.after_cr) continue;
-    *to++ = c;
     if (c == '\n') {
       ++scan.lines.count;
       scan.lines.end = i + 1;
-      scan.lines.to = to;
     }
   }
   return scan.lines;
 }
 
 #if defined(__SSE2__)
-// A step is copied whole after each CR in it, 64 bytes at a time (which the compiler
-// makes a few vector moves), and the copy goes on over the CR; the reads stay inside
-// text, as a step is taken only with another after it.
-KESTRIAD_WIDE_BITS BodyLines body_lines_by_copies(std::string_view text, std::size_t from,
-                                                  char stop, char* to) {
-  BodyScan scan{{0, from, to}, false};
+KESTRIAD_WIDE_BITS BodyLines body_lines_in_steps(std::string_view text, std::size_t from,
+                                                 char stop) {
+  BodyScan scan{{0, from}, false};
   std::size_t i = from;
-  for (; i + 128 <= text.size(); i += 64) {
+  for (; i + 64 <= text.size(); i += 64) {
     __m128i bytes[4];
     load_64(text.data() + i, bytes);
     const std::uint64_t crs = byte_mask(bytes, '\r'), line_feeds = byte_mask(bytes, '\n');
     if (byte_mask(bytes, stop) != 0 || line_feeds != ((crs << 1) | (scan.after_cr ? 1u : 0u))) {
       break;
     }
-    char* const kept_to = to;
+    took_step(scan, i, crs, line_feeds);
+  }
+  return finish_body_lines(text, i, stop, scan);
+}
+
+// A step is copied whole after each CR in it, 64 bytes at a time (which the compiler
+// makes a few vector moves), and the copy goes on over the CR; the reads stay inside
+// text, as a step is taken only with another after it.
+char* drop_crs_by_copies(std::string_view text, char* to) {
+  std::size_t i = 0;
+  for (; i + 128 <= text.size(); i += 64) {
+    __m128i bytes[4];
+    load_64(text.data() + i, bytes);
     std::size_t at = 0;
-    for (std::uint64_t left = crs; left != 0; left &= left - 1) {
+    for (std::uint64_t left = byte_mask(bytes, '\r'); left != 0; left &= left - 1) {
       const std::size_t cr = bit_at(left);
       std::memcpy(to, text.data() + i + at, 64);
       to += cr - at;
@@ -181,51 +179,58 @@ KESTRIAD_WIDE_BITS BodyLines body_lines_by_copies(std::string_view text, std::si
     }
     std::memcpy(to, text.data() + i + at, 64);
     to += 64 - at;
-    took_step(scan, i, crs, line_feeds, kept_to);
   }
-  return finish_body_lines(text, i, stop, to, scan);
+  for (; i < text.size(); ++i) {
+    if (text[i] != '\r') *to++ = text[i];
+  }
+  return to;
 }
 #endif
 
 #if defined(KESTRIAD_COMPRESSED_STEPS)
 // Where the processor can squeeze the CR bytes out of 64 at once, a step is one load,
-// three comparisons and one store.
-[[gnu::target("avx512f,avx512bw,avx512vbmi2,popcnt,lzcnt")]] BodyLines body_lines_compressed(
-    std::string_view text, std::size_t from, char stop, char* to) {
-  BodyScan scan{{0, from, to}, false};
-  std::size_t i = from;
-  const __m512i cr = _mm512_set1_epi8('\r'), line_feed = _mm512_set1_epi8('\n'),
-                stop_byte = _mm512_set1_epi8(stop);
+// one comparison and one store.
+[[gnu::target("avx512f,avx512bw,avx512vbmi2,popcnt")]] char* drop_crs_compressed(
+    std::string_view text, char* to) {
+  const __m512i cr = _mm512_set1_epi8('\r');
+  std::size_t i = 0;
   for (; i + 64 <= text.size(); i += 64) {
     const __m512i bytes = _mm512_loadu_si512(text.data() + i);
     const std::uint64_t crs = _mm512_cmpeq_epi8_mask(bytes, cr);
-    const std::uint64_t line_feeds = _mm512_cmpeq_epi8_mask(bytes, line_feed);
-    if (_mm512_cmpeq_epi8_mask(bytes, stop_byte) != 0 ||
-        line_feeds != ((crs << 1) | (scan.after_cr ? 1u : 0u))) {
-      break;
-    }
     _mm512_storeu_si512(to, _mm512_maskz_compress_epi8(~crs, bytes));
-    char* const kept_to = to;
     to += 64 - __builtin_popcountll(crs);
-    took_step(scan, i, crs, line_feeds, kept_to);
   }
-  return finish_body_lines(text, i, stop, to, scan);
+  for (; i < text.size(); ++i) {
+    if (text[i] != '\r') *to++ = text[i];
+  }
+  return to;
 }
 #endif
 
 }  // namespace
 
-BodyLines crlf_body_lines_to_lf(std::string_view text, std::size_t from, char stop, char* to) {
+BodyLines crlf_body_lines(std::string_view text, std::size_t from, char stop) {
+#if defined(__SSE2__)
+  return body_lines_in_steps(text, from, stop);
+#else
+  BodyScan scan{{0, from}, false};
+  return finish_body_lines(text, from, stop, scan);
+#endif
+}
+
+char* drop_crs(std::string_view text, char* to) {
 #if defined(KESTRIAD_COMPRESSED_STEPS)
   static const bool compressed =
       __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2");
-  if (compressed) return body_lines_compressed(text, from, stop, to);
+  if (compressed) return drop_crs_compressed(text, to);
 #endif
 #if defined(__SSE2__)
-  return body_lines_by_copies(text, from, stop, to);
+  return drop_crs_by_copies(text, to);
 #else
-  BodyScan scan{{0, from, to}, false};
-  return finish_body_lines(text, from, stop, to, scan);
+  for (char c : text) {
+    if (c != '\r') *to++ = c;
+  }
+  return to;
 #endif
 }
 

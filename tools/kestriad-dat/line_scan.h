@@ -50,20 +50,24 @@ void for_each_line_feed(std::string_view text, std::size_t from, const LineEnd& 
   }
 }
 
-// The room that the two below may write into past their output, for their 64-byte copies.
+// The room that the two writers below may write into past their output, for their
+// 64-byte copies.
 constexpr std::size_t copy_overrun = 64;
 
 // The lines of text from from on (which begins a line) that unpack can write as a
-// section's body, each ending in CR LF and holding no other CR, written at to with each
-// line end made a line feed, into room for text.size() - from + copy_overrun bytes. The
-// run ends before the first line that holds the byte stop or is not so, or before the
-// part-line at the end: how many lines it holds, where it ends in text and where at to.
+// section's body, each ending in CR LF and holding no other CR. The run ends before the
+// first line that holds the byte stop or is not so, or before the part-line at the end:
+// how many lines it holds and where it ends.
 struct BodyLines {
   std::size_t count = 0;
   std::size_t end = 0;
-  char* to = nullptr;
 };
-BodyLines crlf_body_lines_to_lf(std::string_view text, std::size_t from, char stop, char* to);
+BodyLines crlf_body_lines(std::string_view text, std::size_t from, char stop);
+
+// Writes text at to with every CR byte dropped, as unpack writes the lines of a body
+// that crlf_body_lines took, into room for text.size() + copy_overrun bytes; where they
+// end.
+char* drop_crs(std::string_view text, char* to);
 
 // Writes text at to with every CR byte dropped and every line feed sent as CR LF, as
 // pack writes a source, into room for 2 * text.size() + copy_overrun bytes, and moves to

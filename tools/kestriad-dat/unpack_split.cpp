@@ -1,9 +1,9 @@
 // Splitting the data file a line at a time. A section pack can write back exactly (a
 // start line with a key a file name gives, body lines ending in CR LF and holding no
 // other CR, the end line "@END") becomes a source; anything else is kept as it is. A
-// section is written out while it is read, and when it turns out to be one pack could
-// not write (a line that is not CR LF, no end line), its bytes are read again from the
-// file and kept as text.
+// section's body is only looked at while it is read, and written out by a helper once
+// its end line has come; when it turns out to be one pack could not write (a line that
+// is not CR LF, no end line), its bytes are read again from the file and kept as text.
 #include "unpack_split.h"
 
 #include <fcntl.h>
@@ -24,6 +24,7 @@
 #include "folder_file.h"
 #include "line_scan.h"
 #include "pack.h"
+#include "section_bodies.h"
 #include "section_kinds.h"
 
 namespace kestriad_dat {
@@ -54,8 +55,8 @@ class Splitter {
  public:
   Splitter(int fd, const std::string& path, const std::string& folder, Split& split,
            HelperThread& writer)
-      : fd_(fd), path_(path), folder_(folder), split_(split) {
-    for (OutputBuffer* out : {&body_out_, &text_out_, &tail_out_}) {
+      : fd_(fd), path_(path), folder_(folder), split_(split), bodies_(fd, path) {
+    for (OutputBuffer* out : {&text_out_, &tail_out_}) {
       out->reserve_ahead();
       out->write_through(writer);
     }
@@ -77,6 +78,7 @@ class Splitter {
   // sum is that of everything up to the first Ctrl-Z, as the program reads it.
   console::Status finish(std::int32_t sum) {
     console::Status done = tail_ ? tail_->close() : finish_text();
+    if (done) done = bodies_.finish();
     if (!done) return done;
     if (tail_) order_ += std::string(tail_word) + tail_file_name + "\n";
     const std::string expected = std::to_string(articles::checksum_for(content_sum(sum))) + "\r\n";
@@ -100,10 +102,9 @@ class Splitter {
       // The body lines up to the next that holds "@" (which may end the section) or is
       // not as pack writes it go out together; that one is taken alone, below.
       if (mode_ == Mode::section && carried_.empty() && !long_line_) {
-        const console::Expected<BodyLines> run = body_->add_body_lines(text, from, '@');
-        if (!run) return run.status();
-        line_number_ += run->count;
-        from = run->end;
+        const BodyLines run = crlf_body_lines(text, from, '@');
+        line_number_ += run.count;
+        from = run.end;
         if (from == text.size()) break;
       }
       const void* found = std::memchr(text.data() + from, '\n', text.size() - from);
@@ -148,13 +149,10 @@ class Splitter {
     }
     if (mode_ == Mode::first_line) return take_first_line(line);
     if (mode_ == Mode::section) {
-      if (line == "@END\r\n") return end_section();
+      if (line == "@END\r\n") return end_section(at);
       if (line.size() >= 2 && line.ends_with(crlf) &&
           std::memchr(line.data(), '\r', line.size() - 2) == nullptr) {
-        if (console::Status added = body_->add(line.substr(0, line.size() - 2)); !added) {
-          return added;
-        }
-        return body_->add("\n");
+        return {};  // a body line, written with the rest by end_section()
       }
       if (console::Status kept = keep_section_as_text(at); !kept) return kept;
       return append_text(line, line_number_);
@@ -193,21 +191,22 @@ class Splitter {
                               tools::system_failure().why};
     }
     section_name_ = folder + key + (is_typed_key(key) ? ".ans" : ".txt");
-    console::Expected<FolderFile> body = create(section_name_, body_out_);
-    if (!body) return body.status();
-    body_.emplace(std::move(*body));
     section_start_.assign(line.substr(0, line.size() - 2));
     section_key_ = key;
     section_at_ = at;
+    body_at_ = at + line.size();
     section_line_ = line_number_;
     mode_ = Mode::section;
     return {};
   }
 
-  console::Status end_section() {
+  // The end line stands at offset at.
+  console::Status end_section(std::uint64_t at) {
     mode_ = Mode::text;
-    if (console::Status closed = body_->close(); !closed) return closed;
-    body_.reset();
+    if (console::Status written = bodies_.write(folder_ + "/" + section_name_, body_at_, at);
+        !written) {
+      return written;
+    }
     const std::size_t slash = section_name_.rfind('/') + 1;
     if (section_start_ != std::string(articles::start_marker) + section_key_) {
       const std::string name = section_name_.substr(0, slash) + section_key_ + ".start";
@@ -226,8 +225,6 @@ class Splitter {
   // into the text as they are in the file.
   console::Status keep_section_as_text(std::uint64_t until) {
     mode_ = Mode::text;
-    body_->discard();
-    body_.reset();
     // An again-N folder made for it alone goes with it.
     if (--sections_of_[section_key_] > 0) {
       ::rmdir((folder_ + "/" + section_name_.substr(0, section_name_.rfind('/'))).c_str());
@@ -314,10 +311,11 @@ class Splitter {
   std::int32_t first_line_sum_ = 0;
   std::string first_line_;
   // A buffer for each file that may be open at once, made once for them all.
-  OutputBuffer body_out_, text_out_, tail_out_, small_out_;
-  std::optional<FolderFile> body_, text_, tail_;
+  OutputBuffer text_out_, tail_out_, small_out_;
+  std::optional<FolderFile> text_, tail_;
+  SectionBodies bodies_;
   std::string section_name_, section_start_, section_key_;
-  std::uint64_t section_at_ = 0;
+  std::uint64_t section_at_ = 0, body_at_ = 0;
   std::size_t section_line_ = 0;
   std::map<std::string, int> sections_of_;
   int texts_ = 0;

@@ -85,8 +85,8 @@ TEST(ShortLinesFrom, CountsManyShortLines) {
 // holds stop or is not whole lines ending in CR LF with no other CR, or the part-line at
 // the end.
 kestriad_dat::BodyLines body_lines_one_at_a_time(const std::string& text, std::size_t from,
-                                                 char stop, std::string& out) {
-  kestriad_dat::BodyLines lines{0, from, nullptr};
+                                                 char stop) {
+  kestriad_dat::BodyLines lines{0, from};
   for (std::size_t at = from; at < text.size();) {
     const std::size_t line_feed = text.find('\n', at);
     if (line_feed == std::string::npos) break;
@@ -95,7 +95,6 @@ kestriad_dat::BodyLines body_lines_one_at_a_time(const std::string& text, std::s
         line.find(stop) != std::string::npos) {
       break;
     }
-    out += line.substr(0, line.size() - 2) + "\n";
     ++lines.count;
     at = lines.end = line_feed + 1;
   }
@@ -105,7 +104,7 @@ kestriad_dat::BodyLines body_lines_one_at_a_time(const std::string& text, std::s
 // Texts of CR LF lines short and long (so that the runs go many steps of 64 bytes), the
 // odd CR, line feed or "@" anywhere, and part-lines at the end, read from line starts a
 // few steps in, against a byte-by-byte reading.
-TEST(CrlfBodyLinesToLf, TakesTheLinesAByteByByteReadingTakes) {
+TEST(CrlfBodyLines, TakesTheLinesAByteByByteReadingTakes) {
   std::mt19937 random(1985);
   for (int round = 0; round < 400; ++round) {
     std::string text;
@@ -122,17 +121,33 @@ TEST(CrlfBodyLinesToLf, TakesTheLinesAByteByByteReadingTakes) {
     for (std::size_t start = 0; start < 300 && start < text.size(); start += 1 + random() % 90) {
       const std::size_t from = start == 0 ? 0 : text.find('\n', start) + 1;
       if (from == 0 && start != 0) break;
-      std::string expected;
-      const kestriad_dat::BodyLines want = body_lines_one_at_a_time(text, from, '@', expected);
-      // Room exactly as large as promised, so that the sanitizers see a copy past it.
-      std::vector<char> room(text.size() - from + kestriad_dat::copy_overrun);
-      const kestriad_dat::BodyLines got =
-          kestriad_dat::crlf_body_lines_to_lf(text, from, '@', room.data());
+      const kestriad_dat::BodyLines want = body_lines_one_at_a_time(text, from, '@');
+      const kestriad_dat::BodyLines got = kestriad_dat::crlf_body_lines(text, from, '@');
       SCOPED_TRACE(testing::Message() << "round " << round << " from " << from);
       EXPECT_EQ(got.count, want.count);
       EXPECT_EQ(got.end, want.end);
-      EXPECT_EQ(std::string(room.data(), static_cast<std::size_t>(got.to - room.data())), expected);
     }
+  }
+}
+
+// Bytes with CR bytes anywhere, alone and in runs, as unpack writes a body: every CR
+// dropped, the rest as it was.
+TEST(DropCrs, KeepsEveryOtherByte) {
+  std::mt19937 random(1987);
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const std::size_t size = random() % 1000;
+    while (text.size() < size) {
+      text += random() % 4 == 0 ? '\r' : static_cast<char>(random() % 256);
+      if (random() % 50 == 0) text += std::string(random() % 80, '\r');
+    }
+    std::string expected = text;
+    std::erase(expected, '\r');
+    // Room exactly as large as promised, so that the sanitizers see a copy past it.
+    std::vector<char> room(text.size() + kestriad_dat::copy_overrun);
+    const char* end = kestriad_dat::drop_crs(text, room.data());
+    SCOPED_TRACE(round);
+    EXPECT_EQ(std::string(room.data(), static_cast<std::size_t>(end - room.data())), expected);
   }
 }
 
