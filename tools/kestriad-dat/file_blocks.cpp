@@ -33,10 +33,12 @@ console::Failure stopped() {
 }
 
 console::Expected<std::string_view> read_block(int fd, const std::string& path,
-                                               std::vector<char>& block, const StopCheck& stop) {
+                                               std::vector<char>& block, const StopCheck& stop,
+                                               std::optional<std::uint64_t> at) {
   for (;;) {
     if (stop.asked()) return stopped();
-    const ssize_t count = ::read(fd, block.data(), block.size());
+    const ssize_t count = at ? ::pread(fd, block.data(), block.size(), static_cast<off_t>(*at))
+                             : ::read(fd, block.data(), block.size());
     if (count >= 0) return std::string_view(block.data(), static_cast<std::size_t>(count));
     if (errno != EINTR) {
       return console::Failure{"cannot read " + tools::escaped(path) + ": " + std::strerror(errno)};
@@ -63,7 +65,7 @@ console::Status OutputBuffer::make_room(std::size_t bytes) {
   return bytes > capacity - size_ ? send() : console::Status();
 }
 
-void OutputBuffer::write_through(WriterThread& writer) {
+void OutputBuffer::write_through(HelperThread& writer) {
   writer_ = &writer;
   spare_.reset(new char[capacity]);
 }
@@ -75,7 +77,7 @@ console::Status OutputBuffer::send() {
     reserved_ += std::max<std::uint64_t>(reserve_piece, sent_ + bytes.size() - reserved_);
     tools::reserve_room(fd_, from, at_.value_or(0) + reserved_ - from);
   }
-  sum_ = articles::raw_content_sum(bytes, sum_);
+  if (summing_) sum_ = articles::raw_content_sum(bytes, sum_);
   const console::Status sent =
       writer_ != nullptr ? hand_over() : write_all(fd_, next_at(), bytes, stop_);
   sent_ += bytes.size();
@@ -91,7 +93,8 @@ console::Status OutputBuffer::hand_over() {
   const int fd = fd_;
   const std::optional<std::uint64_t> at = next_at();
   const std::string_view bytes(data_.get(), size_);
-  writer_->hand([fd, at, bytes] { return write_all(fd, at, bytes, StopCheck()); }, &handed_);
+  writer_->hand([fd, at, bytes](const StopCheck& stop) { return write_all(fd, at, bytes, stop); },
+                &handed_);
   std::swap(data_, spare_);
   return {};
 }

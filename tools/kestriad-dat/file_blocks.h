@@ -29,10 +29,11 @@ console::Expected<File> open_source(const std::string& path);
 // anyone reads it.
 console::Failure stopped();
 
-// Reads the next block of fd into block (path names it in a message): the bytes, empty
-// at the end of the file.
+// Reads the next block of fd into block (path names it in a message), from offset at or
+// from the file's own position: the bytes, empty at the end of the file.
 console::Expected<std::string_view> read_block(int fd, const std::string& path,
-                                               std::vector<char>& block, const StopCheck& stop);
+                                               std::vector<char>& block, const StopCheck& stop,
+                                               std::optional<std::uint64_t> at = std::nullopt);
 
 // Calls on_block for each block read from fd, asking stop first.
 template <class OnBlock>
@@ -80,11 +81,14 @@ class OutputBuffer {
   }
 
   // Hands each write to writer, and fills a second buffer meanwhile.
-  void write_through(WriterThread& writer);
+  void write_through(HelperThread& writer);
   // Returns once no write handed over is left; what it came to shows at the next send.
   void settle() {
     if (writer_ != nullptr) writer_->settle();
   }
+
+  // Sums what it sends, for sum().
+  void sum_what_is_sent() { summing_ = true; }
 
   // Asks the file system for the room of the file's blocks a piece ahead of the writes,
   // given back past the end by finish(): a file written in many pieces then costs less
@@ -105,7 +109,8 @@ class OutputBuffer {
   // Sends the rest and gives back the room reserved past the end.
   console::Status finish();
 
-  // The sum, as the program's check reads it, of every byte sent so far, and their count.
+  // The sum, as the program's check reads it, of every byte sent so far (once asked
+  // for), and their count.
   std::int32_t sum() const { return sum_; }
   std::uint64_t sent() const { return sent_; }
   const StopCheck& stop() const { return stop_; }
@@ -125,9 +130,10 @@ class OutputBuffer {
   std::size_t size_ = 0;
   std::int32_t sum_ = 0;
   std::uint64_t sent_ = 0;
+  bool summing_ = false;
   bool reserve_ahead_ = false;
   std::uint64_t reserved_ = 0;
-  WriterThread* writer_ = nullptr;
+  HelperThread* writer_ = nullptr;
   std::unique_ptr<char[]> spare_;  // the one being written
   console::Status handed_;         // how the last write handed over went
 };

@@ -82,17 +82,25 @@ struct Worker {
   OutputBuffer out;
 };
 
-PartPlan plan_part(const PackPart& part, std::vector<char>& block, const StopCheck& stop) {
+// The part's start line, if it is a section. Read on the calling thread, since the
+// reader of a start file heeds signals.
+PartPlan start_plan(const PackPart& part) {
   PartPlan plan;
-  const bool section = part.kind == PackPart::Kind::section;
-  if (section) {
-    console::Expected<std::string> own = start_line_of(part);
-    if (!own) {
-      plan.problem = console::Failure{own.why()};
-      return plan;
-    }
+  if (part.kind != PackPart::Kind::section) return plan;
+  console::Expected<std::string> own = start_line_of(part);
+  if (own) {
     plan.start = std::move(*own);
+  } else {
+    plan.problem = console::Failure{own.why()};
   }
+  return plan;
+}
+
+// The rest of the plan, from a scan of the part, once it has its start line.
+void plan_part(const PackPart& part, PartPlan& plan, std::vector<char>& block,
+               const StopCheck& stop) {
+  if (!plan.problem) return;
+  const bool section = part.kind == PackPart::Kind::section;
   std::vector<std::string> ignored;
   SourceScan scan(part.path, section ? plan.warnings : ignored);
   plan.problem = for_each_block(
@@ -106,7 +114,6 @@ PartPlan plan_part(const PackPart& part, std::vector<char>& block, const StopChe
     plan.size = scan.raw_size();
     plan.lines = scan.line_feeds();
   }
-  return plan;
 }
 
 struct PartWrite {
@@ -173,9 +180,11 @@ std::string key_of_source(const std::string& path) {
 console::Expected<PackResult> pack_sources(const PackList& list, const std::string& output) {
   const std::size_t count = list.parts.size();
   std::vector<Worker> workers(std::max<std::size_t>(1, workers_for(count)));
-  std::vector<PartPlan> plans(count);
+  for (Worker& worker : workers) worker.out.sum_what_is_sent();
+  std::vector<PartPlan> plans;
+  for (const PackPart& part : list.parts) plans.push_back(start_plan(part));
   run_on_workers(count, [&](std::size_t k, std::size_t worker, const StopCheck& stop) {
-    plans[k] = plan_part(list.parts[k], workers[worker].block, stop);
+    plan_part(list.parts[k], plans[k], workers[worker].block, stop);
   });
   PackResult result;
   std::int32_t sum = 0;

@@ -53,7 +53,7 @@ std::optional<std::string> start_key(std::string_view line) {
 class Splitter {
  public:
   Splitter(int fd, const std::string& path, const std::string& folder, Split& split,
-           WriterThread& writer)
+           HelperThread& writer)
       : fd_(fd), path_(path), folder_(folder), split_(split) {
     for (OutputBuffer* out : {&body_out_, &text_out_, &tail_out_}) {
       out->reserve_ahead();
@@ -65,7 +65,6 @@ class Splitter {
     if (tail_) return tail_->add(block);
     const std::size_t stop = std::min(block.find(ctrl_z), block.size());
     std::string_view text = block.substr(0, stop);
-    sum_ = articles::raw_content_sum(text, sum_);
     console::Status taken = take_text(text);
     offset_ += text.size();
     if (taken && stop < block.size()) {
@@ -75,11 +74,12 @@ class Splitter {
     return taken;
   }
 
-  console::Status finish() {
+  // sum is that of everything up to the first Ctrl-Z, as the program reads it.
+  console::Status finish(std::int32_t sum) {
     console::Status done = tail_ ? tail_->close() : finish_text();
     if (!done) return done;
     if (tail_) order_ += std::string(tail_word) + tail_file_name + "\n";
-    const std::string expected = std::to_string(articles::checksum_for(content_sum())) + "\r\n";
+    const std::string expected = std::to_string(articles::checksum_for(content_sum(sum))) + "\r\n";
     if (first_line_ != expected) {
       split_.warnings.push_back(console::format(
           "1: line 1 is not the checksum line pack writes (\"%s\"): pack of the folder writes "
@@ -177,8 +177,8 @@ class Splitter {
     return end < line.size() ? append_text(line.substr(end), 1) : console::Status();
   }
 
-  std::int32_t content_sum() const {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(sum_) -
+  std::int32_t content_sum(std::int32_t sum) const {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) -
                                      static_cast<std::uint32_t>(first_line_sum_));
   }
 
@@ -311,7 +311,7 @@ class Splitter {
   std::uint64_t carried_at_ = 0;
   bool long_line_ = false;  // the rest of a line too long to hold goes to the text
   std::size_t line_number_ = 0;
-  std::int32_t sum_ = 0, first_line_sum_ = 0;
+  std::int32_t first_line_sum_ = 0;
   std::string first_line_;
   // A buffer for each file that may be open at once, made once for them all.
   OutputBuffer body_out_, text_out_, tail_out_, small_out_;
@@ -324,19 +324,40 @@ class Splitter {
   std::string order_ = "# The parts in the order pack takes them.\n";
 };
 
+// The sum of what the program reads of the file, up to its first Ctrl-Z, from reads of
+// its own at their own offsets.
+console::Status sum_to_ctrl_z(int fd, const std::string& path, std::int32_t& sum,
+                              const StopCheck& stop) {
+  std::vector<char> block(block_size);
+  for (std::uint64_t at = 0;;) {
+    const console::Expected<std::string_view> bytes = read_block(fd, path, block, stop, at);
+    if (!bytes) return bytes.status();
+    const std::size_t end = bytes->find(ctrl_z);
+    sum = articles::raw_content_sum(bytes->substr(0, end), sum);
+    if (bytes->empty() || end != std::string_view::npos) return {};
+    at += bytes->size();
+  }
+}
+
 }  // namespace
 
 console::Expected<Split> split_data_file(const std::string& path, const std::string& folder) {
   console::Expected<File> in = open_source(path);
   if (!in) return console::Failure{in.why()};
+  const int fd = fileno(in->get());
+  std::int32_t sum = 0;
+  console::Status summed;
+  // The sum goes on beside the split, on a thread of its own, and the writes on another.
+  HelperThread summer, writer;
+  summer.hand([&](const StopCheck& stop) { return sum_to_ctrl_z(fd, path, sum, stop); }, &summed);
   Split split;
-  WriterThread writer;
-  Splitter splitter(fileno(in->get()), path, folder, split, writer);
+  Splitter splitter(fd, path, folder, split, writer);
   std::vector<char> block(block_size);
-  console::Status read = for_each_block(
-      fileno(in->get()), path, block, [&](std::string_view bytes) { return splitter.take(bytes); },
-      StopCheck(writer));
-  if (read) read = splitter.finish();
+  console::Status read =
+      for_each_block(fd, path, block, [&](std::string_view bytes) { return splitter.take(bytes); });
+  summer.settle();
+  if (read) read = summed;
+  if (read) read = splitter.finish(sum);
   if (!read) return console::Failure{read.why()};
   return split;
 }

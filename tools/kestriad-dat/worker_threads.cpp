@@ -43,53 +43,69 @@ std::thread thread_without_signals(Work&& work) {
 
 }  // namespace
 
+// The helper threads running now, all started by the thread that catches the signals.
+std::vector<HelperThread*>& running_helpers() {
+  static std::vector<HelperThread*> helpers;
+  return helpers;
+}
+
 bool StopCheck::asked() const {
   if (stop_ != nullptr) return stop_->load(std::memory_order_relaxed);
-  if (writer_ != nullptr && console::host::leaving_signal() != 0) writer_->stop();
+  if (console::host::leaving_signal() != 0) {
+    for (HelperThread* helper : running_helpers()) helper->stop();
+  }
   tools::heed_leaving_signal();
   return false;
 }
 
-WriterThread::WriterThread() {
+HelperThread::HelperThread() {
   thread_ = thread_without_signals([this] { run(); });
+  running_helpers().push_back(this);
 }
 
-void WriterThread::run() {
+HelperThread::~HelperThread() {
+  stop();
+  std::erase(running_helpers(), this);
+}
+
+void HelperThread::run() {
+  const StopCheck stop(stop_job_);
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return write_ || stopping_; });
-    if (!write_) return;
+    changed_.wait(lock, [this] { return job_ || stopping_; });
+    if (!job_) return;
     lock.unlock();
-    console::Status done = write_();
+    console::Status done = job_(stop);
     lock.lock();
     *outcome_ = std::move(done);
-    write_ = nullptr;
+    job_ = nullptr;
     changed_.notify_all();
   }
 }
 
-void WriterThread::hand(std::function<console::Status()> write, console::Status* outcome) {
+void HelperThread::hand(Job job, console::Status* outcome) {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return !write_; });
+  changed_.wait(lock, [this] { return !job_; });
   if (!thread_.joinable()) {
     lock.unlock();
-    *outcome = write();
+    *outcome = job(StopCheck());
     return;
   }
-  write_ = std::move(write);
+  job_ = std::move(job);
   outcome_ = outcome;
   changed_.notify_all();
 }
 
-void WriterThread::settle() {
+void HelperThread::settle() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return !write_; });
+  changed_.wait(lock, [this] { return !job_; });
 }
 
-void WriterThread::stop() {
+void HelperThread::stop() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
+    stop_job_ = true;
     changed_.notify_all();
   }
   if (thread_.joinable()) thread_.join();

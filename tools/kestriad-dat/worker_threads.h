@@ -15,39 +15,39 @@
 
 namespace kestriad_dat {
 
-class WriterThread;
-
 // Asked between two blocks of long work: whether to stop. On the thread that catches
-// the signals a leaving signal ends the run at once (once its writer thread, if it has
-// one, has stopped); a worker is only told to stop.
+// the signals a leaving signal ends the run at once, once every helper thread it
+// started has stopped; a worker or a helper is only told to stop.
 class StopCheck {
  public:
   StopCheck() = default;  // the calling thread's own
   explicit StopCheck(const std::atomic<bool>& stop) : stop_(&stop) {}
-  explicit StopCheck(WriterThread& writer) : writer_(&writer) {}
   bool asked() const;
 
  private:
   const std::atomic<bool>* stop_ = nullptr;
-  WriterThread* writer_ = nullptr;
 };
 
-// One thread that makes the write calls handed to it, one at a time, while the calling
-// thread goes on making the next bytes: the copy into the page cache then costs the
-// calling thread nothing. Without a thread to be had, a write is made when handed.
-class WriterThread {
+// One thread that runs the jobs handed to it, one at a time, while the calling thread
+// goes on with its own work: the writes of a buffer just filled (the copy into the page
+// cache then costs the calling thread nothing), or a read of an input of the job's
+// own. Without a thread to be had, a job runs when handed.
+class HelperThread {
  public:
-  WriterThread();
-  ~WriterThread() { stop(); }
-  WriterThread(const WriterThread&) = delete;
-  WriterThread& operator=(const WriterThread&) = delete;
+  using Job = std::function<console::Status(const StopCheck& stop)>;
 
-  // Once what was handed before is done, hands over write, whose outcome goes to
-  // *outcome; the bytes it writes must stay as they are until it is done.
-  void hand(std::function<console::Status()> write, console::Status* outcome);
+  HelperThread();
+  ~HelperThread();
+  HelperThread(const HelperThread&) = delete;
+  HelperThread& operator=(const HelperThread&) = delete;
+
+  // Once what was handed before is done, hands over job, whose outcome goes to
+  // *outcome; what it works on must stay as it is until it is done.
+  void hand(Job job, console::Status* outcome);
   // Returns once what was handed is done.
   void settle();
-  // Settles and ends the thread; writes handed later are made when handed.
+  // Tells the job to stop, waits for it and ends the thread; jobs handed later run
+  // when handed.
   void stop();
 
  private:
@@ -55,9 +55,10 @@ class WriterThread {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::function<console::Status()> write_;
+  Job job_;
   console::Status* outcome_ = nullptr;
   bool stopping_ = false;
+  std::atomic<bool> stop_job_{false};
   std::thread thread_;
 };
 
