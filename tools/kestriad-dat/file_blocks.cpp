@@ -67,7 +67,7 @@ console::Status OutputBuffer::make_room(std::size_t bytes) {
 
 void OutputBuffer::write_through(HelperThread& writer) {
   writer_ = &writer;
-  spare_.reset(new char[capacity]);
+  for (std::unique_ptr<char[]>& spare : spares_) spare.reset(new char[capacity]);
 }
 
 console::Status OutputBuffer::send() {
@@ -85,17 +85,17 @@ console::Status OutputBuffer::send() {
   return sent;
 }
 
-// The buffer goes to the writer thread once the one before it is written, and that one
-// is filled next.
+// The buffer goes to the writer thread, and the one handed over longest ago is filled
+// next: the writer's queue never holds more than the two others, so that one is done.
 console::Status OutputBuffer::hand_over() {
-  writer_->settle();
-  if (!handed_) return handed_;
   const int fd = fd_;
   const std::optional<std::uint64_t> at = next_at();
   const std::string_view bytes(data_.get(), size_);
-  writer_->hand([fd, at, bytes](const StopCheck& stop) { return write_all(fd, at, bytes, stop); },
-                &handed_);
-  std::swap(data_, spare_);
+  const console::Status handed = writer_->hand(
+      [fd, at, bytes](const StopCheck& stop) { return write_all(fd, at, bytes, stop); }, &handed_);
+  if (!handed) return handed;
+  std::swap(data_, spares_[0]);
+  std::swap(spares_[0], spares_[1]);
   return {};
 }
 

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -80,7 +81,7 @@ class OutputBuffer {
     handed_ = {};
   }
 
-  // Hands each write to writer, and fills a second buffer meanwhile.
+  // Hands each write to writer, and fills another buffer meanwhile.
   void write_through(HelperThread& writer);
   // Returns once no write handed over is left; what it came to shows at the next send.
   void settle() {
@@ -134,8 +135,9 @@ class OutputBuffer {
   bool reserve_ahead_ = false;
   std::uint64_t reserved_ = 0;
   HelperThread* writer_ = nullptr;
-  std::unique_ptr<char[]> spare_;  // the one being written
-  console::Status handed_;         // how the last write handed over went
+  // Those being written, the one handed over longest ago first.
+  std::array<std::unique_ptr<char[]>, HelperThread::queue_limit> spares_;
+  console::Status handed_;  // how the writes handed over went: the first failure
 };
 
 // Writes all of bytes to fd, at offset at or at its own position, asking stop when a

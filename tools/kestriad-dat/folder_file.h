@@ -67,9 +67,10 @@ class FolderFile {
     out_.settle();
     ::close(std::exchange(fd_, -1));
   }
-  console::Status checked(console::Status status) const {
-    if (status) return status;
-    return console::Failure{"cannot write " + tools::escaped(path_) + ": " + status.why()};
+  // Inlined on every line; the message is made only for a failure.
+  console::Status checked(console::Status status) const { return status ? status : named(status); }
+  [[gnu::cold, gnu::noinline]] console::Status named(const console::Status& failed) const {
+    return console::Failure{"cannot write " + tools::escaped(path_) + ": " + failed.why()};
   }
 
   int fd_;

@@ -349,7 +349,11 @@ console::Expected<Split> split_data_file(const std::string& path, const std::str
   console::Status summed;
   // The sum goes on beside the split, on a thread of its own, and the writes on another.
   HelperThread summer, writer;
-  summer.hand([&](const StopCheck& stop) { return sum_to_ctrl_z(fd, path, sum, stop); }, &summed);
+  if (const console::Status handed = summer.hand(
+          [&](const StopCheck& stop) { return sum_to_ctrl_z(fd, path, sum, stop); }, &summed);
+      !handed) {
+    return console::Failure{handed.why()};
+  }
   Split split;
   Splitter splitter(fd, path, folder, split, writer);
   std::vector<char> block(block_size);

@@ -72,33 +72,37 @@ void HelperThread::run() {
   const StopCheck stop(stop_job_);
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return job_ || stopping_; });
-    if (!job_) return;
+    changed_.wait(lock, [this] { return !jobs_.empty() || stopping_; });
+    if (jobs_.empty()) return;
+    // The job stays in the queue while it runs, so that it counts as not yet done.
+    const Job job = std::move(jobs_.front().first);
+    console::Status* const outcome = jobs_.front().second;
     lock.unlock();
-    console::Status done = job_(stop);
+    console::Status done = job(stop);
     lock.lock();
-    *outcome_ = std::move(done);
-    job_ = nullptr;
+    if (*outcome) *outcome = std::move(done);
+    jobs_.pop_front();
     changed_.notify_all();
   }
 }
 
-void HelperThread::hand(Job job, console::Status* outcome) {
+console::Status HelperThread::hand(Job job, console::Status* outcome) {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return !job_; });
+  changed_.wait(lock, [this] { return jobs_.size() < queue_limit; });
+  if (!*outcome) return *outcome;
   if (!thread_.joinable()) {
     lock.unlock();
     *outcome = job(StopCheck());
-    return;
+    return *outcome;
   }
-  job_ = std::move(job);
-  outcome_ = outcome;
+  jobs_.emplace_back(std::move(job), outcome);
   changed_.notify_all();
+  return {};
 }
 
 void HelperThread::settle() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return !job_; });
+  changed_.wait(lock, [this] { return jobs_.empty(); });
 }
 
 void HelperThread::stop() {

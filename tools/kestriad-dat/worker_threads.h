@@ -1,15 +1,19 @@
-// Work shared among threads that each read and process inputs of their own (a source
-// of pack each), since bytes handed from one core to another cost more than they save.
-// Signals stay with the thread that catches them: the workers block every one, and the
-// calling thread ends the run by a leaving signal only once every worker has stopped.
+// Work shared among threads: workers that each read and process inputs of their own (a
+// source of pack each), since bytes handed from one core to another cost more than they
+// save, and helper threads that work beside the calling thread (unpack's writes, and its
+// sum of the file from reads of its own). Signals stay with the thread that catches
+// them: the others block every one, and the calling thread ends the run by a leaving
+// signal only once every other has stopped.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "console/base/outcome.h"
 
@@ -41,9 +45,11 @@ class HelperThread {
   HelperThread(const HelperThread&) = delete;
   HelperThread& operator=(const HelperThread&) = delete;
 
-  // Once what was handed before is done, hands over job, whose outcome goes to
-  // *outcome; what it works on must stay as it is until it is done.
-  void hand(Job job, console::Status* outcome);
+  // Hands over job once fewer than queue_limit jobs wait or run, unless *outcome already
+  // holds a failure: then that failure. A job's failure goes to *outcome, where the
+  // first one stays; what the job works on must stay as it is until it is done.
+  static constexpr std::size_t queue_limit = 2;
+  console::Status hand(Job job, console::Status* outcome);
   // Returns once what was handed is done.
   void settle();
   // Tells the job to stop, waits for it and ends the thread; jobs handed later run
@@ -55,8 +61,8 @@ class HelperThread {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  Job job_;
-  console::Status* outcome_ = nullptr;
+  // The jobs handed over and not yet done, oldest (the one running) first.
+  std::deque<std::pair<Job, console::Status*>> jobs_;
   bool stopping_ = false;
   std::atomic<bool> stop_job_{false};
   std::thread thread_;
