@@ -1,7 +1,8 @@
 // What kestriad-dat learns about an article data file by reading it as the program
 // does: its checksum, its sections in order, what a lookup of each key finds, and what
-// would surprise a reader of the program's screens. One pass over the file, holding no
-// more of it than a line and the start lines.
+// would surprise a reader of the program's screens. One pass over the file, read in
+// chunks side by side, holding no more of it than a few chunks' lines of note and the
+// start lines.
 #pragma once
 
 #include <cstddef>

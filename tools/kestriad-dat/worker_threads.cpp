@@ -1,19 +1,16 @@
 // The workers of run_on_workers and the calling thread's watch over them.
 #include "worker_threads.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "common/leaving.h"
 #include "console/backends/host.h"
+#include "console/base/in_parts.h"
 
 namespace kestriad_dat {
 namespace {
@@ -24,22 +21,6 @@ constexpr std::size_t most_workers = 8;
 
 // How long a signal may wait for the calling thread to notice it.
 constexpr auto watch_interval = std::chrono::milliseconds(5);
-
-// Made with every signal blocked, so that they stay with the calling thread.
-template <class Work>
-std::thread thread_without_signals(Work&& work) {
-  sigset_t all, old;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &old);
-  std::thread made;
-  try {
-    made = std::thread(std::forward<Work>(work));
-  } catch (const std::system_error&) {
-    // left unmade: the caller does the work itself
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  return made;
-}
 
 }  // namespace
 
@@ -59,7 +40,7 @@ bool StopCheck::asked() const {
 }
 
 HelperThread::HelperThread() {
-  thread_ = thread_without_signals([this] { run(); });
+  thread_ = console::thread_without_signals([this] { run(); });
   running_helpers().push_back(this);
 }
 
@@ -140,7 +121,7 @@ void run_on_workers(std::size_t count, const WorkerJob& job) {
   std::vector<std::thread> workers;
   for (std::size_t w = 0; w < wanted; ++w) {
     const std::lock_guard<std::mutex> lock(mutex);
-    std::thread made = thread_without_signals([&work, w] { work(w); });
+    std::thread made = console::thread_without_signals([&work, w] { work(w); });
     if (!made.joinable()) break;  // the threads made so far do the work
     workers.push_back(std::move(made));
     ++running;

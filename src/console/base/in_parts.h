@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <thread>
 
 namespace console {
 
@@ -12,6 +13,10 @@ namespace console {
 // else up to most (for a plain read, four: the kernel's copy from the page cache stops
 // gaining beyond that), and no more than the processors there are.
 std::size_t parts_for(std::size_t bytes, std::size_t most = 4);
+
+// A thread for work, made with every signal blocked, so that a handler always runs on the
+// thread that asks after signals; not joinable when no thread could be made.
+std::thread thread_without_signals(std::function<void()> work);
 
 // Runs part(k) for every k below count, part(0) on the calling thread and each other on
 // a thread of its own, and returns when all have returned. The other threads block every
