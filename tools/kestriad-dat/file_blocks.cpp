@@ -32,6 +32,10 @@ console::Failure stopped() {
   return {"stopped by a signal"};
 }
 
+console::Failure grew_shorter(const std::string& path) {
+  return {"cannot read " + tools::escaped(path) + ": it grew shorter while it was read"};
+}
+
 console::Expected<std::string_view> read_block(int fd, const std::string& path,
                                                std::vector<char>& block, const StopCheck& stop,
                                                std::optional<std::uint64_t> at) {

@@ -30,6 +30,9 @@ console::Expected<File> open_source(const std::string& path);
 // anyone reads it.
 console::Failure stopped();
 
+// What a read again of bytes read before says when they are no longer there.
+console::Failure grew_shorter(const std::string& path);
+
 // Reads the next block of fd into block (path names it in a message), from offset at or
 // from the file's own position: the bytes, empty at the end of the file.
 console::Expected<std::string_view> read_block(int fd, const std::string& path,

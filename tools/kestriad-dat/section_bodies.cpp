@@ -47,8 +47,7 @@ console::Status write_body(int in, const std::string& in_path, const std::string
     if (!bytes) {
       written = bytes.status();
     } else if (bytes->empty()) {
-      written = console::Failure{"cannot read " + tools::escaped(in_path) +
-                                 ": it grew shorter while it was read"};
+      written = grew_shorter(in_path);
     } else {
       const std::string_view lines = bytes->substr(0, static_cast<std::size_t>(to - at));
       const char* end = drop_crs(lines, out);

@@ -101,7 +101,7 @@ class Splitter {
     for (std::size_t from = 0; from < text.size();) {
       // The body lines up to the next that holds "@" (which may end the section) or is
       // not as pack writes it go out together; that one is taken alone, below.
-      if (mode_ == Mode::section && carried_.empty() && !long_line_) {
+      if (mode_ == Mode::section && carried_.empty() && !long_line_ && !long_body_line_) {
         const BodyLines run = crlf_body_lines(text, from, '@');
         line_number_ += run.count;
         from = run.end;
@@ -111,7 +111,9 @@ class Splitter {
       if (found == nullptr) return carry(text.substr(from), offset_ + from);
       const auto to = static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) + 1;
       console::Status taken;
-      if (carried_.empty()) {
+      if (long_body_line_) {
+        taken = end_long_body_line(text.substr(from, to - from), offset_ + to);
+      } else if (carried_.empty()) {
         taken = take_line(text.substr(from, to - from), offset_ + from);
       } else {
         carried_.append(text.substr(from, to - from));
@@ -125,20 +127,49 @@ class Splitter {
   }
 
   // The start of a line whose end is in a later block; one too long to be a start line
-  // is taken as text now.
+  // is taken as text now, or, in a section's body, followed without being held.
   console::Status carry(std::string_view part, std::uint64_t at) {
     if (long_line_) return append_text(part, line_number_ + 1);
+    if (long_body_line_) return follow_long_body_line(part, at + part.size());
     if (carried_.empty()) carried_at_ = at;
     carried_.append(part);
     if (carried_.size() <= start_line_limit) return {};
-    long_line_ = true;
     const std::string line = std::move(carried_);
     carried_.clear();
-    if (mode_ == Mode::first_line) return take_first_line(line);
     if (mode_ == Mode::section) {
-      if (console::Status kept = keep_section_as_text(carried_at_); !kept) return kept;
+      long_body_line_ = true;
+      long_body_cr_ = false;
+      return follow_long_body_line(line, at + part.size());
     }
+    long_line_ = true;
+    if (mode_ == Mode::first_line) return take_first_line(line);
     return append_text(line, line_number_ + 1);
+  }
+
+  // More of a body line too long to hold, up to offset end: all that is kept of it is
+  // whether it is as pack writes it so far (a CR only as its last byte). One that is not
+  // makes the section text, up to here, and the rest of the line goes after it.
+  console::Status follow_long_body_line(std::string_view part, std::uint64_t end) {
+    if (part.empty()) return {};
+    const std::size_t cr = part.find('\r');
+    if (!long_body_cr_ && (cr == std::string_view::npos || cr == part.size() - 1)) {
+      long_body_cr_ = part.back() == '\r';
+      return {};
+    }
+    long_body_line_ = false;
+    long_line_ = true;
+    return keep_section_as_text(end);
+  }
+
+  // The last of a long body line, its line feed at offset end - 1.
+  console::Status end_long_body_line(std::string_view last, std::uint64_t end) {
+    long_body_line_ = false;
+    ++line_number_;
+    const bool sound = last.size() == 1
+                           ? long_body_cr_
+                           : !long_body_cr_ && last[last.size() - 2] == '\r' &&
+                                 std::memchr(last.data(), '\r', last.size() - 2) == nullptr;
+    return sound ? console::Status() : keep_section_as_text(end);
   }
 
   console::Status take_line(std::string_view line, std::uint64_t at) {
@@ -231,15 +262,13 @@ class Splitter {
     }
     std::vector<char> block(block_size);
     for (std::uint64_t at = section_at_; at < until;) {
-      const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), until - at));
-      const ssize_t got = ::pread(fd_, block.data(), want, static_cast<off_t>(at));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0)
-        return console::Failure{"cannot read " + tools::escaped(path_) + ": " +
-                                tools::system_failure().why};
-      const std::string_view bytes(block.data(), static_cast<std::size_t>(got));
-      if (console::Status kept = append_text(bytes, section_line_); !kept) return kept;
-      at += static_cast<std::uint64_t>(got);
+      const console::Expected<std::string_view> bytes =
+          read_block(fd_, path_, block, StopCheck(), at);
+      if (!bytes) return bytes.status();
+      if (bytes->empty()) return grew_shorter(path_);
+      const std::string_view kept = bytes->substr(0, static_cast<std::size_t>(until - at));
+      if (console::Status added = append_text(kept, section_line_); !added) return added;
+      at += kept.size();
     }
     return {};
   }
@@ -307,6 +336,9 @@ class Splitter {
   std::string carried_;
   std::uint64_t carried_at_ = 0;
   bool long_line_ = false;  // the rest of a line too long to hold goes to the text
+  // A body line too long to hold, as pack writes it so far, and whether its last byte
+  // so far is a CR.
+  bool long_body_line_ = false, long_body_cr_ = false;
   std::size_t line_number_ = 0;
   std::int32_t first_line_sum_ = 0;
   std::string first_line_;

@@ -108,4 +108,66 @@ TEST_F(KestriadDat, EveryPartLandsInItsPlaceAndComesBack) {
   EXPECT_TRUE(read_file("AGAIN.DAT") == file);
 }
 
+// A data file of one section A whose body holds a line of length bytes, starting
+// before_edge bytes before the end of the first read block (256 KiB); odd, when not
+// npos, puts a lone CR that far into that line.
+std::string file_with_long_line(std::size_t before_edge, std::size_t length, std::size_t odd) {
+  constexpr std::size_t edge = 256 << 10;
+  std::string line(length, 'y');
+  if (odd != std::string::npos) line[odd] = '\r';
+  for (std::size_t header = 3;;) {
+    // Filler lines of 100 bytes and one shorter, so that the long line starts in place.
+    std::string content = "@!A\r\n";
+    const std::size_t filler = edge - before_edge - header - content.size();
+    for (std::size_t left = filler; left > 0;) {
+      const std::size_t take = left >= 200 ? 100 : left;
+      content += std::string(take - 2, 'f') + "\r\n";
+      left -= take;
+    }
+    content += line + "\r\n" + "after\r\n@END\r\n";
+    std::string read = content;
+    std::erase(read, '\r');
+    const std::string checksum =
+        std::to_string(articles::checksum_for(articles::content_sum(read))) + "\r\n";
+    if (checksum.size() == header) return checksum + content;
+    header = checksum.size();
+  }
+}
+
+// A body line too long to hold whole, wherever the read blocks cut it, is looked at as it
+// goes: one as pack writes it leaves the section a source; one with a lone CR in it, even
+// a CR that a block's end cuts from the byte after it, leaves the section text. Either
+// way pack of the folder gives the same file back.
+TEST_F(KestriadDat, ALongBodyLineIsFollowedAcrossTheReadBlocks) {
+  struct Case {
+    std::size_t before_edge, length, odd;
+    bool source;
+  };
+  constexpr std::size_t none = std::string::npos;
+  const Case cases[] = {
+      {5000, 10000, none, true},  {4097, 10000, none, true},
+      {4097, 4097, none, true},   {6000, 600000, none, true},
+      {5000, 10000, 100, false},  {5000, 10000, 4999, false},
+      {5000, 10000, 9000, false}, {6000, 600000, 400000, false},
+      {5000, 4999, none, true},  // its CR is the block's last byte, its line feed the next's first
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.before_edge << " " << c.length << " " << c.odd);
+    const std::string file = file_with_long_line(c.before_edge, c.length, c.odd);
+    write_file("LONG.DAT", file);
+    std::filesystem::remove_all("out");
+    const testing_support::ToolRun unpacked = run_tool({"unpack", "LONG.DAT", "-o", "out"});
+    ASSERT_EQ(unpacked.status, 0) << unpacked.err;
+    EXPECT_EQ(std::filesystem::exists("out/A.txt"), c.source);
+    if (c.source) {
+      std::string body = file.substr(file.find("@!A\r\n") + 5);
+      body.resize(body.find("@END\r\n"));
+      std::erase(body, '\r');
+      EXPECT_TRUE(read_file("out/A.txt") == body);
+    }
+    ASSERT_EQ(run_tool({"pack", "out", "-o", "AGAIN.DAT"}).status, 0);
+    EXPECT_TRUE(read_file("AGAIN.DAT") == file);
+  }
+}
+
 }  // namespace
