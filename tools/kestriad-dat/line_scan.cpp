@@ -66,51 +66,6 @@ std::size_t bit_at(std::uint64_t mask) {
 
 }  // namespace
 
-KESTRIAD_WIDE_BITS ShortLines short_lines_from(std::string_view text, std::size_t line_start,
-                                               std::size_t limit, char stop) {
-  ShortLines lines;
-  std::size_t i = line_start;
-  const auto long_line = [&](std::size_t line_feed) {
-    lines.start = line_start;
-    lines.long_end = line_feed;
-    return lines;
-  };
-  const auto stopped = [&](std::size_t at) {
-    lines.start = line_start;
-    lines.stop_at = at;
-    return lines;
-  };
-#if defined(__SSE2__)
-  // Two line feeds among the same 64 bytes stand at most 62 apart: with a limit of 63 or
-  // more only the first of a step can end a long line.
-  if (limit >= 63) {
-    for (; i + 64 <= text.size(); i += 64) {
-      __m128i bytes[4];
-      load_64(text.data() + i, bytes);
-      std::uint64_t line_feeds = byte_mask(bytes, '\n');
-      const std::uint64_t stops = byte_mask(bytes, stop);
-      if (stops != 0) line_feeds &= (std::uint64_t{1} << bit_at(stops)) - 1;  // those before it
-      if (line_feeds != 0) {
-        const std::size_t first = i + bit_at(line_feeds);
-        if (first - line_start > limit) return long_line(first);
-        lines.count += static_cast<std::size_t>(__builtin_popcountll(line_feeds));
-        line_start = i + 64 - static_cast<std::size_t>(__builtin_clzll(line_feeds));
-      }
-      if (stops != 0) return stopped(i + bit_at(stops));
-    }
-  }
-#endif
-  for (; i < text.size(); ++i) {
-    if (text[i] == stop) return stopped(i);
-    if (text[i] != '\n') continue;
-    if (i - line_start > limit) return long_line(i);
-    ++lines.count;
-    line_start = i + 1;
-  }
-  lines.start = line_start;
-  return lines;
-}
-
 namespace {
 
 // The state of a run of body lines, kept from one step to the next: lines taken, where

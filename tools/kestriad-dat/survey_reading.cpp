@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "chunk_scan.h"
+#include "chunk_scans.h"
 #include "console/base/in_parts.h"
 #include "console/base/signal_check.h"
 #include "console/files/file_system.h"
