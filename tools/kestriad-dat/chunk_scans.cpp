@@ -3,6 +3,7 @@
 #include "chunk_scans.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kestriad_dat::surveying {
 
@@ -11,8 +12,8 @@ ChunkScans::ChunkScans(int fd, off_t size, off_t chunk_bytes, std::size_t worker
       chunk_bytes_(std::max<off_t>(chunk_bytes, 1)),
       chunks_(
           static_cast<std::size_t>(std::max<off_t>(1, (size + chunk_bytes_ - 1) / chunk_bytes_))),
-      slots_(workers + 2),
-      ready_(workers + 2, false) {}
+      slots_(2 * workers + 2),
+      ready_(2 * workers + 2, false) {}
 
 ChunkScan ChunkScans::scan(std::size_t chunk, std::vector<char>& block) const {
   const off_t from = static_cast<off_t>(chunk) * chunk_bytes_;
@@ -24,9 +25,9 @@ const ChunkScan* ChunkScans::next() {
   std::optional<std::uint64_t> resume_at;
   if (handed_ != nullptr) resume_at = handed_->resume_at;
   if (taken_ > 0) {
-    // The slot of the chunk taken last is free again.
+    // The slot of the chunk taken last is free again, for one worker.
     ready_[(taken_ - 1) % slots_.size()] = false;
-    changed_.notify_all();
+    slot_freed_.notify_one();
   }
   if (resume_at) {
     // The chunk taken last was cut short: the rest of it, scanned here, comes first.
@@ -47,7 +48,7 @@ const ChunkScan* ChunkScans::next() {
     slots_[slot] = scan(taken_, own_block_);
     lock.lock();
   } else {
-    changed_.wait(lock, [&] { return ready_[slot]; });
+    scanned_.wait(lock, [&] { return ready_[slot]; });
   }
   ++taken_;
   handed_ = &slots_[slot];
@@ -57,25 +58,28 @@ const ChunkScan* ChunkScans::next() {
 void ChunkScans::stop() {
   std::lock_guard lock(mutex_);
   stopped_ = true;
-  changed_.notify_all();
+  slot_freed_.notify_all();
 }
 
 void ChunkScans::work() {
   std::vector<char> block;
+  ChunkScan scanned, taken_before;
   std::unique_lock lock(mutex_);
   for (;;) {
     // A chunk is begun only a few ahead of the caller, in a slot it no longer reads.
-    changed_.wait(lock, [&] {
+    slot_freed_.wait(lock, [&] {
       return stopped_ || claimed_ == chunks_ || claimed_ + 1 < taken_ + slots_.size();
     });
     if (stopped_ || claimed_ == chunks_) return;
     const std::size_t chunk = claimed_++;
     lock.unlock();
-    ChunkScan scanned = scan(chunk, block);
+    taken_before = ChunkScan();  // what the slot held, let go of outside the lock
+    scanned = scan(chunk, block);
     lock.lock();
-    slots_[chunk % slots_.size()] = std::move(scanned);
+    std::swap(slots_[chunk % slots_.size()], scanned);
+    taken_before = std::move(scanned);
     ready_[chunk % slots_.size()] = true;
-    changed_.notify_all();
+    if (chunk == taken_) scanned_.notify_one();
   }
 }
 

@@ -39,8 +39,9 @@ class ChunkScans {
   std::size_t chunks_;
   std::vector<char> own_block_;
   std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<ChunkScan> slots_;  // chunk k in slot k % size
+  std::condition_variable scanned_;     // the chunk the caller waits for is ready
+  std::condition_variable slot_freed_;  // a worker may begin another
+  std::vector<ChunkScan> slots_;        // chunk k in slot k % size
   std::vector<bool> ready_;
   std::size_t claimed_ = 0;  // chunks given to a worker so far
   std::size_t taken_ = 0;    // chunks handed to the caller so far
