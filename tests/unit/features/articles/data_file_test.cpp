@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "features/articles/sections.h"
@@ -154,6 +155,26 @@ TEST(ChecksumLine, ValuesByTheDecimalRule) {
   }
 }
 
+// Bytes of every value but Ctrl-Z, a quarter of them CR bytes.
+std::string random_content(std::uint32_t seed, std::size_t size) {
+  std::mt19937 random(seed);
+  std::string content(size, '\0');
+  for (char& c : content) {
+    c = static_cast<char>(random() % 4 == 0 ? '\r' : random() % 256);
+    if (c == '\x1a') c = 'Z';
+  }
+  return content;
+}
+
+// What a text stream reads of bytes: every CR byte dropped.
+std::string without_crs(std::string_view bytes) {
+  std::string cooked;
+  for (char c : bytes) {
+    if (c != '\r') cooked += c;
+  }
+  return cooked;
+}
+
 TEST(RawContentSum, IsTheSumOfWhatTheStreamReadsOutOfTheBytes) {
   // Every length round the runs the sum is taken in, bytes over 127 and CR bytes among
   // them, against the byte-by-byte sum of the same bytes less their CRs.
@@ -161,12 +182,9 @@ TEST(RawContentSum, IsTheSumOfWhatTheStreamReadsOutOfTheBytes) {
   for (std::size_t length = 0; length < 200; ++length) {
     std::string raw(length, '\0');
     for (char& c : raw) c = static_cast<char>(random() % 3 == 0 ? '\r' : random() % 256);
-    std::string cooked;
-    for (char c : raw) {
-      if (c != '\r') cooked += c;
-    }
     SCOPED_TRACE(length);
-    EXPECT_EQ(articles::raw_content_sum(raw, 12345), articles::content_sum(cooked, 12345));
+    EXPECT_EQ(articles::raw_content_sum(raw, 12345),
+              articles::content_sum(without_crs(raw), 12345));
   }
 }
 
@@ -174,21 +192,13 @@ TEST(RawContentSum, IsTheSumOfWhatTheStreamReadsOutOfTheBytes) {
 // edge of a run, of a signal check's stretch, of a block), the sum stops there, as the
 // text stream does, and CR bytes count nowhere, not even in line 1.
 TEST_F(DataFile, TheSumOfALargeFileStopsAtItsCtrlZ) {
-  std::mt19937 random(1996);
-  std::string content(300000, '\0');
-  for (char& c : content) {
-    c = static_cast<char>(random() % 4 == 0 ? '\r' : random() % 256);
-    if (c == '\x1a') c = 'Z';
-  }
+  const std::string content = random_content(1996, 300000);
   std::vector<std::size_t> stops = {0, 63, 64, 4095, 4096, 299999, content.size()};
   // Around the end of the first block, line 1 (up to 14 bytes) before it.
   for (std::size_t stop = 262144 - 16; stop <= 262144; ++stop) stops.push_back(stop);
   for (const std::size_t stop : stops) {
     SCOPED_TRACE(stop);
-    std::string cooked;
-    for (char c : content.substr(0, stop)) {
-      if (c != '\r') cooked += c;
-    }
+    const std::string cooked = without_crs(std::string_view(content).substr(0, stop));
     // Line 1 holds a CR between its digits.
     std::string file = std::to_string(articles::checksum_for(articles::content_sum(cooked)));
     file.insert(1, "\r");
@@ -204,18 +214,10 @@ TEST_F(DataFile, TheSumOfALargeFileStopsAtItsCtrlZ) {
 // Wherever the Ctrl-Z stands in the first few hundred bytes (before, inside and after
 // the widest steps the sum takes), the sum stops there.
 TEST_F(DataFile, TheSumStopsAtACtrlZAtAnyOffset) {
-  std::mt19937 random(1987);
-  std::string content(5000, '\0');
-  for (char& c : content) {
-    c = static_cast<char>(random() % 4 == 0 ? '\r' : random() % 256);
-    if (c == '\x1a') c = 'Z';
-  }
+  const std::string content = random_content(1987, 5000);
   for (std::size_t stop = 0; stop <= 600; ++stop) {
     SCOPED_TRACE(stop);
-    std::string cooked;
-    for (char c : content.substr(0, stop)) {
-      if (c != '\r') cooked += c;
-    }
+    const std::string cooked = without_crs(std::string_view(content).substr(0, stop));
     std::string file = std::to_string(articles::checksum_for(articles::content_sum(cooked)));
     file += "\r\n" + content;
     file[file.size() - content.size() + stop] = '\x1a';
@@ -230,13 +232,7 @@ TEST_F(DataFile, TheSumStopsAtACtrlZAtAnyOffset) {
 // of where one part gives way to the next, or in a late part with another after it,
 // ends the sum where the text stream would end, and what follows it counts nowhere.
 TEST_F(DataFile, TheSumInPartsStopsAtTheFirstCtrlZ) {
-  std::mt19937 random(2026);
-  std::string content(9 << 20, '\0');
-  for (char& c : content) {
-    c = static_cast<char>(random() % 4 == 0 ? '\r' : random() % 256);
-    if (c == '\x1a') c = 'Z';
-  }
-  const std::string line_1_end = "\r\n";
+  const std::string content = random_content(2026, 9 << 20);
   const std::size_t quarter = content.size() / 4;
   const std::size_t none = content.size();
   const std::vector<std::size_t> stops = {100,         quarter - 1,        quarter,
@@ -247,13 +243,10 @@ TEST_F(DataFile, TheSumInPartsStopsAtTheFirstCtrlZ) {
     std::string file = content;
     if (stop != none) file[stop] = '\x1a';
     if (stop + 1000 < none) file[stop + 1000] = '\x1a';  // a later one, never reached
-    std::string cooked;
-    for (char c : std::string_view(file).substr(0, stop)) {
-      if (c != '\r') cooked += c;
-    }
+    const std::string cooked = without_crs(std::string_view(file).substr(0, stop));
     write_file(
         "KESTRIAD.DAT",
-        std::to_string(articles::checksum_for(articles::content_sum(cooked))) + line_1_end + file);
+        std::to_string(articles::checksum_for(articles::content_sum(cooked))) + "\r\n" + file);
     const articles::ChecksumReading reading = articles::read_checksum("KESTRIAD.DAT");
     EXPECT_EQ(reading.sum, articles::content_sum(cooked));
     EXPECT_TRUE(reading.sound());
