@@ -17,6 +17,7 @@ void start_web(const ShellOptions& options) {
   // The options' reading has checked the address already.
   settings.listen = *web::parse_listen_address(options.web.listen);
   settings.nodes = options.web.nodes;
+  settings.public_names = options.web.public_names;
   settings.idle_minutes = options.door.idle_minutes;
   char path[PATH_MAX];
   const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);

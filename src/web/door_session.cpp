@@ -23,14 +23,19 @@ constexpr std::size_t largest_message = 4096;
 // A door hung up has this long to end by itself before it is killed.
 constexpr std::chrono::milliseconds grace{1500};
 constexpr const char* server_closing = "The server is closing.";
+// A tab told that every node is busy has no more to say than its close reply; one that
+// keeps its socket open without it is not waited for long.
+constexpr std::chrono::seconds busy_close_time{2};
 
 }  // namespace
 
-DoorSession::DoorSession(beast::tcp_stream stream, Server& server, std::optional<int> node)
+DoorSession::DoorSession(beast::tcp_stream stream, std::shared_ptr<Server> server,
+                         Admission::Place place, std::optional<int> node)
     : page_(std::move(stream)),
       door_(page_.get_executor()),
       kill_timer_(page_.get_executor()),
-      server_(server),
+      server_(std::move(server)),
+      place_(std::move(place)),
       node_(node),
       from_page_(largest_message) {}
 
@@ -38,6 +43,14 @@ void DoorSession::start(beast::http::request<beast::http::string_body> request) 
   auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
   // Pings find a tab that went away without a word, even while the door waits for keys.
   timeouts.keep_alive_pings = true;
+  if (!node_) {
+    // The opening and the closing handshake share this timeout.
+    timeouts.handshake_timeout = busy_close_time;
+    // Being told is all a busy tab gets, so its place goes first to a newcomer.
+    place_.wait([weak = weak_from_this()] {
+      if (const auto self = weak.lock()) beast::get_lowest_layer(self->page_).close();
+    });
+  }
   page_.set_option(timeouts);
   page_.read_message_max(largest_message);
   page_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
@@ -49,31 +62,31 @@ void DoorSession::start(beast::http::request<beast::http::string_body> request) 
 
 void DoorSession::on_accept(beast::error_code error) {
   if (error) {
-    if (node_) server_.release_node(*node_);
+    if (node_) server_->release_node(*node_);
     return;
   }
   if (!node_) {
-    close_page({websocket::close_code::try_again_later, busy_text(server_.settings().nodes)});
+    close_page({websocket::close_code::try_again_later, busy_text(server_->settings().nodes)});
     return;
   }
   // A tab whose handshake ended after the server began to close gets no door.
-  if (server_.stopping()) {
-    server_.release_node(*node_);
+  if (server_->stopping()) {
+    server_->release_node(*node_);
     close_page({websocket::close_code::going_away, server_closing});
     return;
   }
   auto started =
-      start_door_process({server_.settings().program, server_.settings().idle_minutes}, *node_);
+      start_door_process({server_->settings().program, server_->settings().idle_minutes}, *node_);
   if (!started) {
     say(console::format("node %d: %s", *node_, started.why()));
-    server_.release_node(*node_);
+    server_->release_node(*node_);
     close_page({websocket::close_code::internal_error,
                 "Kestriad cannot start just now; please try again later."});
     return;
   }
   pid_ = started->pid;
   door_.assign(started->connection);
-  server_.adopt(pid_, *node_, weak_from_this());
+  server_->adopt(pid_, *node_, weak_from_this());
   read_page();
   send_text(console::format("Kestriad, node %d", *node_));
 }
@@ -165,12 +178,12 @@ void DoorSession::end_door() {
   if (!door_.is_open()) return;
   beast::error_code ignored;
   door_.close(ignored);
-  if (!server_.running(pid_)) return;
+  if (!server_->running(pid_)) return;
   // The closed connection is the door's hang-up; the signal makes sure of it.
   ::kill(pid_, SIGTERM);
   kill_timer_.expires_after(grace);
   kill_timer_.async_wait([self = shared_from_this()](beast::error_code error) {
-    if (!error && self->server_.running(self->pid_)) ::kill(self->pid_, SIGKILL);
+    if (!error && self->server_->running(self->pid_)) ::kill(self->pid_, SIGKILL);
   });
 }
 

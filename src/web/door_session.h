@@ -17,14 +17,18 @@
 #include <optional>
 #include <string>
 
+#include "web/admission.h"
+
 namespace web {
 
 class Server;
 
 class DoorSession : public std::enable_shared_from_this<DoorSession> {
  public:
-  // Without a node the tab is only told that every node is busy.
-  DoorSession(boost::beast::tcp_stream stream, Server& server, std::optional<int> node);
+  // Without a node the tab is only told that every node is busy. The place is the one
+  // its connection was admitted to.
+  DoorSession(boost::beast::tcp_stream stream, std::shared_ptr<Server> server,
+              Admission::Place place, std::optional<int> node);
   DoorSession(const DoorSession&) = delete;
   DoorSession& operator=(const DoorSession&) = delete;
 
@@ -47,7 +51,8 @@ class DoorSession : public std::enable_shared_from_this<DoorSession> {
   boost::beast::websocket::stream<boost::beast::tcp_stream> page_;
   boost::asio::posix::stream_descriptor door_;
   boost::asio::steady_timer kill_timer_;
-  Server& server_;
+  std::shared_ptr<Server> server_;
+  Admission::Place place_;
   std::optional<int> node_;
   pid_t pid_ = -1;
   boost::beast::flat_buffer from_page_;

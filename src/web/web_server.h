@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "web/listen_address.h"
 
@@ -13,6 +14,9 @@ struct ServerSettings {
   int nodes = 8;            // the most doors at once; a tab beyond them is told so
   std::string program;      // kestriad itself, started in door mode for each tab
   double idle_minutes = 5;  // each door's idle limit
+  // The names a reverse proxy in front passes on as Host, beside the listening address
+  // and localhost.
+  std::vector<std::string> public_names;
 };
 
 // Listens, gives up root when it has it, and serves until SIGTERM or SIGINT, which close
