@@ -35,8 +35,9 @@ constexpr std::string_view column_heads[] = {"###",      "BBS Name", "BBS Number
                                              "Software", "Flags",    "P",          "Baud"};
 constexpr int column_count = static_cast<int>(std::size(column_heads));
 
-// What the match rule holds each option against: the record's byte, read as the rule
-// reads it, and whether the board needs that value or (the speed) at least it.
+// What the match rule holds each option it reads against: the record's byte, read as
+// the rule reads it, and whether the board needs that value or (the speed) at least it.
+// Report To is no question about a board.
 struct Held {
   std::uint8_t SearchOptions::*option;
   int (*value)(const BbsRecord&);
@@ -145,9 +146,9 @@ std::string search_form(const SearchOptions& options) {
   int number = 0;
   for (const search::SearchQuestion& question : search::search_questions) {
     const Held* rule = held_for(question);
-    if (rule == nullptr || !question.no_preference) continue;
+    if (rule == nullptr) continue;
     const std::string id = "question-" + std::to_string(++number);
-    const std::uint8_t none = *question.no_preference;
+    const std::uint8_t none = question.no_preference.value();
     const std::uint8_t chosen = options.*question.option;
     form += "<div><label for=\"" + id + "\">" + tools::html::escape(label_of(question)) +
             "</label> <select id=\"" + id + "\"";
@@ -170,7 +171,7 @@ std::string held_values(const BbsRecord& record) {
   std::string values;
   for (const search::SearchQuestion& question : search::search_questions) {
     const Held* rule = held_for(question);
-    if (rule == nullptr || !question.no_preference) continue;
+    if (rule == nullptr) continue;
     if (!values.empty()) values += ' ';
     values += std::to_string(rule->value(record));
   }
