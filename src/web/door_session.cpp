@@ -47,9 +47,7 @@ void DoorSession::start(beast::http::request<beast::http::string_body> request) 
     // The opening and the closing handshake share this timeout.
     timeouts.handshake_timeout = busy_close_time;
     // Being told is all a busy tab gets, so its place goes first to a newcomer.
-    place_.wait([weak = weak_from_this()] {
-      if (const auto self = weak.lock()) beast::get_lowest_layer(self->page_).close();
-    });
+    give_way_when_asked();
   }
   page_.set_option(timeouts);
   page_.read_message_max(largest_message);
@@ -164,9 +162,18 @@ void DoorSession::on_page(beast::error_code error) {
                            });
 }
 
+void DoorSession::give_way_when_asked() {
+  place_.wait([weak = weak_from_this()] {
+    if (const auto self = weak.lock()) beast::get_lowest_layer(self->page_).close();
+  });
+}
+
 void DoorSession::close_page(websocket::close_reason reason) {
   if (closing_) return;
   closing_ = true;
+  // A tab whose session is over waits only for its close reply (a busy tab waits so
+  // from its start).
+  if (node_) give_way_when_asked();
   if (writing_) {
     close_after_write_ = reason;
     return;

@@ -46,6 +46,8 @@ class DoorSession : public std::enable_shared_from_this<DoorSession> {
   void read_page();
   void on_page(boost::beast::error_code error);
   void close_page(boost::beast::websocket::close_reason reason);
+  // From now on the tab's place may go to a newcomer, its socket closed for it.
+  void give_way_when_asked();
   void end_door();
 
   boost::beast::websocket::stream<boost::beast::tcp_stream> page_;
