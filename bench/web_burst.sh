@@ -21,10 +21,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir -p "$work/data" "$work/state"
-cp "$sample/KESTRIAD.DAT" "$sample/bbs.dat" "$work/data/"
-chmod 755 "$work" "$work/data"
-[ "$(id -u)" -eq 0 ] && chown nobody "$work/state"
+source "@KESTRIAD_SOURCE_DIR@/tests/support/web_folders.sh"
+web_folders "$work" "$sample"
 (cd "$work/data" && ulimit -n "$descriptors" && exec env XDG_STATE_HOME="$work/state" \
   "$kestriad" --web 127.0.0.1:0 --nodes "$tabs" >"$work/server.log" 2>&1) &
 server=$!

@@ -18,10 +18,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir -p "$work/data" "$work/state"
-cp "$build/sample/KESTRIAD.DAT" "$build/sample/bbs.dat" "$work/data/"
-chmod 755 "$work" "$work/data"
-[ "$(id -u)" -eq 0 ] && chown nobody "$work/state"
+source "$source/tests/support/web_folders.sh"
+web_folders "$work" "$build/sample"
 
 failures=0
 check() {  # check WHAT EXPECTED ACTUAL
