@@ -101,6 +101,36 @@ else
   echo "note: no table of 4,096 descriptors for the client here, so the busy burst is not tried"
 fi
 
+# accept failing for want of a descriptor (the soft limit lowered under the server while
+# it runs, so that its bound cannot see it coming): the server says so once, pauses
+# between tries instead of spinning, and serves the waiting request once descriptors are
+# there again. The count of failed tries is bounded by the pause: the limit is restored
+# as soon as the server has said it failed.
+# Only the server's own user may change its limits (root here may lack the capability).
+as_server_user() {
+  if [ "$(id -u)" -eq 0 ]; then
+    setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups "$@"
+  else
+    "$@"
+  fi
+}
+start_server accept 1024
+limit=$(as_server_user prlimit --pid "$server_pid" --nofile --noheadings --output SOFT)
+as_server_user prlimit --pid "$server_pid" --nofile=3:
+curl --noproxy '*' -s -o /dev/null -w '%{http_code}\n' --max-time 120 "http://127.0.0.1:$port/" \
+  >"$work/accept.status" &
+curl_pid=$!
+for _ in $(seq 600); do grep -q 'cannot accept' "$log" && break; sleep 0.1; done
+as_server_user prlimit --pid "$server_pid" --nofile="$limit":
+wait "$curl_pid"
+check "the request waiting while accept failed is answered" 200 "$(cat "$work/accept.status")"
+check "the server says once that accept fails" 1 "$(grep -c 'cannot accept a connection (Too many open files)' "$log")"
+failed=$(sed -n 's/.*accepting again after \([0-9]*\) failed.*/\1/p' "$log")
+echo "accept failed ${failed:-an unknown number of} time(s) before descriptors were there again"
+check "accept is tried again after a pause, not at once" yes \
+  "$([ -n "$failed" ] && [ "$failed" -le 100 ] && echo yes || echo "no (${failed:-no} failed tries)")"
+stop_server accept
+
 # SIGTERM with an idle keep-alive connection, a half-sent request, a live session and a
 # busy tab all open.
 start_server shutdown 1024 --nodes 1
