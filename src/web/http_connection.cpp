@@ -84,6 +84,7 @@ void HttpConnection::on_read(beast::error_code error) {
 
 std::optional<http::status> HttpConnection::refusal(const Request& request) const {
   const auto host = request.find(http::field::host);
+  if (request.count(http::field::host) > 1) return http::status::bad_request;
   if (host == request.end()) {
     // HTTP/1.0 had no Host; such a request came to this address by its number.
     if (request.version() >= 11) return http::status::bad_request;

@@ -71,6 +71,7 @@ async function edges(publicName) {
     ['a coding before chunked', get(own, 'Transfer-Encoding: gzip, chunked\r\n') + '0\r\n\r\n', 501, true],
     ['chunked alone', get(own, 'Transfer-Encoding: chunked\r\n') + '0\r\n\r\n', 200, false],
     ['HTTP/1.1 without Host', 'GET / HTTP/1.1\r\n\r\n', 400, true],
+    ['two Host fields', get(own, `Host: ${own}\r\n`), 400, true],
     ['HTTP/1.0 without Host', 'GET / HTTP/1.0\r\n\r\n', 200, true],
     ['a Host that is no host', get('[::1'), 421, true],
   ];
