@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "support/ansi_bbs_caller.h"
+#include "support/far_terminal.h"
 #include "support/headless.h"
 
 namespace {
@@ -222,7 +222,7 @@ class Door {
   }
 
   const std::string& raw() const { return raw_; }
-  const testing_support::Caller& caller() const { return caller_; }
+  const testing_support::FarTerminal& caller() const { return caller_; }
   const std::vector<std::string>& telnet_commands() const { return telnet_reader_.commands; }
 
  private:
@@ -231,7 +231,7 @@ class Door {
   pid_t pid_ = -1;
   std::string raw_;
   TelnetReader telnet_reader_;
-  testing_support::Caller caller_;
+  testing_support::FarTerminal caller_;
 };
 
 // The sample data, each board's name with a 0xFF in its second place.
@@ -292,7 +292,7 @@ TEST_F(DoorConnection, TakesEachEnterOnceAndKeysWholeAndSends0xFFAsItIs) {
     door.type(up + enter + enter + enter + enter + up + up + enter);
     door.read_until("###  BBS Name");
     int shown = 0;
-    for (const console::Cell& cell : door.caller().screen.cells) shown += cell.glyph == 0xFF;
+    for (const testing_support::FarCell& cell : door.caller().cells) shown += cell.glyph == 0xFF;
     EXPECT_GT(shown, 0) << "no board name's 0xFF reached the caller";
     if (telnet) {
       EXPECT_EQ(door.telnet_commands().size(), 2u) << "an undoubled 0xFF read as a command";
