@@ -45,7 +45,7 @@ DoorBackend::DoorBackend(DoorConnection connection, DoorLimits limits)
       connection_(connection),
       limits_(limits),
       renderer_(connection.browser ? console::render::browser_profile()
-                                    : console::render::ansi_bbs_profile()),
+                                   : console::render::ansi_bbs_profile()),
       input_(connection.telnet),
       queue_request_(queue_request_for(connection.output)),
       started_ms_(console::host::clock_ms()),

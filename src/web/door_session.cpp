@@ -62,8 +62,8 @@ void DoorSession::on_accept(beast::error_code error) {
     close_page({websocket::close_code::going_away, server_closing});
     return;
   }
-  auto started = start_door_process(
-      {server_.settings().program, server_.settings().door_arguments(*node_)});
+  auto started =
+      start_door_process({server_.settings().program, server_.settings().door_arguments(*node_)});
   if (!started) {
     say(console::format("node %d: %s", *node_, started.why()));
     server_.release_node(*node_);

@@ -12,7 +12,7 @@ namespace web {
 
 struct ServerSettings {
   ListenAddress listen;
-  int nodes = 8;            // the most doors at once; a tab beyond them is told so
+  int nodes = 8;        // the most doors at once; a tab beyond them is told so
   std::string program;  // kestriad itself, started in door mode for each tab
   // The arguments after the program's name that start the door of a tab on a node:
   // the program's own options, which only the program spells.

@@ -28,7 +28,8 @@ struct FarCell {
 
 class FarTerminal {
  public:
-  explicit FarTerminal(console::render::GlyphEncoding encoding = console::render::GlyphEncoding::cp437)
+  explicit FarTerminal(
+      console::render::GlyphEncoding encoding = console::render::GlyphEncoding::cp437)
       : utf8_(encoding == console::render::GlyphEncoding::utf8) {}
 
   std::array<FarCell, console::screen_columns * console::screen_rows> cells{};
@@ -74,7 +75,8 @@ class FarTerminal {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       const auto byte = static_cast<unsigned char>(bytes[i]);
       if (byte != 0x1B) {
-        ASSERT_FALSE(console::glyphs::is_control_byte(byte)) << "control byte " << int(byte) << " at " << i;
+        ASSERT_FALSE(console::glyphs::is_control_byte(byte))
+            << "control byte " << int(byte) << " at " << i;
         char32_t glyph = byte;
         if (utf8_ && byte >= 0x80) {
           const std::size_t length = sequence_length(byte);
@@ -227,9 +229,10 @@ inline void expect_shows(const FarTerminal& far, const console::Screen& model,
                       << where();
         ++faults;
       }
-      const bool same_pen = console::is_blank(console::Cell{wanted.glyph})
-                                ? seen.pen.back == wanted.pen.back && seen.pen.reverse == wanted.pen.reverse
-                                : seen.pen == wanted.pen;
+      const bool same_pen =
+          console::is_blank(console::Cell{wanted.glyph})
+              ? seen.pen.back == wanted.pen.back && seen.pen.reverse == wanted.pen.reverse
+              : seen.pen == wanted.pen;
       if (!same_pen) {
         ADD_FAILURE() << "pen " << seen.pen.fore << "/" << seen.pen.back << " for "
                       << wanted.pen.fore << "/" << wanted.pen.back << " at " << where();

@@ -40,7 +40,8 @@ void FrameRenderer::move_to(std::string& out, int col, int row) {
   const bool forward = row == shown_.row && shown_.column > 0 && col > shown_.column;
   if (forward && col - shown_.column <= profile_.longest_refill) {
     bool fits = true;
-    for (int k = shown_.column; k < col; ++k) fits = fits && fits_pen(shown_.cells[index_of(k, row)]);
+    for (int k = shown_.column; k < col; ++k)
+      fits = fits && fits_pen(shown_.cells[index_of(k, row)]);
     if (fits) {
       for (int k = shown_.column; k < col; ++k) put(out, shown_.cells[index_of(k, row)]);
       return;

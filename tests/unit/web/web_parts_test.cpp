@@ -78,9 +78,9 @@ TEST(Theme, ThePalettesColoursInAnsiOrder) {
   EXPECT_EQ(web::css_colour(0x5555FF), "#5555ff");
   const std::string theme = web::theme_script();
   // ANSI red is VGA 4, ANSI blue VGA 1, ANSI yellow VGA 6 (brown), bright yellow VGA 14.
-  for (const char* colour : {"  red: '#aa0000'", "  blue: '#0000aa'", "  yellow: '#aa5500'",
-                             "  brightYellow: '#ffff55'", "  background: '#000000'",
-                             "  foreground: '#aaaaaa'"}) {
+  for (const char* colour :
+       {"  red: '#aa0000'", "  blue: '#0000aa'", "  yellow: '#aa5500'", "  brightYellow: '#ffff55'",
+        "  background: '#000000'", "  foreground: '#aaaaaa'"}) {
     EXPECT_NE(theme.find(colour), std::string::npos) << colour;
   }
 }
