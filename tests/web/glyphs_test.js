@@ -5,7 +5,7 @@
 // palette's RGB.
 // Usage: node glyphs_test.js URL EXPECTED_ROWS ROWS COLOUR_ROW
 'use strict';
-const puppeteer = require('puppeteer-core');
+const { launchChromium } = require('./chromium');
 const fs = require('fs');
 const { vgaRgb, pixelColours } = require('./page_reading');
 
@@ -39,11 +39,7 @@ async function bufferRows(page) {
 }
 
 async function main() {
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--no-proxy-server', '--disable-gpu', '--font-render-hinting=none'],
-  });
+  const browser = await launchChromium(['--font-render-hinting=none']);
   try {
     const page = await browser.newPage();
     await page.setViewport({ width: 900, height: 620 });
