@@ -41,9 +41,6 @@ class FrameRenderer {
   // clears on closing and was never drawn on gets nothing: it may not speak ANSI.
   std::string closing();
 
-  const TerminalProfile& profile() const { return profile_; }
-  const FarSide& shown() const { return shown_; }
-
  private:
   void start(std::string& out);
   bool fits_pen(const Look& look) const;

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "console/screen/glyphs.h"
-#include "console/screen/palette.h"
 #include "web/assets.h"
 #include "web/http_connection.h"
 #include "web/listen_address.h"
