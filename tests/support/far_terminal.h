@@ -38,9 +38,11 @@ class FarTerminal {
   bool cursor_visible = true;
   int glyphs_sent = 0;
 
-  FarCell& at(int col, int r) { return cells[static_cast<std::size_t>((r - 1) * 80 + col - 1)]; }
+  FarCell& at(int col, int r) {
+    return cells[static_cast<std::size_t>((r - 1) * console::screen_columns + col - 1)];
+  }
   const FarCell& at(int col, int r) const {
-    return cells[static_cast<std::size_t>((r - 1) * 80 + col - 1)];
+    return cells[static_cast<std::size_t>((r - 1) * console::screen_columns + col - 1)];
   }
 
   // Bytes as a connection delivers them, split anywhere.
@@ -222,7 +224,8 @@ inline void expect_shows(const FarTerminal& far, const console::Screen& model,
   for (int r = 1; r <= console::screen_rows && faults < 5; ++r) {
     for (int col = 1; col <= console::screen_columns && faults < 5; ++col) {
       const FarCell& seen = far.at(col, r);
-      const console::render::Look& wanted = looks[static_cast<std::size_t>((r - 1) * 80 + col - 1)];
+      const console::render::Look& wanted =
+          looks[static_cast<std::size_t>((r - 1) * console::screen_columns + col - 1)];
       const auto where = [&] { return std::to_string(col) + "," + std::to_string(r); };
       if (seen.glyph != shown_glyph(wanted.glyph, profile.glyphs)) {
         ADD_FAILURE() << "glyph " << int(seen.glyph) << " for " << int(wanted.glyph) << " at "
