@@ -8,8 +8,8 @@ set -u
 kestriad=@KESTRIAD_PATH@ sample=@KESTRIAD_SAMPLE_DIR@ client=@KESTRIAD_SOURCE_DIR@/bench/web_burst.js
 tabs=${TABS:-1000}
 command -v node >/dev/null || { echo "no node: the web burst is not measured"; exit 0; }
-# Two descriptors a tab in the server, one in the client, and some to spare.
-descriptors=$((tabs * 2 + 256))
+# Three descriptors a tab in the server, one in the client, and some to spare.
+descriptors=$((tabs * 3 + 256))
 if ! (ulimit -n "$descriptors") 2>/dev/null; then
   echo "no table of $descriptors descriptors here: the web burst is not measured"
   exit 0

@@ -10,7 +10,7 @@ namespace web {
 namespace {
 
 constexpr rlim_t descriptors_kept = 64;
-constexpr rlim_t descriptors_per_connection = 2;
+constexpr rlim_t descriptors_per_connection = 3;
 
 }  // namespace
 

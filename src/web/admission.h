@@ -63,8 +63,8 @@ class Admission {
 };
 
 // How many connections the descriptor limit allows, after raising the soft limit to the
-// hard one: a tab takes two descriptors (its socket and its door's), and a few are kept
-// for the server's own (the listening socket, the signals, a door being started).
+// hard one: a tab takes three descriptors (its socket and its door's two), and a few
+// are kept for the server's own (the listening socket, the signals, a door starting).
 std::size_t connection_bound_from_descriptor_limit();
 
 }  // namespace web

@@ -55,7 +55,7 @@ TEST(Admission, TheLongestWaiterGivesWayAndNoOneServed) {
 }
 
 TEST(Admission, TheBoundFollowsTheDescriptorLimit) {
-  // Two descriptors a tab, some kept for the server itself; never none at all.
+  // Three descriptors a tab, some kept for the server itself; never none at all.
   EXPECT_GE(web::connection_bound_from_descriptor_limit(), 1u);
 }
 
