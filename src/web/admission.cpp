@@ -35,22 +35,22 @@ Admission::Place::~Place() {
 
 void Admission::Place::leave() {
   if (admission_ == nullptr) return;
-  // Either list may hold it; erasing through the iterator does not care which.
-  auto& list = entry_->give_way ? admission_->waiting_ : admission_->served_;
-  list.erase(entry_);
+  (entry_->waiting ? admission_->waiting_ : admission_->served_).erase(entry_);
   admission_ = nullptr;
 }
 
 void Admission::Place::wait(GiveWay give_way) {
   if (admission_ == nullptr) return;
-  auto& from = entry_->give_way ? admission_->waiting_ : admission_->served_;
+  auto& from = entry_->waiting ? admission_->waiting_ : admission_->served_;
   admission_->waiting_.splice(admission_->waiting_.end(), from, entry_);
+  entry_->waiting = true;
   entry_->give_way = std::move(give_way);
 }
 
 void Admission::Place::serve() {
-  if (admission_ == nullptr || !entry_->give_way) return;
+  if (admission_ == nullptr || !entry_->waiting) return;
   admission_->served_.splice(admission_->served_.end(), admission_->waiting_, entry_);
+  entry_->waiting = false;
   entry_->give_way = nullptr;
 }
 
@@ -60,11 +60,11 @@ std::optional<Admission::Place> Admission::admit() {
     Entry longest = std::move(waiting_.front());
     waiting_.pop_front();
     longest.place->admission_ = nullptr;
-    longest.give_way();
+    if (longest.give_way) longest.give_way();
   }
   Place place;
   place.admission_ = this;
-  place.entry_ = served_.insert(served_.end(), Entry{&place, nullptr});
+  place.entry_ = served_.insert(served_.end(), Entry{&place, false, nullptr});
   return place;
 }
 

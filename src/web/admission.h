@@ -55,6 +55,7 @@ class Admission {
  private:
   struct Entry {
     Place* place;
+    bool waiting;  // in waiting_, else in served_
     GiveWay give_way;
   };
   std::size_t bound_;
