@@ -22,6 +22,8 @@ namespace {
 constexpr std::size_t largest_message = 4096;
 // A door hung up has this long to end by itself before it is killed.
 constexpr std::chrono::milliseconds grace{1500};
+// A tab that answers nothing, not even a ping, for this long is gone.
+constexpr std::chrono::seconds idle_limit{50};
 constexpr const char* server_closing = "The server is closing.";
 
 }  // namespace
@@ -36,7 +38,10 @@ DoorSession::DoorSession(beast::tcp_stream stream, Server& server, std::optional
 
 void DoorSession::start(beast::http::request<beast::http::string_body> request) {
   auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
-  // Pings find a tab that went away without a word, even while the door waits for keys.
+  // Pings find a tab that went away without a word, even while the door waits for keys,
+  // and keep a quiet tab's proxy from timing it out: one goes after half this time
+  // without a message (25 s, within every common proxy's idle limit of 60 s).
+  timeouts.idle_timeout = idle_limit;
   timeouts.keep_alive_pings = true;
   page_.set_option(timeouts);
   page_.read_message_max(largest_message);
@@ -105,8 +110,7 @@ void DoorSession::read_door() {
 void DoorSession::on_door(beast::error_code error, std::size_t count) {
   if (error) {
     // The door has ended (the caller chose Exit, or its idle limit came).
-    close_page(
-        {websocket::close_code::normal, "Kestriad has ended. Reload the page to start again."});
+    close_page({websocket::close_code::normal, "Kestriad has ended."});
     end_door();
     return;
   }
