@@ -160,7 +160,7 @@
   // drawn and then kept still for a moment, or at the latest a while after the key (an
   // animation such as the key prompt never keeps still).
   const quiet = 250, longest = 1500;
-  let said = null, settleTimer = 0, deadline = 0;
+  let said = null, saidBefore = null, settleTimer = 0, deadline = 0;
   function expectChange() {
     deadline = Date.now() + longest;
     clearTimeout(settleTimer);
@@ -174,8 +174,11 @@
   function speak() {
     deadline = 0;
     const shot = kestriadSpoken.snapshot(term);
-    const text = kestriadSpoken.describe(said, shot);
-    said = shot;
+    const text = kestriadSpoken.describe(said, shot, saidBefore);
+    if (text) {
+      saidBefore = said;
+      said = shot;
+    }
     window.kestriad.settled++;
     if (!text) return;
     spoken.textContent = text;
@@ -220,7 +223,7 @@
     screen.classList.remove('ended');
     window.kestriad.ended = false;
     status.textContent = 'Connecting to Kestriad\u2026';
-    said = null;
+    said = saidBefore = null;
     term.reset();
     fit();
     term.focus();

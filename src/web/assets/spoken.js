@@ -7,8 +7,8 @@ window.kestriadSpoken = (function () {
   const drawingChars = '[\u2500-\u25ff\u00b7\u2219\u2022\u263c\u2302\u00a0]';
   const drawing = new RegExp(drawingChars, 'g'), drawingCell = new RegExp(drawingChars);
   const isWord = /[\p{L}\p{N}]/u;
-  // Most of the rows new: another screen, told by its title.
-  const newScreenRows = 20;
+  // More rows new than any card or pull-down has: another page.
+  const pageRows = 12;
 
   // The visible rows as text, and each cell's colours (and brightness) as one value.
   function snapshot(term) {
@@ -52,45 +52,62 @@ window.kestriadSpoken = (function () {
     return best;
   }
 
-  // After a move of the highlight the words are the same and two items have changed
-  // their look: the one lit now wears the look that is rarest on the screen.
-  function newlyLit(before, after) {
+  // After a move of the highlight two items have changed their look and kept their
+  // words. The one no longer lit now looks like the items around it that did not
+  // change; the one lit now looks least like them. Rows whose words changed are left
+  // out (`skip`).
+  function newlyLit(before, after, skip) {
     const seen = new Map();
     after.text.forEach((row, y) => {
+      if (skip.has(y)) return;
       for (let x = 0; x < row.length; x++) {
-        if (written(after, y, x)) seen.set(after.style[y][x], (seen.get(after.style[y][x]) || 0) + 1);
+        const look = after.style[y][x];
+        if (written(after, y, x) && look === before.style[y][x]) seen.set(look, (seen.get(look) || 0) + 1);
       }
     });
     let lit = null, rarest = Infinity;
     after.text.forEach((row, y) => {
-      let from = -1, to = -1;
-      for (let x = 0; x < row.length; x++) {
-        if (before.style[y][x] !== after.style[y][x]) {
-          if (from < 0) from = x;
-          to = x + 1;
+      if (skip.has(y)) return;
+      const differs = (x) => before.style[y][x] !== after.style[y][x];
+      for (let from = 0; from < row.length; from++) {
+        if (!differs(from)) continue;
+        let to = from;
+        while (to < row.length && differs(to)) to++;
+        const text = words(row.slice(from, to));
+        const look = lookOf(after, y, from, to);
+        if (text !== '' && look !== null && (seen.get(look) || 0) < rarest) {
+          rarest = seen.get(look) || 0;
+          lit = text;
         }
-      }
-      if (from < 0) return;
-      const text = words(row.slice(from, to));
-      const look = lookOf(after, y, from, to);
-      if (text !== '' && look !== null && seen.get(look) < rarest) {
-        rarest = seen.get(look);
-        lit = text;
+        from = to;
       }
     });
-    return lit;
+    return lit === null ? [] : [lit + ', selected'];
   }
 
-  // What to say about the screen `after`, the screen `before` having been said last.
-  function describe(before, after) {
+  const sameWords = (one, other) => one.text.every((row, y) => words(row) === words(other.text[y]));
+  const title = (rows) => rows.find((row) => row !== '') || '';
+
+  // What to say about the screen `after`, the screen `before` having been said last and
+  // `earlier` the one before it.
+  function describe(before, after, earlier) {
     const rows = after.text.map(words);
-    const changed = rows.filter((row, y) => !before || words(before.text[y]) !== row);
-    // Another screen: its title, the first line that has words.
-    if (changed.length >= newScreenRows) return rows.find((row) => row !== '') || '';
-    // A card, a pull-down or a line drawn over what stays: its lines.
-    if (changed.length > 0) return changed.filter(Boolean).join('. ');
-    const lit = newlyLit(before, after);
-    return lit === null ? '' : lit + ', selected';
+    if (!before) return title(rows);
+    const changed = [];
+    rows.forEach((row, y) => {
+      if (words(before.text[y]) !== row) changed.push(y);
+    });
+    const first = rows.findIndex((row, y) => row !== '' || words(before.text[y]) !== '');
+    // Another screen (its title is new), or the one under a card just closed: its title.
+    if (changed.includes(first) || (changed.length > 0 && earlier && sameWords(after, earlier))) {
+      return title(rows);
+    }
+    // A new page of a list or an article: where it starts.
+    if (changed.length > pageRows) return rows[changed.find((y) => rows[y] !== '')] || '';
+    // A card, a pull-down or a line drawn over what stays: its lines, and what is lit
+    // beside them (the menu whose pull-down this is).
+    const lines = changed.map((y) => rows[y]).filter(Boolean);
+    return [...newlyLit(before, after, new Set(changed)), ...lines].join('. ');
   }
 
   return { snapshot: snapshot, describe: describe, words: words };
