@@ -18,10 +18,10 @@ namespace fs = std::filesystem;
 constexpr const char* no_state_folder = "no folder for the node files: set HOME or XDG_STATE_HOME";
 
 console::Failure unusable(const fs::path& folder, const std::string& why) {
-  return console::Failure{console::format(
-      "the doors cannot use their node folder %s (%s): set XDG_STATE_HOME to a folder "
-      "this user can write, or give it one",
-      folder.c_str(), why)};
+  return console::Failure{
+      console::format("the doors cannot use their node folder %s (%s): start the server with "
+                      "XDG_STATE_HOME set to a folder that the user it serves as can write",
+                      folder.c_str(), why)};
 }
 
 console::Status make(const fs::path& folder) {
@@ -58,7 +58,7 @@ console::Status check_node_folders(const ServerSettings& settings) {
   if (::access(".", R_OK | X_OK) != 0) {
     return console::Failure{console::format(
         "the doors cannot read the data files in the current folder (%s): start the server "
-        "in a folder this user can read",
+        "in a folder that the user it serves as can read",
         std::strerror(errno))};
   }
   return {};
