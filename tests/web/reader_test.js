@@ -201,7 +201,7 @@ async function testTouchWalk(browser) {
 async function testScaling(browser) {
   const page = await open(browser, guideUrl, { width: 1280, height: 800 });
   await waitFor('the intro', () => shows(page, 'Please distribute this program!'));
-  for (const viewport of [{ width: 390, height: 844 }, { width: 700, height: 500 }, { width: 1280, height: 800 }, { width: 3840, height: 2160 }]) {
+  for (const viewport of [{ width: 320, height: 568 }, { width: 390, height: 844 }, { width: 700, height: 500 }, { width: 1280, height: 800 }, { width: 3840, height: 2160 }]) {
     const fitted = await page.evaluate(() => window.kestriad.fitted);
     await page.setViewport(viewport);
     // The page fits the screen again on its resize event.
@@ -215,6 +215,12 @@ async function testScaling(browser) {
       got.scrollWidth <= got.width && got.scrollHeight <= got.height, JSON.stringify(got));
     check(`at ${viewport.width} x ${viewport.height} the screen fills the window's width or height`, large, JSON.stringify(got));
   }
+  // The list of keys opened: still no scrolling, the screen makes room.
+  const fitted = await page.evaluate(() => window.kestriad.fitted);
+  await page.click('#keys summary');
+  await waitFor('the screen to fit beside the list of keys', () => page.evaluate((n) => window.kestriad.fitted > n, fitted));
+  const opened = await screenBox(page);
+  check('with the list of keys open the page does not scroll', opened.scrollHeight <= opened.height && opened.bottom <= opened.height, JSON.stringify(opened));
   await page.close();
 }
 

@@ -109,6 +109,8 @@
     if (run === fitting) window.kestriad.fitted++;
   }
   window.addEventListener('resize', fit);
+  // The list of keys, opened, takes its room from the screen rather than scrolling.
+  document.getElementById('keys').addEventListener('toggle', fit);
 
   // --- The on-screen keys, where the device has touch: the keys a phone's own keyboard
   // has not got. Letters go through the phone's keyboard, by a tap on the screen.
