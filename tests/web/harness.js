@@ -1,7 +1,7 @@
 // What every browser test here shares: headless chromium, checks that print ok or FAIL,
 // waits on a condition, and the exit status from the checks.
 'use strict';
-const puppeteer = require('puppeteer-core');
+const { launchChromium } = require('./chromium');
 
 let failures = 0;
 
@@ -25,13 +25,8 @@ async function waitFor(what, condition, limitMs = 60000) {
   }
 }
 
-function launch() {
-  return puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--no-proxy-server', '--disable-gpu', '--font-render-hinting=none'],
-  });
-}
+// Glyphs drawn the same on every machine, for the screenshots.
+const launch = () => launchChromium(['--font-render-hinting=none']);
 
 // Ends the process when the test is done: status 0 only when every check passed.
 function finish(name, done) {
