@@ -27,18 +27,23 @@ check() {  # check WHAT EXPECTED ACTUAL
   if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAIL: $1: wanted $2, got $3"; failures=$((failures + 1)); fi
 }
 
-# start_server LOG FOLDER STATE COMMAND...: the server in FOLDER; its address once it says it.
+# start_server LOG FOLDER STATE COMMAND...: the server in FOLDER, ended with the test.
 start_server() {
   local log=$1 folder=$2 state=$3
   shift 3
   (cd "$folder" && exec env XDG_STATE_HOME="$state" "$@" >"$log" 2>&1) &
   pids+=($!)
-  for _ in $(seq 100); do grep -q 'http://' "$log" 2>/dev/null && break; sleep 0.1; done
-  grep -o 'http://[^ ]*' "$log" | head -n 1
+}
+# The address a server's log says it serves on, once it says it.
+address_in() {
+  for _ in $(seq 100); do grep -q 'http://' "$1" 2>/dev/null && break; sleep 0.1; done
+  grep -o 'http://[^ ]*' "$1" | head -n 1
 }
 
-guide=$(start_server "$work/guide.log" "$work/data" "$work/state" "$build/kestriad" --web 127.0.0.1:0 --nodes 2)
-keys=$(start_server "$work/keys.log.txt" "$work/keys" "$work/keystate" "$build/tests/key_server" 127.0.0.1:0)
+start_server "$work/guide.log" "$work/data" "$work/state" "$build/kestriad" --web 127.0.0.1:0 --nodes 2
+start_server "$work/keys.log.txt" "$work/keys" "$work/keystate" "$build/tests/key_server" 127.0.0.1:0
+guide=$(address_in "$work/guide.log")
+keys=$(address_in "$work/keys.log.txt")
 [ -n "$guide" ] && [ -n "$keys" ] || { echo "FAIL: a server did not say where it listens"; cat "$work"/*.log*; exit 1; }
 echo "guide at $guide, key door at $keys"
 
