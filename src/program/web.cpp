@@ -18,6 +18,9 @@ void start_web(const ShellOptions& options) {
   // The options' reading has checked the address already.
   settings.listen = *web::parse_listen_address(options.web.listen);
   settings.nodes = options.web.nodes;
+  settings.door_arguments = [idle = options.door.idle_minutes](int node) {
+    return browser_door_arguments(node, idle);
+  };
   settings.idle_minutes = options.door.idle_minutes;
   settings.node_folder = door::node_folder;
   settings.node_in_use = door::node_in_use;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "web/listen_address.h"
 
@@ -12,9 +13,13 @@ namespace web {
 
 struct ServerSettings {
   ListenAddress listen;
-  int nodes = 8;            // the most doors at once; a tab beyond them is told so
-  std::string program;      // kestriad itself, started in door mode for each tab
-  double idle_minutes = 5;  // each door's idle limit
+  int nodes = 8;        // the most doors at once; a tab beyond them is told so
+  std::string program;  // kestriad itself, started in door mode for each tab
+  // The arguments after the program's name that start the door of a tab on a node:
+  // the program's own options, which only the program spells.
+  std::function<std::vector<std::string>(int node)> door_arguments;
+  // The doors' idle limit (0: none), to tell a tab that its door ended for want of a key.
+  double idle_minutes = 0;
   // Door mode's own node rules, handed down by the program: where a node's door keeps
   // its files, and whether a door of another process holds a node now.
   std::function<std::filesystem::path(int)> node_folder;

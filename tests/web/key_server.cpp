@@ -1,7 +1,8 @@
 // The real web server with a stand-in for the guide behind it, for the key tests: each
 // tab's door is this program again (started as the server starts every door), which
-// reads the page's keys through the door backend as the guide does and writes each BIOS
-// key word, in hex, one a line, to keys.log in the server's folder, and on its screen.
+// reads the page's keys through the door backend as the guide's browser door does (whole
+// keys a message, the browser's profile) and writes each BIOS key word, in hex, one a
+// line, to keys.log in the server's folder, and on its screen.
 // Usage: key_server [ADDR:]PORT   (serves one node, as the server serves)
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/backends/backend.h"
 #include "console/console.h"
@@ -19,7 +21,9 @@
 namespace {
 
 [[noreturn]] void echo_keys() {
-  door::DoorBackend door({STDIN_FILENO, STDOUT_FILENO, false, false}, {});
+  door::DoorConnection connection{STDIN_FILENO, STDOUT_FILENO};
+  connection.browser = true;
+  door::DoorBackend door(connection, {});
   console::install_backend(&door);
   console::print_text("Keys:");
   for (int row = 2;; row = row % 25 + 1) {
@@ -53,6 +57,7 @@ int main(int argc, char** argv) {
   const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
   if (length <= 0) return 2;
   settings.program.assign(path, static_cast<std::size_t>(length));
+  settings.door_arguments = [](int) { return std::vector<std::string>{"--stdio"}; };
   settings.node_folder = door::node_folder;
   settings.node_in_use = door::node_in_use;
   return web::run_web_server(settings);
