@@ -32,6 +32,8 @@ class Server : public std::enable_shared_from_this<Server> {
   Server& operator=(const Server&) = delete;
 
   console::Status listen();
+  // Says where the guide is served, once the doors can work.
+  void announce();
   // Accepts connections and heeds the signals until the server has ended.
   void serve();
 
