@@ -55,7 +55,7 @@ async function main() {
   const opened = await Promise.all(Array.from({ length: tabs }, openTab));
   console.log(`served ${opened.filter((tab) => tab.served).length} of ${tabs}`);
   console.log('held');
-  await new Promise((resolve) => process.stdin.once('data', resolve));
+  await new Promise((resolve) => { process.stdin.once('data', resolve); process.stdin.once('end', resolve); });
   for (const tab of opened) tab.socket.destroy();
 }
 

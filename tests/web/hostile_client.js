@@ -161,7 +161,7 @@ async function busy(count) {
     'had their handshake before the server closed them');
   // The tabs stay open on this side until the caller has looked at the server.
   console.log('held');
-  await new Promise((resolve) => process.stdin.once('data', resolve));
+  await new Promise((resolve) => { process.stdin.once('data', resolve); process.stdin.once('end', resolve); });
   for (const tab of [first, ...tabs]) tab.socket.destroy();
 }
 
