@@ -67,6 +67,8 @@ step() {
   wait_both "$pattern"
   same_cells e2e screen "$what"
 }
+# The rows of a pane's cells that are not blank in grey on black.
+lines_left() { cells "$1" | grep -Ev '^ *$|^(\.0 )*$'; }
 # From the menu, or from the closing advertisement already open: its key ends both runs,
 # with status 0.
 leave_both() {
@@ -121,6 +123,15 @@ for term in screen screen-256color; do
   step "$term: the last pull-down item" 'BBS Finder' Down Enter
   step "$term: the closing advertisement" 'Press a key' Left Enter
   leave_both
+  # What the run leaves: the same rows, closing line and prompt. Screen keeps no
+  # alternate screen unless told to (altscreen), so they are at its foot, not its top.
+  for _ in $(seq 50); do
+    [ "$(lines_left e2e)" = "$(lines_left screen)" ] && break
+    sleep 0.1
+  done
+  [ "$(lines_left e2e)" = "$(lines_left screen)" ] ||
+    fail "$term: the run leaves other rows in GNU screen: $(diff <(lines_left e2e) <(lines_left screen))"
+  lines_left screen | grep -q '^Kestriad 1\.0 (c) 1996 .* Thanks!' || fail "$term: no closing line left"
   echo "GNU screen with TERM=$term: the same cells as tmux"
 done
 
