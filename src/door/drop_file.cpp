@@ -22,6 +22,7 @@ namespace {
 constexpr std::uintmax_t largest_drop_file = 16 * 1024;
 constexpr std::size_t lines_used = 11;
 constexpr std::size_t longest_name = 80;
+constexpr std::size_t longest_quote = 80;  // bytes of a line a message shows
 
 struct NumberLine {
   std::size_t line;  // 1-based
@@ -107,6 +108,30 @@ console::Status check_handle(const DropFile& drop) {
       kind_of(drop.handle, status), telnet ? "telnet socket" : "serial line (a terminal)")};
 }
 
+// A line as the sysop's message quotes it: its first bytes only, and each byte that is
+// no printable ASCII (a tab, DEL, a C1 control, any high byte) and the backslash
+// itself written as an escape, so the message can neither flood a log nor drive the
+// terminal it is read on.
+std::string quoted(std::string_view line) {
+  constexpr char hex[] = "0123456789ABCDEF";
+  std::string quote = "\"";
+  for (const char c : line.substr(0, longest_quote)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\\') {
+      quote += "\\\\";
+    } else if (byte < 0x20 || byte >= 0x7F) {
+      quote += {'\\', 'x', hex[byte >> 4], hex[byte & 0xF]};
+    } else {
+      quote += c;
+    }
+  }
+  quote += '"';
+  if (line.size() > longest_quote) {
+    quote += console::format("... (%d bytes)", static_cast<int>(line.size()));
+  }
+  return quote;
+}
+
 std::vector<std::string_view> split_lines(std::string_view bytes) {
   std::vector<std::string_view> lines;
   while (!bytes.empty()) {
@@ -150,8 +175,8 @@ console::Expected<DropFile> read_drop_file(const char* given) {
     if (failure.empty() &&
         (text.empty() || parse_error != std::errc{} || stop != text.data() + text.size() ||
          value < field.low || value > field.high)) {
-      failure = console::format("line %d (%s) is \"%s\", not a number from %d to %d",
-                                static_cast<int>(field.line), field.what, std::string(text).c_str(),
+      failure = console::format("line %d (%s) is %s, not a number from %d to %d",
+                                static_cast<int>(field.line), field.what, quoted(text).c_str(),
                                 static_cast<int>(field.low), static_cast<int>(field.high));
     }
     return static_cast<int>(value);
