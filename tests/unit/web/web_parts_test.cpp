@@ -8,7 +8,7 @@
 #include "console/screen/palette.h"
 #include "web/assets.h"
 #include "web/door_text.h"
-#include "web/http_connection.h"
+#include "web/http_answer.h"
 #include "web/listen_address.h"
 #include "web/theme.h"
 

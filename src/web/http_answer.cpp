@@ -1,0 +1,105 @@
+// Routing and refusing HTTP requests.
+#include "web/http_answer.h"
+
+#include <boost/asio/error.hpp>
+#include <boost/beast/core/error.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
+#include "web/assets.h"
+
+namespace web {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+
+namespace {
+
+constexpr std::string_view session_path = "/session";
+constexpr std::string_view text_type = "text/plain; charset=utf-8";
+
+HttpAnswer response(http::status status, std::string_view type, std::string body) {
+  HttpAnswer answer;
+  answer.status = status;
+  answer.content_type = type;
+  answer.body = std::move(body);
+  return answer;
+}
+
+HttpAnswer text(http::status status, std::string body) {
+  return response(status, text_type, std::move(body));
+}
+
+HttpAnswer only(HttpAnswer::Kind kind) {
+  HttpAnswer answer;
+  answer.kind = kind;
+  return answer;
+}
+
+std::string_view field(const HttpRequest& request, http::field name) {
+  const auto value = request[name];
+  return {value.data(), value.size()};
+}
+
+HttpAnswer answer_upgrade(const HttpRequest& request) {
+  const std::string_view target(request.target().data(), request.target().size());
+  if (target != session_path) return text(http::status::not_found, "Not found\n");
+  if (!same_origin(field(request, http::field::origin), field(request, http::field::host))) {
+    return text(http::status::forbidden, "Forbidden: not this page's own origin\n");
+  }
+  return only(HttpAnswer::Kind::session);
+}
+
+}  // namespace
+
+void limit_request(HttpRequestParser& parser) {
+  parser.header_limit(request_header_limit);
+  parser.body_limit(request_body_limit);
+}
+
+bool same_origin(std::string_view origin, std::string_view host) {
+  if (host.empty()) return false;
+  for (const std::string_view scheme : {"http://", "https://"}) {
+    if (origin.starts_with(scheme) && origin.substr(scheme.size()) == host) return true;
+  }
+  return false;
+}
+
+HttpAnswer answer_unread_request(beast::error_code error) {
+  if (error == http::error::header_limit || error == http::error::buffer_overflow) {
+    return text(http::status::request_header_fields_too_large, "Request header fields too large\n");
+  }
+  if (error == http::error::body_limit)
+    return text(http::status::payload_too_large, "Payload too large\n");
+  if (error == beast::error::timeout || error == http::error::end_of_stream ||
+      error == boost::asio::error::eof || error == boost::asio::error::connection_reset ||
+      error == boost::asio::error::operation_aborted) {
+    return only(HttpAnswer::Kind::close);
+  }
+  return text(http::status::bad_request, "Bad request\n");
+}
+
+HttpAnswer answer_request(const HttpRequest& request, const ServerFacts& facts) {
+  if (beast::websocket::is_upgrade(request)) return answer_upgrade(request);
+  const bool head = request.method() == http::verb::head;
+  if (request.method() != http::verb::get && !head) {
+    HttpAnswer refusal = text(http::status::method_not_allowed, "Method not allowed\n");
+    refusal.allow = "GET, HEAD";
+    return refusal;
+  }
+  const std::string_view target(request.target().data(), request.target().size());
+  const Asset* asset = find_asset(target);
+  HttpAnswer answer;
+  if (asset == nullptr) {
+    answer = text(http::status::not_found, "Not found\n");
+  } else if (target == "/" && facts.full) {
+    answer = response(http::status::service_unavailable, "text/html; charset=utf-8",
+                      busy_page(facts.nodes));
+  } else {
+    answer = response(http::status::ok, asset->content_type, std::string(asset->body));
+  }
+  answer.keep_alive = request.keep_alive();
+  answer.head = head;
+  return answer;
+}
+
+}  // namespace web

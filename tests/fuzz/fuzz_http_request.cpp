@@ -1,0 +1,94 @@
+// Arbitrary bytes as what a browser's connection sends, read as the server reads them
+// (Beast's parser, the server's limits, one request after another while the answer
+// keeps the connection), each answered as the server answers it. The first byte sets
+// the server's state (nodes free or not, how many) and how many bytes each read gets.
+// Every answer must follow the rules below: a door session only for the page's own
+// WebSocket from its own origin, a fixed file only for GET or HEAD of its path, and no
+// connection kept that the request did not ask to keep.
+#include <boost/asio/io_context.hpp>
+#include <boost/beast/_experimental/test/stream.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "web/assets.h"
+#include "web/http_answer.h"
+
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+
+void require(bool holds) {
+  if (!holds) std::abort();
+}
+
+std::string_view field(const web::HttpRequest& request, http::field name) {
+  const auto value = request[name];
+  return {value.data(), value.size()};
+}
+
+void check_unread(const web::HttpAnswer& answer) {
+  using http::status;
+  if (answer.kind == web::HttpAnswer::Kind::close) return;
+  require(answer.kind == web::HttpAnswer::Kind::respond && !answer.keep_alive);
+  require(answer.status == status::bad_request || answer.status == status::payload_too_large ||
+          answer.status == status::request_header_fields_too_large);
+}
+
+void check(const web::HttpRequest& request, const web::HttpAnswer& answer,
+           const web::ServerFacts& facts) {
+  const std::string_view target(request.target().data(), request.target().size());
+  if (answer.kind == web::HttpAnswer::Kind::session) {
+    require(beast::websocket::is_upgrade(request) && target == "/session");
+    require(
+        !field(request, http::field::host).empty() &&
+        web::same_origin(field(request, http::field::origin), field(request, http::field::host)));
+    return;
+  }
+  require(answer.kind == web::HttpAnswer::Kind::respond);
+  require(!answer.keep_alive || request.keep_alive());
+  require(!answer.head || request.method() == http::verb::head);
+  const bool reads = request.method() == http::verb::get || request.method() == http::verb::head;
+  if (answer.status == http::status::ok) {
+    const web::Asset* asset = web::find_asset(target);
+    require(reads && asset != nullptr && answer.body == asset->body);
+    require(!(facts.full && target == "/"));
+  }
+  if (answer.status == http::status::service_unavailable) require(facts.full && target == "/");
+  if (answer.status == http::status::method_not_allowed) require(!reads && !answer.allow.empty());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::uint8_t state = data[0];
+  const web::ServerFacts facts{(state & 1) != 0, 1 + (state >> 4)};
+  // Bytes as they come off a network: one at a time, in small pieces, or all at once.
+  const std::size_t read_sizes[] = {1, 7, 64, web::largest_request * 2};
+  boost::asio::io_context io;
+  beast::test::stream connection(
+      io, beast::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+  connection.read_size(read_sizes[(state >> 1) & 3]);
+  connection.close_remote();
+  beast::flat_buffer buffer(web::largest_request);
+  for (;;) {
+    web::HttpRequestParser parser;
+    web::limit_request(parser);
+    beast::error_code error;
+    http::read(connection, buffer, parser, error);
+    if (error) {
+      check_unread(web::answer_unread_request(error));
+      return 0;
+    }
+    const web::HttpRequest request = parser.release();
+    const web::HttpAnswer answer = web::answer_request(request, facts);
+    check(request, answer, facts);
+    if (answer.kind != web::HttpAnswer::Kind::respond || !answer.keep_alive) return 0;
+  }
+}
