@@ -18,8 +18,6 @@ namespace websocket = beast::websocket;
 
 namespace {
 
-// Keys come a few bytes at a time; a paste is the most a page sends at once.
-constexpr std::size_t largest_message = 4096;
 // A door hung up has this long to end by itself before it is killed.
 constexpr std::chrono::milliseconds grace{1500};
 constexpr const char* server_closing = "The server is closing.";
@@ -32,14 +30,14 @@ DoorSession::DoorSession(beast::tcp_stream stream, Server& server, std::optional
       kill_timer_(page_.get_executor()),
       server_(server),
       node_(node),
-      from_page_(largest_message) {}
+      from_page_(largest_page_message) {}
 
 void DoorSession::start(beast::http::request<beast::http::string_body> request) {
   auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
   // Pings find a tab that went away without a word, even while the door waits for keys.
   timeouts.keep_alive_pings = true;
   page_.set_option(timeouts);
-  page_.read_message_max(largest_message);
+  page_.read_message_max(largest_page_message);
   page_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
     response.set(beast::http::field::server, "kestriad");
   }));
