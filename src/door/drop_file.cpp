@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/base/format.h"
@@ -132,6 +133,12 @@ std::string quoted(std::string_view line) {
   return quote;
 }
 
+// What is wrong, after the path given.
+console::Failure failure_of(const char* given, const std::string& what) {
+  return console::Failure{console::format("%s: %s", given, what.c_str())};
+}
+constexpr const char* too_big = "too big for a DOOR32.SYS drop file";
+
 std::vector<std::string_view> split_lines(std::string_view bytes) {
   std::vector<std::string_view> lines;
   while (!bytes.empty()) {
@@ -146,18 +153,21 @@ std::vector<std::string_view> split_lines(std::string_view bytes) {
 }  // namespace
 
 console::Expected<DropFile> read_drop_file(const char* given) {
-  const auto error = [&](const std::string& what) {
-    return console::Failure{console::format("%s: %s", given, what.c_str())};
-  };
   const std::string path = drop_file_path(given);
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return error("no such drop file");
-  if (!S_ISREG(status.st_mode)) return error("the drop file is not a regular file");
-  if (static_cast<std::uintmax_t>(status.st_size) > largest_drop_file)
-    return error("too big for a DOOR32.SYS drop file");
+  if (::stat(path.c_str(), &status) != 0) return failure_of(given, "no such drop file");
+  if (!S_ISREG(status.st_mode)) return failure_of(given, "the drop file is not a regular file");
+  if (static_cast<std::uintmax_t>(status.st_size) > largest_drop_file) {
+    return failure_of(given, too_big);
+  }
   console::Expected<std::string> read = read_whole(path);
-  if (!read) return error(read.why());
-  std::string& bytes = *read;
+  if (!read) return failure_of(given, read.why());
+  return drop_file_from_text(given, std::move(*read));
+}
+
+console::Expected<DropFile> drop_file_from_text(const char* given, std::string bytes) {
+  const auto error = [&](const std::string& what) { return failure_of(given, what); };
+  if (bytes.size() > largest_drop_file) return error(too_big);
   // A DOS tool may end the file with Ctrl-Z; what follows it is no part of the text.
   if (const auto eof = bytes.find('\x1A'); eof != std::string::npos) bytes.resize(eof);
   if (!is_text(bytes)) return error("not a text file, so no DOOR32.SYS drop file");
