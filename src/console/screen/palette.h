@@ -23,23 +23,8 @@ ColourDepth depth_from_terminfo();
 inline constexpr int xterm256_of_vga[16] = {16,  19, 34, 37, 124, 127, 130, 248,
                                             240, 63, 83, 87, 203, 207, 227, 231};
 
-// The colour xterm paints for one of its fixed indices 16..255, the 6 x 6 x 6 colour cube
-// and the grey ramp, as 0xRRGGBB.
-constexpr std::uint32_t xterm256_rgb(int index) {
-  if (index >= 232) return 0x010101u * static_cast<std::uint32_t>(8 + 10 * (index - 232));
-  const auto level = [](int step) {
-    return static_cast<std::uint32_t>(step == 0 ? 0 : 55 + 40 * step);
-  };
-  const int cube = index - 16;
-  return level(cube / 36) << 16 | level(cube / 6 % 6) << 8 | level(cube % 6);
-}
-// A VGA colour as its fixed xterm-256 index paints it: what a page outside a terminal
-// shows for a cell.
-constexpr std::uint32_t rgb_of_vga(int vga) {
-  return xterm256_rgb(xterm256_of_vga[vga & 0x0F]);
-}
-
-// The VGA palette itself, as 0xRRGGBB: what a 24-bit far side is told to paint.
+// The VGA palette itself, as 0xRRGGBB: what a 24-bit far side is told to paint, and
+// what every page a browser shows (the guide's and the published ones) paints a cell in.
 inline constexpr std::uint32_t vga_rgb[16] = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
