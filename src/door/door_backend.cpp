@@ -153,7 +153,11 @@ void DoorBackend::check_limits() {
     refuse("Your time on the BBS is up, so Kestriad closes now. Back to the BBS...", 0);
   }
   if (limits_.idle_ms && now - last_key_ms_ >= *limits_.idle_ms) {
-    refuse("No key for a long while, so Kestriad closes now. Back to the BBS...", 0);
+    // A tab in a browser has no BBS to go back to.
+    refuse(connection_.browser
+               ? "No key for a long while, so Kestriad closes now."
+               : "No key for a long while, so Kestriad closes now. Back to the BBS...",
+           0);
   }
   // A frame held back is output the caller has not taken, as a write that waits is: the
   // same stall ends the run the same way, with no one left to tell.

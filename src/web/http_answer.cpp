@@ -5,6 +5,7 @@
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
+#include "web/asset_reply.h"
 #include "web/assets.h"
 
 namespace web {
@@ -95,7 +96,14 @@ HttpAnswer answer_request(const HttpRequest& request, const ServerFacts& facts) 
     answer = response(http::status::service_unavailable, "text/html; charset=utf-8",
                       busy_page(facts.nodes));
   } else {
-    answer = response(http::status::ok, asset->content_type, std::string(asset->body));
+    const AssetReply reply = reply_for(*asset, field(request, http::field::accept_encoding),
+                                       field(request, http::field::if_none_match));
+    // Every visit asks again; a browser that holds the bytes is told only that.
+    answer =
+        response(reply.not_modified ? http::status::not_modified : http::status::ok,
+                 asset->content_type, reply.not_modified ? std::string() : std::string(reply.body));
+    answer.etag = reply.etag;
+    answer.gzip = reply.gzip;
   }
   answer.keep_alive = request.keep_alive();
   answer.head = head;

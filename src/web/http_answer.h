@@ -1,7 +1,8 @@
 // What the server answers an HTTP request, decided from the request and a few facts of
 // the server alone, with no I/O: the limits a request is read within, the answer to a
-// request that could not be read, and the routing of one that could (a fixed file, the
-// busy page, a refusal, or the hand-over of a page's WebSocket to a door session).
+// request that could not be read, and the routing of one that could (a fixed file in the
+// form the browser takes, the busy page, a refusal, or the hand-over of a page's WebSocket
+// to a door session).
 #pragma once
 
 #include <boost/beast/core/error.hpp>
@@ -44,6 +45,10 @@ struct HttpAnswer {
   bool keep_alive = false;
   bool head = false;       // the body is counted, not sent
   std::string_view allow;  // the methods allowed, with a 405
+  // A fixed file's entity tag (sent with Vary: Accept-Encoding) and whether the body is
+  // its gzip form.
+  std::string etag;
+  bool gzip = false;
 };
 
 HttpAnswer answer_unread_request(boost::beast::error_code error);

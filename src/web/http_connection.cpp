@@ -69,6 +69,11 @@ void HttpConnection::respond(HttpAnswer answer) {
   if (!answer.allow.empty()) {
     response_.set(http::field::allow, beast::string_view(answer.allow.data(), answer.allow.size()));
   }
+  if (!answer.etag.empty()) {
+    response_.set(http::field::etag, answer.etag);
+    response_.set(http::field::vary, "Accept-Encoding");
+  }
+  if (answer.gzip) response_.set(http::field::content_encoding, "gzip");
   response_.set(http::field::cache_control, "no-cache");
   response_.set("X-Content-Type-Options", "nosniff");
   response_.set("Referrer-Policy", "no-referrer");
@@ -79,7 +84,8 @@ void HttpConnection::respond(HttpAnswer answer) {
   response_.keep_alive(keep_alive);
   const std::size_t length = answer.body.size();
   response_.body() = answer.head ? std::string() : std::move(answer.body);
-  response_.content_length(length);
+  // A 304 has no body, and says nothing of the length of the one it stands for.
+  if (answer.status != http::status::not_modified) response_.content_length(length);
   http::async_write(stream_, response_,
                     [self = shared_from_this(), keep_alive](beast::error_code error, std::size_t) {
                       self->response_ = {};

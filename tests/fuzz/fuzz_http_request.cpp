@@ -3,8 +3,8 @@
 // keeps the connection), each answered as the server answers it. The first byte sets
 // the server's state (nodes free or not, how many) and how many bytes each read gets.
 // Every answer must follow the rules below: a door session only for the page's own
-// WebSocket from its own origin, a fixed file only for GET or HEAD of its path, and no
-// connection kept that the request did not ask to keep.
+// WebSocket from its own origin, a fixed file (or "not modified") only for GET or HEAD of
+// its path, and no connection kept that the request did not ask to keep.
 #include <boost/asio/io_context.hpp>
 #include <boost/beast/_experimental/test/stream.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -54,10 +54,14 @@ void check(const web::HttpRequest& request, const web::HttpAnswer& answer,
   require(!answer.keep_alive || request.keep_alive());
   require(!answer.head || request.method() == http::verb::head);
   const bool reads = request.method() == http::verb::get || request.method() == http::verb::head;
-  if (answer.status == http::status::ok) {
+  if (answer.status == http::status::ok || answer.status == http::status::not_modified) {
     const web::Asset* asset = web::find_asset(target);
-    require(reads && asset != nullptr && answer.body == asset->body);
-    require(!(facts.full && target == "/"));
+    require(reads && asset != nullptr && !answer.etag.empty() && !(facts.full && target == "/"));
+    if (answer.status == http::status::not_modified) {
+      require(answer.body.empty() && !field(request, http::field::if_none_match).empty());
+    } else {
+      require(answer.gzip || answer.body == asset->body);
+    }
   }
   if (answer.status == http::status::service_unavailable) require(facts.full && target == "/");
   if (answer.status == http::status::method_not_allowed) require(!reads && !answer.allow.empty());
