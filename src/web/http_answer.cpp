@@ -3,7 +3,9 @@
 
 #include <boost/asio/error.hpp>
 #include <boost/beast/core/error.hpp>
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
+#include <optional>
 
 #include "web/asset_reply.h"
 #include "web/assets.h"
@@ -39,6 +41,25 @@ HttpAnswer only(HttpAnswer::Kind kind) {
 std::string_view field(const HttpRequest& request, http::field name) {
   const auto value = request[name];
   return {value.data(), value.size()};
+}
+
+// Why a request is not for this server, as the status to answer with; none when it is.
+std::optional<http::status> refusal(const HttpRequest& request, const ServerFacts& facts) {
+  const auto host = request.find(http::field::host);
+  if (request.count(http::field::host) > 1) return http::status::bad_request;
+  if (host == request.end()) {
+    // HTTP/1.0 had no Host; such a request came to this address by its number.
+    if (request.version() >= 11) return http::status::bad_request;
+  } else if (facts.local_address.empty() ||
+             !facts.hosts.allows(std::string_view(host->value().data(), host->value().size()),
+                                 facts.local_address)) {
+    return http::status::misdirected_request;
+  }
+  // Only chunked is a coding this server reads; a body in any other cannot be found.
+  if (const auto coding = request.find(http::field::transfer_encoding); coding != request.end()) {
+    if (!beast::iequals(coding->value(), "chunked")) return http::status::not_implemented;
+  }
+  return std::nullopt;
 }
 
 HttpAnswer answer_upgrade(const HttpRequest& request) {
@@ -80,6 +101,9 @@ HttpAnswer answer_unread_request(beast::error_code error) {
 }
 
 HttpAnswer answer_request(const HttpRequest& request, const ServerFacts& facts) {
+  if (const auto status = refusal(request, facts)) {
+    return text(*status, std::string(http::obsolete_reason(*status)) + "\n");
+  }
   if (beast::websocket::is_upgrade(request)) return answer_upgrade(request);
   const bool head = request.method() == http::verb::head;
   if (request.method() != http::verb::get && !head) {

@@ -1,14 +1,17 @@
 // What the server answers an HTTP request, decided from the request and a few facts of
 // the server alone, with no I/O: the limits a request is read within, the answer to a
-// request that could not be read, and the routing of one that could (a fixed file in the
-// form the browser takes, the busy page, a refusal, or the hand-over of a page's WebSocket
-// to a door session).
+// request that could not be read, and the routing of one that could: refused when it is
+// not for this server (its Host, a coding it cannot read), else a fixed file in the form
+// the browser takes, the busy page, or the hand-over of a page's WebSocket to a door
+// session.
 #pragma once
 
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/http.hpp>
 #include <string>
 #include <string_view>
+
+#include "web/allowed_hosts.h"
 
 namespace web {
 
@@ -28,8 +31,11 @@ bool same_origin(std::string_view origin, std::string_view host);
 
 // What of the server's state an answer depends on.
 struct ServerFacts {
-  bool full = false;  // every node taken
-  int nodes = 1;
+  bool full;  // every node taken
+  int nodes;
+  const AllowedHosts& hosts;
+  // The address (no brackets, no port) the connection came in on; empty if unknown.
+  std::string_view local_address;
 };
 
 struct HttpAnswer {

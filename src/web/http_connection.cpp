@@ -19,12 +19,12 @@ constexpr std::chrono::seconds request_time{5};
 
 }  // namespace
 
-HttpConnection::HttpConnection(boost::asio::ip::tcp::socket socket, Server& server)
-    : stream_(std::move(socket)), buffer_(largest_request), server_(server) {}
-
-HttpConnection::~HttpConnection() {
-  server_.connection_closed();
-}
+HttpConnection::HttpConnection(boost::asio::ip::tcp::socket socket, std::shared_ptr<Server> server,
+                               Admission::Place place)
+    : stream_(std::move(socket)),
+      buffer_(largest_request),
+      server_(std::move(server)),
+      place_(std::move(place)) {}
 
 void HttpConnection::start() {
   read();
@@ -34,25 +34,42 @@ void HttpConnection::read() {
   parser_.emplace();
   limit_request(*parser_);
   stream_.expires_after(request_time);
+  place_.wait([weak = weak_from_this()] {
+    if (const auto self = weak.lock()) self->stream_.close();
+  });
   http::async_read(
       stream_, buffer_, *parser_,
       [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_read(error); });
 }
 
 void HttpConnection::on_read(beast::error_code error) {
+  place_.serve();
   if (error) {
     respond(answer_unread_request(error));
     return;
   }
   HttpRequest request = parser_->release();
-  HttpAnswer answer = answer_request(request, {server_.full(), server_.settings().nodes});
+  const std::string address = local_address();
+  HttpAnswer answer = answer_request(
+      request, {server_->full(), server_->settings().nodes, server_->allowed_hosts(), address});
   if (answer.kind != HttpAnswer::Kind::session) {
     respond(std::move(answer));
     return;
   }
   stream_.expires_never();
-  std::make_shared<DoorSession>(std::move(stream_), server_, server_.take_node())
+  const auto node = server_->take_node();
+  std::make_shared<DoorSession>(std::move(stream_), server_, std::move(place_), node)
       ->start(std::move(request));
+}
+
+std::string HttpConnection::local_address() const {
+  beast::error_code error;
+  const auto local = stream_.socket().local_endpoint(error).address();
+  if (error) return {};
+  return local.is_v6() && local.to_v6().is_v4_mapped()
+             ? boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, local.to_v6())
+                   .to_string()
+             : local.to_string();
 }
 
 void HttpConnection::respond(HttpAnswer answer) {

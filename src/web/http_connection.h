@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "web/admission.h"
 #include "web/http_answer.h"
 
 namespace web {
@@ -19,8 +20,8 @@ class Server;
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
-  HttpConnection(boost::asio::ip::tcp::socket socket, Server& server);
-  ~HttpConnection();
+  HttpConnection(boost::asio::ip::tcp::socket socket, std::shared_ptr<Server> server,
+                 Admission::Place place);
   HttpConnection(const HttpConnection&) = delete;
   HttpConnection& operator=(const HttpConnection&) = delete;
 
@@ -29,6 +30,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  private:
   void read();
   void on_read(boost::beast::error_code error);
+  // The address (no brackets, no port) this connection came in on; empty if unknown.
+  std::string local_address() const;
   void respond(HttpAnswer answer);
   void close();
 
@@ -36,7 +39,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   boost::beast::flat_buffer buffer_;
   std::optional<HttpRequestParser> parser_;
   boost::beast::http::response<boost::beast::http::string_body> response_;
-  Server& server_;
+  std::shared_ptr<Server> server_;
+  Admission::Place place_;
 };
 
 }  // namespace web

@@ -1,13 +1,16 @@
 // Arbitrary bytes as what a browser's connection sends, read as the server reads them
 // (Beast's parser, the server's limits, one request after another while the answer
-// keeps the connection), each answered as the server answers it. The first byte sets
-// the server's state (nodes free or not, how many) and how many bytes each read gets.
-// Every answer must follow the rules below: a door session only for the page's own
-// WebSocket from its own origin, a fixed file (or "not modified") only for GET or HEAD of
-// its path, and no connection kept that the request did not ask to keep.
+// keeps the connection), each answered as the server answers it on 127.0.0.1:8080 with
+// one public name. The first byte sets the server's state (nodes free or not, how many)
+// and how many bytes each read gets. Every answer must follow the rules below: nothing
+// but a refusal for a Host that is not the server's or a body coding it cannot read, a
+// door session only for the page's own WebSocket from its own origin, a fixed file (or
+// "not modified") only for GET or HEAD of its path, and no connection kept that the
+// request did not ask to keep.
 #include <boost/asio/io_context.hpp>
 #include <boost/beast/_experimental/test/stream.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <cstddef>
@@ -40,9 +43,30 @@ void check_unread(const web::HttpAnswer& answer) {
           answer.status == status::request_header_fields_too_large);
 }
 
+// Whether the request may be served at all: one Host, and one of the server's own (none
+// only before HTTP/1.1), and no body coding but chunked.
+bool for_this_server(const web::HttpRequest& request, const web::ServerFacts& facts) {
+  const std::string_view host = field(request, http::field::host);
+  const std::string_view coding = field(request, http::field::transfer_encoding);
+  const bool host_known =
+      request.count(http::field::host) == 0
+          ? request.version() < 11
+          : request.count(http::field::host) == 1 && facts.hosts.allows(host, facts.local_address);
+  return host_known &&
+         (coding.empty() ||
+          beast::iequals(beast::string_view(coding.data(), coding.size()), "chunked"));
+}
+
 void check(const web::HttpRequest& request, const web::HttpAnswer& answer,
            const web::ServerFacts& facts) {
   const std::string_view target(request.target().data(), request.target().size());
+  if (!for_this_server(request, facts)) {
+    require(answer.kind == web::HttpAnswer::Kind::respond && !answer.keep_alive);
+    require(answer.status == http::status::bad_request ||
+            answer.status == http::status::misdirected_request ||
+            answer.status == http::status::not_implemented);
+    return;
+  }
   if (answer.kind == web::HttpAnswer::Kind::session) {
     require(beast::websocket::is_upgrade(request) && target == "/session");
     require(
@@ -71,8 +95,9 @@ void check(const web::HttpRequest& request, const web::HttpAnswer& answer,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
+  static const web::AllowedHosts hosts{8080, {"guide.example.org"}};
   const std::uint8_t state = data[0];
-  const web::ServerFacts facts{(state & 1) != 0, 1 + (state >> 4)};
+  const web::ServerFacts facts{(state & 1) != 0, 1 + (state >> 4), hosts, "127.0.0.1"};
   // Bytes as they come off a network: one at a time, in small pieces, or all at once.
   const std::size_t read_sizes[] = {1, 7, 64, web::largest_request * 2};
   boost::asio::io_context io;

@@ -40,7 +40,11 @@ web::HttpRequest page_upgrade() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const web::HttpRequest upgrade = page_upgrade();
-  if (web::answer_request(upgrade, {}).kind != web::HttpAnswer::Kind::session) std::abort();
+  static const web::AllowedHosts hosts{8080, {}};
+  if (web::answer_request(upgrade, {false, 1, hosts, "127.0.0.1"}).kind !=
+      web::HttpAnswer::Kind::session) {
+    std::abort();
+  }
   boost::asio::io_context io;
   beast::test::stream server_end(io), page(io);
   server_end.connect(page);
