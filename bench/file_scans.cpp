@@ -159,7 +159,7 @@ void BM_Checksum(benchmark::State& state) {
 
 void BM_Extraction(benchmark::State& state) {
   for (auto _ : state) {
-    articles::extract_section(last_key);
+    if (!articles::extract_section(last_key).written) state.SkipWithError("no temp.002");
   }
 }
 

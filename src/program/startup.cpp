@@ -138,9 +138,15 @@ void program_main(int argc, char** argv) {
   search::fill_software_names();
   data_missing_at_start = !why_data_file_fails(articles::data_file_path("KESTRIAD.DAT")).empty();
   if (debug_mode == 0) show_intro();
-  articles::load_article_index();
+  end_if_fatal(articles::load_article_index());
   menu_loop();
   end_program();
+}
+
+void end_if_fatal(const articles::DataFileStatus& status) {
+  if (!status.fatal()) return;
+  if (!status.message().empty()) console::write_stdout(status.message());
+  console::exit_program(status.exit_status());
 }
 
 void end_program() {

@@ -22,13 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz_support::write_input("KESTRIAD.DAT", data, size);
 
   fuzz_support::HeadlessConsole headless;
-  std::optional<int> status;
-  try {
-    articles::verify_data_file();
-  } catch (const console::ProgramExit& exit) {
-    status = exit.status;
-  }
+  const articles::DataFileStatus status = articles::verify_data_file();
   const bool sound = articles::read_checksum("KESTRIAD.DAT").sound();
-  if (sound ? status.has_value() : status != 255) std::abort();
+  if (sound ? status.fatal() : status.exit_status() != 255) std::abort();
   return 0;
 }

@@ -29,10 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   const std::string own_key = text.substr(0, std::min<std::size_t>(text.find('\n'), 17));
   for (const std::string& key : {own_key, std::string("1"), std::string("COMPLETE")}) {
-    articles::extract_section(key.c_str());
+    if (!articles::extract_section(key.c_str()).written) std::abort();
     if (std::filesystem::file_size("temp.002") > 2 * size) std::abort();
   }
-  articles::load_article_index();
+  if (articles::load_article_index().fatal()) std::abort();
   if (articles::article_count < 0 || articles::article_count > articles::max_article_titles) {
     std::abort();
   }

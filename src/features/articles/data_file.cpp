@@ -249,13 +249,11 @@ ChecksumReading read_checksum(const char* path) {
   return reading;
 }
 
-void verify_data_file() {
+DataFileStatus verify_data_file() {
   const ChecksumReading reading = read_checksum(data_file_path("kestriad.dat").c_str());
-  if (!reading.opened) console::exit_program(1);
-  if (!reading.sound()) {
-    console::write_stdout("The KESTRIAD.DAT you have has become corrupted!\n");
-    console::exit_program(255);
-  }
+  if (!reading.opened) return check_cannot_open;
+  if (!reading.sound()) return check_mismatch;
+  return {};
 }
 
 }  // namespace articles

@@ -7,9 +7,31 @@
 
 namespace articles {
 
-// Returns only when the file is sound; else ends the run (1: cannot be opened,
-// 255: checksum mismatch, with its message).
-void verify_data_file();
+// How a reader of the data file came out: the run goes on, or it must end, with a
+// message for standard output (may be none) and an exit status. A feature hands the
+// fatal case up; the program layer ends the run.
+class [[nodiscard]] DataFileStatus {
+ public:
+  constexpr DataFileStatus() = default;  // the run goes on
+  constexpr DataFileStatus(std::string_view message, int exit_status)
+      : fatal_(true), message_(message), exit_status_(exit_status) {}
+  constexpr bool fatal() const { return fatal_; }
+  constexpr std::string_view message() const { return message_; }
+  constexpr int exit_status() const { return exit_status_; }
+
+ private:
+  bool fatal_ = false;
+  std::string_view message_;
+  int exit_status_ = 0;
+};
+
+// The check's two ways to refuse a file: one it cannot open ends the run without a
+// word, a damaged one with its message.
+constexpr DataFileStatus check_cannot_open("", 1);
+constexpr DataFileStatus check_mismatch("The KESTRIAD.DAT you have has become corrupted!\n", 255);
+
+// Sound, or fatal (check_cannot_open, check_mismatch).
+DataFileStatus verify_data_file();
 
 // DOS found "kestriad.dat" and "KESTRIAD.DAT" as one file. Here the name is matched
 // against the current directory ignoring letter case; of several spellings the first in

@@ -21,13 +21,6 @@ namespace {
 
 constexpr const char* data_file_name = "KESTRIAD.DAT";
 
-// Both readers end the run when the data file cannot be opened.
-void require_open(const console::TextReader& data) {
-  if (data.is_open()) return;
-  console::write_stdout("Error loading KESTRIAD.DAT\n\r");
-  console::exit_program(1);
-}
-
 }  // namespace
 
 bool find_section(console::TextReader& data, std::string_view key) {
@@ -44,23 +37,25 @@ bool read_section_body(console::TextReader& data, std::string_view end, const Pi
   return false;
 }
 
-bool extract_section(const char* key) {
+Extraction extract_section(const char* key) {
   console::TextReader data(data_file_path(data_file_name).c_str());
-  require_open(data);
+  if (!data.is_open()) return {cannot_load};
   // Written even when nothing will be copied, so no earlier article survives in it.
   console::TextWriter scratch(scratch_file_name, console::TextWriter::Mode::replace);
   if (find_section(data, key)) {
     read_section_body(data, end_marker, [&](std::string_view piece) { scratch.write(piece); });
   }
-  if (scratch.close()) return true;
+  if (scratch.close()) return {{}, true};
   // One that could not be replaced (a full disk, a folder that cannot be written) is no
   // article of this choice: it goes where it can, and is never shown.
   console::remove_file(scratch_file_name);
-  return false;
+  return {};
 }
 
-void type_section(const char* key) {
-  if (extract_section(key)) console::run_command(std::string("type ") + scratch_file_name);
+DataFileStatus type_section(const char* key) {
+  const Extraction extraction = extract_section(key);
+  if (extraction.written) console::run_command(std::string("type ") + scratch_file_name);
+  return extraction.status;
 }
 
 void reset_article_index() {
@@ -68,10 +63,11 @@ void reset_article_index() {
   article_count = 0;
 }
 
-void load_article_index() {
+DataFileStatus load_article_index() {
   console::TextReader data(data_file_path(data_file_name).c_str());
-  require_open(data);
+  if (!data.is_open()) return cannot_load;
   read_article_index(data);
+  return {};
 }
 
 void read_article_index(console::TextReader& data) {
