@@ -1,7 +1,7 @@
 // Arbitrary bytes as the article data file for kestriad-dat list, verify and unpack:
 // the survey never crashes, its keys print without a control byte and it finds the same
-// when the file is read in small chunks by several threads, and pack of the folder
-// unpack writes gives back the same bytes.
+// whether the stream comes in small blocks or in one, and pack of the folder unpack
+// writes gives back the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -48,9 +48,9 @@ bool same(const kestriad_dat::Survey& a, const kestriad_dat::Survey& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz_support::write_input("KESTRIAD.DAT", data, size);
-  const kestriad_dat::Survey survey = kestriad_dat::survey_data_file("KESTRIAD.DAT");
-  if (!survey.opened) std::abort();
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string_view stream = bytes.substr(0, bytes.find('\x1a'));
+  const kestriad_dat::Survey survey = kestriad_dat::survey_stream(stream, stream.size() + 1);
   for (const kestriad_dat::SectionEntry& section : survey.sections) {
     for (char c : tools::escaped(section.key)) {
       if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) {
@@ -58,14 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
-  if (!same(survey,
-            kestriad_dat::survey_data_file("KESTRIAD.DAT", kestriad_dat::ReadingPlan{7, 2}))) {
-    std::abort();
-  }
-  articles::read_checksum("KESTRIAD.DAT");
+  if (!same(survey, kestriad_dat::survey_stream(stream, 7))) std::abort();
 
   // Whatever the file, unpack writes a folder that pack turns into the same bytes, line 1
   // aside when unpack says it is not the checksum line pack writes.
+  fuzz_support::write_input("KESTRIAD.DAT", data, size);
   std::error_code ignored;
   std::filesystem::remove_all("out", ignored);
   const console::Expected<std::vector<std::string>> unpacked =

@@ -18,6 +18,7 @@
 #include "common/command_line.h"
 #include "common/files.h"
 #include "console/base/format.h"
+#include "features/articles/article_format.h"
 #include "features/articles/data_file.h"
 #include "features/articles/sections.h"
 #include "file_blocks.h"
@@ -25,7 +26,6 @@
 #include "line_scan.h"
 #include "pack.h"
 #include "section_bodies.h"
-#include "section_kinds.h"
 
 namespace kestriad_dat {
 namespace {
@@ -221,7 +221,7 @@ class Splitter {
       return console::Failure{"cannot make " + tools::escaped(folder_ + "/" + folder) + ": " +
                               tools::system_failure().why};
     }
-    section_name_ = folder + key + (is_typed_key(key) ? ".ans" : ".txt");
+    section_name_ = folder + key + (articles::is_typed_key(key) ? ".ans" : ".txt");
     section_start_.assign(line.substr(0, line.size() - 2));
     section_key_ = key;
     section_at_ = at;

@@ -13,7 +13,6 @@
 
 namespace console {
 namespace {
-constexpr int ctrl_z = 0x1A;
 // The bytes a bulk scan passes between two checks for a signal, as the checksum's scan:
 // often enough that a signal is acted on at once, rare enough to cost nothing.
 constexpr std::size_t signal_check_bytes = 4096;
@@ -133,6 +132,13 @@ bool TextReader::pass_piece_holding(std::string_view text, std::size_t limit) {
     column = 0;
   }
   return false;
+}
+
+std::string_view TextReader::next_block() {
+  if (!fill()) return {};
+  const std::string_view bytes(held_bytes(), held());
+  begin_ = end_;
+  return bytes;
 }
 
 void TextReader::rewind() {

@@ -20,6 +20,9 @@
 
 namespace console {
 
+// The byte that ends a DOS text stream: nothing after the first is ever read.
+constexpr char ctrl_z = 0x1A;
+
 class TextReader {
  public:
   explicit TextReader(const char* path);
@@ -41,6 +44,10 @@ class TextReader {
   // first that holds text; false when none does. The pieces before it are passed over
   // in bulk: only a piece that holds text's first byte is read as a piece.
   bool pass_piece_holding(std::string_view text, std::size_t limit);
+  // The bytes of the stream from here as the file holds them, CR bytes and all, up to
+  // the end of the block read last or next: for a reader that takes the stream in bulk.
+  // Empty at the end of the stream.
+  std::string_view next_block();
   void rewind();
 
   static constexpr std::size_t block_size = 128 * 1024;

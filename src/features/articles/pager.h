@@ -16,9 +16,8 @@ void page_article();
 // earlier temp.002. A data file that cannot be opened pages nothing at all.
 DataFileStatus page_section(const char* key);
 
-// One stored piece of an article: at most 78 characters (a line feed included) and
-// the zero byte.
-constexpr std::size_t article_piece_limit = 78;
+// One stored piece of an article: at most article_piece_limit characters (a line feed
+// included) and the zero byte.
 using ArticleLine = std::array<char, 80>;
 
 // The store starts with room for 350 pieces and grows as an article needs, up to the

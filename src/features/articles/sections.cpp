@@ -81,7 +81,6 @@ void read_article_index(console::TextReader& data) {
     const bool continues = !line_start;
     line_start = piece.back() == '\n';
     if (continues || article_count >= max_article_titles) return;
-    constexpr std::size_t title_limit = article_title_slot - 2;
     std::string title(piece.substr(0, piece.size() - (line_start ? 1 : 0)));
     const bool cut = title.size() > title_limit;
     if (cut) title.resize(title_limit);

@@ -11,8 +11,6 @@
 
 namespace articles {
 
-constexpr int max_article_titles = 20;
-constexpr int article_title_slot = 30;  // a title, its line end and the zero byte
 extern char article_titles[max_article_titles][article_title_slot];
 extern std::int16_t article_count;
 
@@ -45,14 +43,6 @@ void read_article_index(console::TextReader& data);
 
 // Empties the index: no titles, article_count 0.
 void reset_article_index();
-
-// The readers take the data file in pieces of at most 98 characters, a line feed
-// included, and test each piece for the markers on its own.
-constexpr std::size_t data_piece_limit = 98;
-constexpr std::string_view start_marker = "@!";
-constexpr std::string_view end_marker = "@END";
-constexpr std::string_view index_key = "ROVEN_SETUP";
-constexpr std::string_view index_end_marker = "}";
 
 using PieceSink = std::function<void(std::string_view piece)>;
 
