@@ -14,12 +14,9 @@
 #include <cstring>
 #include <memory>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "console/base/format.h"
 #include "console/files/text_file.h"
+#include "line_scan.h"
 
 namespace kestriad_dat {
 namespace {
@@ -68,53 +65,6 @@ bool may_hold_marker(std::string_view raw) {
   }
   return raw.find('\r') != std::string_view::npos || holds(raw, start_marker) ||
          holds(raw, end_marker);
-}
-
-// The lines from the start of raw (which begins a line) that no reader need see one by
-// one: none holds "@" and none is longer than longest bytes, its line feed and CR bytes
-// included. The run ends where the first line that is not so begins, or after the last
-// line feed; how far that is and how many lines it holds. Sixteen bytes a step where
-// the processor allows, since most of a file is such lines.
-struct PlainRun {
-  std::size_t end = 0;
-  std::size_t lines = 0;
-};
-PlainRun plain_run(std::string_view raw, std::size_t longest) {
-  PlainRun run;
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  // A window's line feeds at once: only the first can end a line too long, as the
-  // others follow it within the window.
-  constexpr std::size_t window = 64;
-  const __m128i line_feed = _mm_set1_epi8('\n'), mark = _mm_set1_epi8('@');
-  for (; longest >= window && i + window <= raw.size(); i += window) {
-    std::uint64_t feeds = 0, marks = 0;
-    for (std::size_t k = 0; k < window; k += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw.data() + i + k));
-      feeds |= static_cast<std::uint64_t>(
-                   static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed))))
-               << k;
-      marks |= static_cast<std::uint64_t>(
-                   static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, mark))))
-               << k;
-    }
-    if (marks != 0) feeds &= (std::uint64_t{1} << __builtin_ctzll(marks)) - 1;
-    if (feeds != 0) {
-      if (i + static_cast<std::size_t>(__builtin_ctzll(feeds)) + 1 - run.end > longest) return run;
-      run.lines += static_cast<std::size_t>(__builtin_popcountll(feeds));
-      run.end = i + window - static_cast<std::size_t>(__builtin_clzll(feeds));
-    }
-    if (marks != 0 || i + window - run.end > longest) return run;
-  }
-#endif
-  for (; i < raw.size() && raw[i] != '@'; ++i) {
-    if (i + 1 - run.end > longest) return run;
-    if (raw[i] == '\n') {
-      ++run.lines;
-      run.end = i + 1;
-    }
-  }
-  return run;
 }
 
 // A body's lines joined again from its pieces: a line begins with the body's first piece

@@ -1,9 +1,10 @@
 // Splitting the data file a line at a time. A section pack can write back exactly (a
 // start line with a key a file name gives, body lines ending in CR LF and holding no
 // other CR, the end line "@END") becomes a source; anything else is kept as it is. A
-// section's body is only looked at while it is read, and written out by a helper once
-// its end line has come; when it turns out to be one pack could not write (a line that
-// is not CR LF, no end line), its bytes are read again from the file and kept as text.
+// section's body is only looked at while it is read, and read again and written out
+// once its end line has come; when it turns out to be one pack could not write (a line
+// that is not CR LF, no end line), its bytes are read again from the file and kept as
+// text.
 #include "unpack_split.h"
 
 #include <fcntl.h>
@@ -30,7 +31,6 @@
 namespace kestriad_dat {
 namespace {
 
-constexpr char ctrl_z = 0x1A;
 // A longer line is never taken for a start line, so a line held whole stays small.
 constexpr std::size_t start_line_limit = 4096;
 constexpr std::string_view crlf = "\r\n";
@@ -53,19 +53,14 @@ std::optional<std::string> start_key(std::string_view line) {
 
 class Splitter {
  public:
-  Splitter(int fd, const std::string& path, const std::string& folder, Split& split,
-           HelperThread& writer)
-      : fd_(fd), path_(path), folder_(folder), split_(split), bodies_(fd, path) {
-    for (OutputBuffer* out : {&text_out_, &tail_out_}) {
-      out->reserve_ahead();
-      out->write_through(writer);
-    }
-  }
+  Splitter(int fd, const std::string& path, const std::string& folder, Split& split)
+      : fd_(fd), path_(path), folder_(folder), split_(split), bodies_(fd, path) {}
 
   console::Status take(std::string_view block) {
     if (tail_) return tail_->add(block);
-    const std::size_t stop = std::min(block.find(ctrl_z), block.size());
+    const std::size_t stop = std::min(block.find(console::ctrl_z), block.size());
     std::string_view text = block.substr(0, stop);
+    sum_ = articles::raw_content_sum(text, sum_);
     console::Status taken = take_text(text);
     offset_ += text.size();
     if (taken && stop < block.size()) {
@@ -75,13 +70,11 @@ class Splitter {
     return taken;
   }
 
-  // sum is that of everything up to the first Ctrl-Z, as the program reads it.
-  console::Status finish(std::int32_t sum) {
+  console::Status finish() {
     console::Status done = tail_ ? tail_->close() : finish_text();
-    if (done) done = bodies_.finish();
     if (!done) return done;
     if (tail_) order_ += std::string(tail_word) + tail_file_name + "\n";
-    const std::string expected = std::to_string(articles::checksum_for(content_sum(sum))) + "\r\n";
+    const std::string expected = std::to_string(articles::checksum_for(content_sum(sum_))) + "\r\n";
     if (first_line_ != expected) {
       split_.warnings.push_back(console::format(
           "1: line 1 is not the checksum line pack writes (\"%s\"): pack of the folder writes "
@@ -262,8 +255,7 @@ class Splitter {
     }
     std::vector<char> block(block_size);
     for (std::uint64_t at = section_at_; at < until;) {
-      const console::Expected<std::string_view> bytes =
-          read_block(fd_, path_, block, StopCheck(), at);
+      const console::Expected<std::string_view> bytes = read_block(fd_, path_, block, at);
       if (!bytes) return bytes.status();
       if (bytes->empty()) return grew_shorter(path_);
       const std::string_view kept = bytes->substr(0, static_cast<std::size_t>(until - at));
@@ -340,6 +332,7 @@ class Splitter {
   // so far is a CR.
   bool long_body_line_ = false, long_body_cr_ = false;
   std::size_t line_number_ = 0;
+  std::int32_t sum_ = 0;  // of everything up to the first Ctrl-Z, as the program reads it
   std::int32_t first_line_sum_ = 0;
   std::string first_line_;
   // A buffer for each file that may be open at once, made once for them all.
@@ -354,44 +347,18 @@ class Splitter {
   std::string order_ = "# The parts in the order pack takes them.\n";
 };
 
-// The sum of what the program reads of the file, up to its first Ctrl-Z, from reads of
-// its own at their own offsets.
-console::Status sum_to_ctrl_z(int fd, const std::string& path, std::int32_t& sum,
-                              const StopCheck& stop) {
-  std::vector<char> block(block_size);
-  for (std::uint64_t at = 0;;) {
-    const console::Expected<std::string_view> bytes = read_block(fd, path, block, stop, at);
-    if (!bytes) return bytes.status();
-    const std::size_t end = bytes->find(ctrl_z);
-    sum = articles::raw_content_sum(bytes->substr(0, end), sum);
-    if (bytes->empty() || end != std::string_view::npos) return {};
-    at += bytes->size();
-  }
-}
-
 }  // namespace
 
 console::Expected<Split> split_data_file(const std::string& path, const std::string& folder) {
   console::Expected<File> in = open_source(path);
   if (!in) return console::Failure{in.why()};
   const int fd = fileno(in->get());
-  std::int32_t sum = 0;
-  console::Status summed;
-  // The sum goes on beside the split, on a thread of its own, and the writes on another.
-  HelperThread summer, writer;
-  if (const console::Status handed = summer.hand(
-          [&](const StopCheck& stop) { return sum_to_ctrl_z(fd, path, sum, stop); }, &summed);
-      !handed) {
-    return console::Failure{handed.why()};
-  }
   Split split;
-  Splitter splitter(fd, path, folder, split, writer);
+  Splitter splitter(fd, path, folder, split);
   std::vector<char> block(block_size);
   console::Status read =
       for_each_block(fd, path, block, [&](std::string_view bytes) { return splitter.take(bytes); });
-  summer.settle();
-  if (read) read = summed;
-  if (read) read = splitter.finish(sum);
+  if (read) read = splitter.finish();
   if (!read) return console::Failure{read.why()};
   return split;
 }
