@@ -36,8 +36,10 @@ deps:
 	@$(call install_missing,$(clang_runtime))
 	@# npm comes with some builds of nodejs and as a package of its own with Debian's.
 	@command -v npm >/dev/null || { $(call install_missing,npm); }
-	@# The browser tests' puppeteer-core, as tests/web/package-lock.json pins it.
-	@[ -d tests/web/node_modules ] || (cd tests/web && npm ci --no-audit --no-fund)
+	@# The browser tests' puppeteer-core and axe-core, as tests/web/package-lock.json pins
+	@# them: installed again whenever the lock has changed since npm last installed it.
+	@[ tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ] || \
+	  (cd tests/web && npm ci --no-audit --no-fund)
 
 run: all
 	cd $(BUILD)/sample && ../kestriad
