@@ -4,7 +4,6 @@
 
 #include "console/base/signal_check.h"
 #include "console/files/file_system.h"
-#include "console/files/text_file.h"
 
 namespace articles {
 
@@ -14,6 +13,10 @@ std::string data_file_path(std::string_view name) {
 
 ChecksumReading read_checksum(const char* path) {
   console::TextReader data(path);
+  return read_checksum(data);
+}
+
+ChecksumReading read_checksum(console::TextReader& data) {
   if (!data.is_open()) return {};
   // A signal is acted on every few thousand bytes, not only at each block.
   constexpr std::size_t bytes_between_checks = 4096;

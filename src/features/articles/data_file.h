@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/files/text_file.h"
 #include "features/articles/article_format.h"
 
 namespace articles {
@@ -44,5 +45,7 @@ std::string data_file_path(std::string_view name);
 
 // Reads a data file at path as the integrity check does.
 ChecksumReading read_checksum(const char* path);
+// The same from a stream open at its top.
+ChecksumReading read_checksum(console::TextReader& data);
 
 }  // namespace articles
