@@ -242,7 +242,17 @@ void Surveyor::take(std::string_view raw) {
     const std::size_t longest = index_.lookup.reading ? 0
                                 : reading_.empty()    ? std::string_view::npos
                                                       : articles::paged_line_limit + 1;
-    if (longest > 0) {
+    if (longest == std::string_view::npos) {
+      // Up to the line of the next "@", which the library finds fastest.
+      const auto* mark = static_cast<const char*>(std::memchr(raw.data(), '@', raw.size()));
+      const std::size_t before =
+          mark == nullptr ? raw.size() : static_cast<std::size_t>(mark - raw.data());
+      const auto* last = static_cast<const char*>(memrchr(raw.data(), '\n', before));
+      const std::size_t plain =
+          last == nullptr ? 0 : static_cast<std::size_t>(last - raw.data()) + 1;
+      count(count_byte(raw.substr(0, plain), '\n'));
+      raw.remove_prefix(plain);
+    } else if (longest > 0) {
       const PlainRun run = plain_run(raw, longest);
       count(run.lines);
       raw.remove_prefix(run.end);
