@@ -1,10 +1,9 @@
 // Splitting the data file a line at a time. A section pack can write back exactly (a
 // start line with a key a file name gives, body lines ending in CR LF and holding no
 // other CR, the end line "@END") becomes a source; anything else is kept as it is. A
-// section's body is only looked at while it is read, and read again and written out
-// once its end line has come; when it turns out to be one pack could not write (a line
-// that is not CR LF, no end line), its bytes are read again from the file and kept as
-// text.
+// section's body is looked at and written out as it is read; when it turns out to be
+// one pack could not write (a line that is not CR LF, no end line), its source goes and
+// its bytes are read again from the file and kept as text.
 #include "unpack_split.h"
 
 #include <fcntl.h>
@@ -26,7 +25,7 @@
 #include "folder_file.h"
 #include "line_scan.h"
 #include "pack.h"
-#include "section_bodies.h"
+#include "section_body.h"
 
 namespace kestriad_dat {
 namespace {
@@ -34,6 +33,7 @@ namespace {
 // A longer line is never taken for a start line, so a line held whole stays small.
 constexpr std::size_t start_line_limit = 4096;
 constexpr std::string_view crlf = "\r\n";
+constexpr std::string_view end_line = "@END\r\n";
 
 // The key of a start line pack can write, or nothing: the text after its first "@!" up
 // to a blank or control byte, which pack takes and a file name gives back (no "/", and
@@ -54,14 +54,20 @@ std::optional<std::string> start_key(std::string_view line) {
 class Splitter {
  public:
   Splitter(int fd, const std::string& path, const std::string& folder, Split& split)
-      : fd_(fd), path_(path), folder_(folder), split_(split), bodies_(fd, path) {}
+      : fd_(fd), path_(path), folder_(folder), split_(split) {}
 
   console::Status take(std::string_view block) {
     if (tail_) return tail_->add(block);
     const std::size_t stop = std::min(block.find(console::ctrl_z), block.size());
     std::string_view text = block.substr(0, stop);
     sum_ = articles::raw_content_sum(text, sum_);
+    block_ = text;
     console::Status taken = take_text(text);
+    // The body read so far goes out; its lines are looked at before the next block.
+    if (taken && mode_ == Mode::section) {
+      taken = body_.add(text.substr(static_cast<std::size_t>(body_written_to_ - offset_)));
+      body_written_to_ = offset_ + text.size();
+    }
     offset_ += text.size();
     if (taken && stop < block.size()) {
       taken = finish_text();
@@ -173,10 +179,10 @@ class Splitter {
     }
     if (mode_ == Mode::first_line) return take_first_line(line);
     if (mode_ == Mode::section) {
-      if (line == "@END\r\n") return end_section(at);
+      if (line == end_line) return end_section(at);
       if (line.size() >= 2 && line.ends_with(crlf) &&
           std::memchr(line.data(), '\r', line.size() - 2) == nullptr) {
-        return {};  // a body line, written with the rest by end_section()
+        return {};  // a body line, written with the rest of its block
       }
       if (console::Status kept = keep_section_as_text(at); !kept) return kept;
       return append_text(line, line_number_);
@@ -221,16 +227,26 @@ class Splitter {
     body_at_ = at + line.size();
     section_line_ = line_number_;
     mode_ = Mode::section;
-    return {};
+    body_written_to_ = body_at_;
+    return body_.open(folder_ + "/" + section_name_);
   }
 
-  // The end line stands at offset at.
+  // The end line stands at offset at: in this block, or begun in the one before, whose
+  // bytes have gone out with the body.
   console::Status end_section(std::uint64_t at) {
     mode_ = Mode::text;
-    if (console::Status written = bodies_.write(folder_ + "/" + section_name_, body_at_, at);
-        !written) {
-      return written;
+    std::uint64_t written_of_end = 0;
+    if (at >= body_written_to_) {
+      const std::size_t from = static_cast<std::size_t>(body_written_to_ - offset_);
+      if (console::Status added = body_.add(block_.substr(from, at - body_written_to_)); !added) {
+        return added;
+      }
+    } else {
+      std::string begun(end_line.substr(0, static_cast<std::size_t>(body_written_to_ - at)));
+      std::erase(begun, '\r');
+      written_of_end = begun.size();
     }
+    if (console::Status closed = body_.close(written_of_end); !closed) return closed;
     const std::size_t slash = section_name_.rfind('/') + 1;
     if (section_start_ != std::string(articles::start_marker) + section_key_) {
       const std::string name = section_name_.substr(0, slash) + section_key_ + ".start";
@@ -249,6 +265,7 @@ class Splitter {
   // into the text as they are in the file.
   console::Status keep_section_as_text(std::uint64_t until) {
     mode_ = Mode::text;
+    body_.discard();
     // An again-N folder made for it alone goes with it.
     if (--sections_of_[section_key_] > 0) {
       ::rmdir((folder_ + "/" + section_name_.substr(0, section_name_.rfind('/'))).c_str());
@@ -338,7 +355,9 @@ class Splitter {
   // A buffer for each file that may be open at once, made once for them all.
   OutputBuffer text_out_, tail_out_, small_out_;
   std::optional<FolderFile> text_, tail_;
-  SectionBodies bodies_;
+  std::string_view block_;  // the text of the block being taken, from offset_ on
+  SectionBody body_;
+  std::uint64_t body_written_to_ = 0;  // the offset the body has gone out up to
   std::string section_name_, section_start_, section_key_;
   std::uint64_t section_at_ = 0, body_at_ = 0;
   std::size_t section_line_ = 0;
