@@ -10,7 +10,6 @@
 #include "common/files.h"
 #include "common/leaving.h"
 #include "console/files/file_system.h"
-#include "features/articles/article_format.h"
 
 namespace kestriad_dat {
 
@@ -61,7 +60,7 @@ console::Status OutputBuffer::make_room(std::size_t bytes) {
 
 console::Status OutputBuffer::send() {
   const std::string_view bytes(data_.get(), size_);
-  if (summing_) sum_ = articles::raw_content_sum(bytes, sum_);
+  if (watcher_) watcher_(bytes);
   const console::Status sent = write_all(fd_, bytes);
   sent_ += bytes.size();
   size_ = 0;

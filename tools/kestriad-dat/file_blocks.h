@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,12 +66,11 @@ class OutputBuffer {
   void start(int fd) {
     fd_ = fd;
     size_ = 0;
-    sum_ = 0;
     sent_ = 0;
   }
 
-  // Sums what it sends, for sum().
-  void sum_what_is_sent() { summing_ = true; }
+  // Shows every byte it sends to watcher, in order, until told otherwise.
+  void watch(std::function<void(std::string_view)> watcher) { watcher_ = std::move(watcher); }
 
   // Adds bytes, sending them when a megabyte has gathered.
   console::Status add(std::string_view bytes);
@@ -84,9 +84,7 @@ class OutputBuffer {
   // Sends what has gathered.
   console::Status send();
 
-  // The sum, as the program's check reads it, of every byte sent so far (once asked
-  // for), and their count.
-  std::int32_t sum() const { return sum_; }
+  // The bytes sent so far.
   std::uint64_t sent() const { return sent_; }
 
  private:
@@ -95,9 +93,8 @@ class OutputBuffer {
   int fd_ = -1;
   std::unique_ptr<char[]> data_;
   std::size_t size_ = 0;
-  std::int32_t sum_ = 0;
   std::uint64_t sent_ = 0;
-  bool summing_ = false;
+  std::function<void(std::string_view)> watcher_;
 };
 
 // Writes all of bytes to fd at its own position; a leaving signal that breaks a write

@@ -102,19 +102,14 @@ void plan_part(const PackPart& part, PartPlan& plan, std::vector<char>& block) {
 
 struct PartWrite {
   console::Status done;
-  bool changed = false;  // not what the first pass found
   std::size_t lone_crs = 0;
 };
 
 PartWrite write_part(const PackPart& part, const PartPlan& plan, std::vector<char>& block,
                      OutputBuffer& out) {
   PartWrite write;
-  // What went before is sent, so that what this part adds can be told.
-  write.done = out.send();
-  const std::uint64_t sent_before = out.sent();
-  const std::int32_t sum_before = out.sum();
   const bool section = part.kind == PackPart::Kind::section;
-  if (write.done && section) write.done = out.add(plan.start + "\r\n");
+  if (section) write.done = out.add(plan.start + "\r\n");
   bool after_cr = false, open_line = false;
   if (write.done) {
     write.done = for_each_block(part.path, block, [&](std::string_view bytes) {
@@ -134,10 +129,6 @@ PartWrite write_part(const PackPart& part, const PartPlan& plan, std::vector<cha
     });
   }
   if (write.done && section) write.done = out.add(open_line ? "\r\n@END\r\n" : "@END\r\n");
-  if (write.done) write.done = out.send();
-  write.changed = out.sent() - sent_before != plan.size ||
-                  static_cast<std::uint32_t>(out.sum()) - static_cast<std::uint32_t>(sum_before) !=
-                      static_cast<std::uint32_t>(plan.sum);
   return write;
 }
 
@@ -197,21 +188,21 @@ console::Expected<PackResult> pack_sources(const PackList& list, const std::stri
     tail_size = 1 + std::filesystem::file_size(*list.tail, no_size);
   }
 
-  // Second pass: the same bytes written, and summed again as they go out: a source that
-  // changed since the first pass would make a file that fails its check.
+  // Second pass: the same bytes written, and surveyed as they go out (the warnings about
+  // the file, its sum again: a source that changed since the first pass would make a
+  // file that fails its check).
   const std::string checksum_line = std::to_string(articles::checksum_for(sum)) + "\r\n";
   const console::Status written = tools::replace_file_with(output, [&](std::FILE* file) {
     const int fd = fileno(file);
     tools::reserve_room(fd, 0, checksum_line.size() + size + tail_size);
     OutputBuffer out;
-    out.sum_what_is_sent();
     out.start(fd);
+    SurveyReader reader;
+    out.watch([&](std::string_view bytes) { reader.take(bytes); });
     if (console::Status sent = out.add(checksum_line); !sent) return sent;
-    bool changed = false;
     for (std::size_t k = 0; k < plans.size(); ++k) {
       const PartWrite write = write_part(list.parts[k], plans[k], block, out);
       if (!write.done) return write.done;
-      changed = changed || write.changed;
       if (write.lone_crs > 0) {
         result.warnings.push_back(console::format(
             "%s: %d CR bytes without a line feed after them: the program drops them, so the "
@@ -219,7 +210,12 @@ console::Expected<PackResult> pack_sources(const PackList& list, const std::stri
             tools::escaped(list.parts[k].path), static_cast<long long>(write.lone_crs)));
       }
     }
-    if (changed) return console::Status(console::Failure{"a source changed while it was packed"});
+    if (console::Status sent = out.send(); !sent) return sent;
+    out.watch(nullptr);
+    result.survey = reader.finish();
+    if (out.sent() != checksum_line.size() + size || result.survey.checksum.sum != sum) {
+      return console::Status(console::Failure{"a source changed while it was packed"});
+    }
     if (list.tail) {
       // Bytes the readers never reach go in as they are, without line-end changes.
       if (console::Status sent = out.add(std::string_view(&console::ctrl_z, 1)); !sent) {

@@ -577,26 +577,38 @@ void Surveyor::check_lookups() {
 
 }  // namespace
 
-Survey survey_data_file(const std::string& path) {
+struct SurveyReader::Reading {
   Survey survey;
+  Surveyor surveyor{survey};
+};
+
+SurveyReader::SurveyReader() : reading_(std::make_unique<Reading>()) {}
+SurveyReader::~SurveyReader() = default;
+
+void SurveyReader::take(std::string_view raw) {
+  reading_->surveyor.take(raw);
+}
+
+Survey SurveyReader::finish() {
+  reading_->surveyor.finish();
+  reading_->survey.opened = true;
+  return std::move(reading_->survey);
+}
+
+Survey survey_data_file(const std::string& path) {
   console::TextReader data(path.c_str());
-  if (!data.is_open()) return survey;
-  Surveyor surveyor(survey);
-  for (std::string_view block; !(block = data.next_block()).empty();) surveyor.take(block);
-  surveyor.finish();
-  survey.opened = true;
-  return survey;
+  if (!data.is_open()) return {};
+  SurveyReader reader;
+  for (std::string_view block; !(block = data.next_block()).empty();) reader.take(block);
+  return reader.finish();
 }
 
 Survey survey_stream(std::string_view stream, std::size_t block_size) {
-  Survey survey;
-  Surveyor surveyor(survey);
+  SurveyReader reader;
   for (std::size_t at = 0; at < stream.size(); at += block_size) {
-    surveyor.take(stream.substr(at, block_size));
+    reader.take(stream.substr(at, block_size));
   }
-  surveyor.finish();
-  survey.opened = true;
-  return survey;
+  return reader.finish();
 }
 
 }  // namespace kestriad_dat

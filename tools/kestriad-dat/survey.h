@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,23 @@ struct Survey {
 };
 
 Survey survey_data_file(const std::string& path);
+
+// The same of a stream taken as it comes, a block at a time (CR bytes among them,
+// nothing after a Ctrl-Z): of what pack writes, as it writes it.
+class SurveyReader {
+ public:
+  SurveyReader();
+  ~SurveyReader();
+  SurveyReader(const SurveyReader&) = delete;
+  SurveyReader& operator=(const SurveyReader&) = delete;
+  void take(std::string_view raw);
+  // The survey of everything taken; the reader takes nothing more.
+  Survey finish();
+
+ private:
+  struct Reading;
+  std::unique_ptr<Reading> reading_;
+};
 
 // The same of a stream's bytes in memory (CR bytes among them, nothing after a Ctrl-Z),
 // taken block_size bytes at a time as a file's would be.
