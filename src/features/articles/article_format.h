@@ -14,6 +14,11 @@
 
 namespace articles {
 
+// The file in the current directory: the section readers ask for it by this name, the
+// integrity check by the other (DOS names were one file in either case).
+constexpr const char* data_file_name = "KESTRIAD.DAT";
+constexpr const char* check_file_name = "kestriad.dat";
+
 // Line 1 is taken as at most this many characters, its line end included.
 constexpr std::size_t checksum_line_limit = 79;
 

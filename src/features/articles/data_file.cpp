@@ -31,7 +31,7 @@ ChecksumReading read_checksum(console::TextReader& data) {
 }
 
 DataFileStatus verify_data_file() {
-  const ChecksumReading reading = read_checksum(data_file_path("kestriad.dat").c_str());
+  const ChecksumReading reading = read_checksum(data_file_path(check_file_name).c_str());
   if (!reading.opened) return check_cannot_open;
   if (!reading.sound()) return check_mismatch;
   return {};

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "console/commands.h"
-#include "console/console.h"
 #include "console/files/file_system.h"
 #include "features/articles/data_file.h"
 
@@ -16,12 +15,6 @@ namespace articles {
 
 char article_titles[max_article_titles][article_title_slot] = {};
 std::int16_t article_count = 0;
-
-namespace {
-
-constexpr const char* data_file_name = "KESTRIAD.DAT";
-
-}  // namespace
 
 bool find_section(console::TextReader& data, std::string_view key) {
   std::string pattern(start_marker);
