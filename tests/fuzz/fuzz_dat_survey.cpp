@@ -44,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
-  if (!same(survey, kestriad_dat::survey_stream(stream, 7))) std::abort();
+  // Blocks of 1 to 64 bytes, as the first byte says, cut lines, CR LF pairs and markers.
+  const std::size_t block = 1 + (size == 0 ? 0 : data[0] % 64);
+  if (!same(survey, kestriad_dat::survey_stream(stream, block))) std::abort();
   return 0;
 }

@@ -1,5 +1,5 @@
 // A file of the folder unpack writes: made new, filled through a buffer that serves one
-// file after another, and closed with every write checked, or taken away again.
+// file after another, and closed with every write checked.
 #pragma once
 
 #include <fcntl.h>
