@@ -39,8 +39,6 @@ console::Expected<std::string_view> read_block(int fd, const std::string& path,
   }
 }
 
-OutputBuffer::OutputBuffer() : data_(new char[capacity]) {}
-
 console::Status OutputBuffer::add(std::string_view bytes) {
   while (bytes.size() > capacity - size_) {
     const std::size_t part = capacity - size_;

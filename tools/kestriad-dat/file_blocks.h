@@ -55,15 +55,15 @@ console::Status for_each_block(const std::string& path, std::vector<char>& block
 }
 
 // Bytes gathered and written to a file at its own position a megabyte at a time. The
-// buffer is made once, never grows or shrinks, and serves one file after another.
+// buffer is made when first started, never grows or shrinks, and serves one file after
+// another.
 class OutputBuffer {
  public:
   static constexpr std::size_t write_size = 1024 * 1024;
 
-  OutputBuffer();
-
   // Starts on fd, with nothing gathered or sent.
   void start(int fd) {
+    if (!data_) data_ = std::make_unique_for_overwrite<char[]>(capacity);
     fd_ = fd;
     size_ = 0;
     sent_ = 0;
@@ -88,7 +88,8 @@ class OutputBuffer {
   std::uint64_t sent() const { return sent_; }
 
  private:
-  static constexpr std::size_t capacity = 2 * write_size + 2 * block_size + 64;
+  // Short of a megabyte, and room for a block made twice as long.
+  static constexpr std::size_t capacity = write_size + 2 * block_size + 64;
 
   int fd_ = -1;
   std::unique_ptr<char[]> data_;
