@@ -19,6 +19,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
 
 failures=0
 check() {  # check WHAT EXPECTED ACTUAL
@@ -43,11 +45,12 @@ ping=$(grep -oE 'pings every tab that has sent nothing for +[0-9]+ s' <<<"$docs_
 ping=${ping% s}
 seconds_of() { case $1 in *h) echo $((${1%h} * 3600)) ;; *m) echo $((${1%m} * 60)) ;; *) echo "${1%s}" ;; esac; }
 # Each proxy's limit on a connection with nothing to pass on: nginx's proxy_read_timeout
-# (60 s unless set), Apache's ProxyTimeout or else Timeout (60 s unless set); Caddy's
-# reverse_proxy sets none on a WebSocket unless stream_timeout is given.
+# (60 s unless set); for Apache the shorter of Timeout (60 s unless set) and ProxyTimeout,
+# either of which could be the tunnel's; Caddy's reverse_proxy sets none on a WebSocket
+# unless stream_timeout is given.
 nginx_idle=$(seconds_of "$(awk '$1 == "proxy_read_timeout" { sub(/;$/, "", $2); print $2 }' "$examples/nginx.conf")")
-apache_idle=$(awk '$1 == "ProxyTimeout" { t = $2 } $1 == "Timeout" && !t { t = $2 } END { print t ? t : 60 }' \
-  "$examples/apache.conf")
+apache_idle=$(awk '$1 == "Timeout" { t = $2 } $1 == "ProxyTimeout" { p = $2 }
+  END { t = t ? t : 60; print (p && p < t) ? p : t }' "$examples/apache.conf")
 check "the documented ping interval is read" yes "$([ -n "$ping" ] && echo yes || echo no)"
 check "nginx's idle timeout (${nginx_idle:-60} s) is longer than the ${ping} s between pings" yes \
   "$([ "${nginx_idle:-60}" -gt "${ping:-999999}" ] && echo yes || echo no)"
@@ -86,12 +89,17 @@ wait_until() {  # wait_until PID COMMAND...
   return 1
 }
 
-stop() {  # stop PID: ends a process this test started, and forgets it
-  kill "$1" 2>/dev/null
-  wait "$1" 2>/dev/null
+# A process that has ended leaves the list, so that no later process given its number
+# is ended in its place.
+forget() {
   local kept=() pid
   for pid in "${pids[@]}"; do [ "$pid" = "$1" ] || kept+=("$pid"); done
   pids=("${kept[@]}")
+}
+stop() {  # stop PID: ends a process this test started
+  kill "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+  forget "$1"
 }
 
 status_of() { curl --noproxy '*' -s --max-time 10 -o /dev/null -w '%{http_code}' "$@"; }
@@ -185,7 +193,9 @@ for proxy in nginx caddy apache2; do
   server_pid=$!
   pids+=("$server_pid")
   if ! wait_until "$server_pid" grep -q 'http://' "$dir/server.log"; then
-    echo "FAIL: the server for $proxy did not start"; cat "$dir/server.log"; failures=$((failures + 1)); continue
+    echo "FAIL: the server for $proxy did not start"; cat "$dir/server.log"; failures=$((failures + 1))
+    stop "$server_pid"
+    continue
   fi
   check "$proxy: the server refuses a Host it does not know" 421 \
     "$(status_of -H 'Host: elsewhere.example' "http://127.0.0.1:$server_port/")"
@@ -202,9 +212,14 @@ for proxy in nginx caddy apache2; do
     failures=$((failures + 1))
   else
     echo "ok: $proxy passes the page on"
-    status=0
+    # In the background, so that a signal to the test ends it too and at once.
     NODE_PATH=$modules node "$source/tests/web/proxy_test.js" "$url" "$proxy" \
-      "${KESTRIAD_PROXY_QUIET_SECONDS:-0}" || status=$?
+      "${KESTRIAD_PROXY_QUIET_SECONDS:-0}" &
+    browser_pid=$!
+    pids+=("$browser_pid")
+    status=0
+    wait "$browser_pid" || status=$?
+    forget "$browser_pid"
     check "$proxy: the tab works through it" 0 "$status"
     [ "$status" -eq 0 ] || cat "$dir/proxy.log" "$dir"/error.log 2>/dev/null
   fi

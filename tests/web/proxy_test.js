@@ -44,7 +44,11 @@ async function main() {
     // The menu stands still: while the tab is quiet, only the server's pings cross the
     // proxy (the browser reports no control frames, so what it says is the door's silence).
     if (Number(quietSeconds) > 0) {
-      await new Promise((done) => setTimeout(done, Number(quietSeconds) * 1000));
+      // Ended early when the browser goes, as it does when the test is stopped.
+      await new Promise((done) => {
+        setTimeout(done, Number(quietSeconds) * 1000);
+        browser.once('disconnected', done);
+      });
       longestSilence = Math.max(longestSilence, Date.now() - lastFrame);
       console.log('note: the longest the door said nothing: ' + Math.round(longestSilence / 1000) + ' s');
     }
