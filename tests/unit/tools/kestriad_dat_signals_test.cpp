@@ -1,9 +1,10 @@
-// kestriad-dat ended by a signal in the middle of pack or unpack: nothing it made stays
-// beside the target, the old output is as it was, and the run ends by that signal.
+// kestriad-dat signalled in the middle of pack or unpack: nothing it made stays beside
+// the target, the old output is as it was, and the run ends by that signal.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/headless.h"
@@ -13,14 +14,14 @@ namespace {
 
 using testing_support::write_file;
 
-// A source folder of 32 MB in four sources, the file packed from it, and the outputs of
-// last month that a new run would replace.
+// A source folder of four sources of many read blocks each, the file packed from it,
+// and the outputs of last month that a new run would replace.
 class SignalledRun : public ::testing::Test {
  protected:
   SignalledRun() {
     std::filesystem::create_directory("sources");
     std::string lines;
-    for (int n = 0; lines.size() < (8u << 20); ++n) {
+    for (int n = 0; lines.size() < (2u << 20); ++n) {
       lines += "line " + std::to_string(n) + " of a long article about boards and modems\n";
     }
     std::string order;
@@ -40,13 +41,21 @@ class SignalledRun : public ::testing::Test {
   testing_support::ScratchDirectory dir;
 };
 
+const std::vector<std::string> pack = {"pack", "sources", "-o", "OUT.DAT"};
+const std::vector<std::string> unpack = {"unpack", "BIG.DAT", "-o", "month", "--force"};
+constexpr int signals[] = {SIGINT, SIGTERM, SIGHUP};
+
 TEST_F(SignalledRun, LeavesNothingNewAndTheOldOutputAsItWas) {
-  const std::vector<std::string> pack = {"pack", "sources", "-o", "OUT.DAT"};
-  const std::vector<std::string> unpack = {"unpack", "BIG.DAT", "-o", "month", "--force"};
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    for (const auto& args : {pack, unpack}) {
+  // Held once the new file beside the target, or the first file of the new folder, is
+  // open.
+  const std::vector<std::pair<std::vector<std::string>, testing_support::ParkPoint>> runs = {
+      {pack, {"open", ".OUT.DAT."}},
+      {unpack, {"open", ".month."}},
+  };
+  for (const int signal : signals) {
+    for (const auto& [args, at] : runs) {
       SCOPED_TRACE(args[0] + " " + strsignal(signal));
-      testing_support::expect_signal_leaves_nothing(KESTRIAD_DAT_PATH, args, signal);
+      testing_support::expect_signal_leaves_nothing(KESTRIAD_DAT_PATH, args, at, signal);
     }
   }
 }
