@@ -206,4 +206,23 @@ inline void expect_signal_after_output_changes_nothing(const std::string& tool,
   EXPECT_EQ(snapshot("."), signalled);
 }
 
+// A command of a tool and the point where a test holds it.
+struct HeldCommand {
+  std::vector<std::string> args;
+  ParkPoint at;
+};
+
+// One of the checks above, for every command and each of SIGINT, SIGTERM and SIGHUP.
+using SignalCheck = void (*)(const std::string& tool, const std::vector<std::string>& args,
+                             const ParkPoint& at, int signal);
+inline void check_each_signal(const std::string& tool, const std::vector<HeldCommand>& commands,
+                              SignalCheck check) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const HeldCommand& command : commands) {
+      SCOPED_TRACE(command.args[0] + " " + strsignal(signal));
+      check(tool, command.args, command.at, signal);
+    }
+  }
+}
+
 }  // namespace testing_support

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "support/records.h"
@@ -28,20 +27,17 @@ TEST(KestriadBbsSignals, LeaveNothingNewAndTheOldOutputsAsTheyWere) {
   }
   // Each held once it has opened a file of its own: the search's report in the folder
   // it searches in, the others' new file beside the target.
-  const std::vector<std::pair<std::vector<std::string>, testing_support::ParkPoint>> runs = {
-      {{"export", "BIG.DAT", "--format", "json", "--all", "-o", "OUT.json"},
-       {"open", ".OUT.json."}},
-      {{"search", "BIG.DAT", "--report", "OUT.txt", "--trace", "OUT.DAT"},
-       {"open", ".results.txt."}},
-      {{"to-csv", "BIG.DAT", "-o", "OUT.csv"}, {"open", ".OUT.csv."}},
-      {{"from-csv", "BIG.csv", "-o", "OUT.DAT"}, {"open", ".OUT.DAT."}},
-  };
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    for (const auto& [args, at] : runs) {
-      SCOPED_TRACE(args[0] + " " + strsignal(signal));
-      testing_support::expect_signal_leaves_nothing(KESTRIAD_BBS_PATH, args, at, signal);
-    }
-  }
+  testing_support::check_each_signal(
+      KESTRIAD_BBS_PATH,
+      {
+          {{"export", "BIG.DAT", "--format", "json", "--all", "-o", "OUT.json"},
+           {"open", ".OUT.json."}},
+          {{"search", "BIG.DAT", "--report", "OUT.txt", "--trace", "OUT.DAT"},
+           {"open", ".results.txt."}},
+          {{"to-csv", "BIG.DAT", "-o", "OUT.csv"}, {"open", ".OUT.csv."}},
+          {{"from-csv", "BIG.csv", "-o", "OUT.DAT"}, {"open", ".OUT.DAT."}},
+      },
+      testing_support::expect_signal_leaves_nothing);
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // kestriad-dat signalled in the middle of pack or unpack: nothing it made stays beside
-// the target, the old output is as it was, and the run ends by that signal.
+// the target, the old output is as it was, and the run ends by that signal. Signalled
+// once its output is in place, the run is done and ends as it would have without it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "support/headless.h"
@@ -43,21 +43,20 @@ class SignalledRun : public ::testing::Test {
 
 const std::vector<std::string> pack = {"pack", "sources", "-o", "OUT.DAT"};
 const std::vector<std::string> unpack = {"unpack", "BIG.DAT", "-o", "month", "--force"};
-constexpr int signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 TEST_F(SignalledRun, LeavesNothingNewAndTheOldOutputAsItWas) {
   // Held once the new file beside the target, or the first file of the new folder, is
   // open.
-  const std::vector<std::pair<std::vector<std::string>, testing_support::ParkPoint>> runs = {
-      {pack, {"open", ".OUT.DAT."}},
-      {unpack, {"open", ".month."}},
-  };
-  for (const int signal : signals) {
-    for (const auto& [args, at] : runs) {
-      SCOPED_TRACE(args[0] + " " + strsignal(signal));
-      testing_support::expect_signal_leaves_nothing(KESTRIAD_DAT_PATH, args, at, signal);
-    }
-  }
+  testing_support::check_each_signal(KESTRIAD_DAT_PATH,
+                                     {{pack, {"open", ".OUT.DAT."}}, {unpack, {"open", ".month."}}},
+                                     testing_support::expect_signal_leaves_nothing);
+}
+
+TEST_F(SignalledRun, AfterTheOutputIsInPlaceEndsAsDone) {
+  // Held once the new file, or the new folder, has taken the old one's name.
+  testing_support::check_each_signal(
+      KESTRIAD_DAT_PATH, {{pack, {"rename", "OUT.DAT"}}, {unpack, {"renameat2", "month"}}},
+      testing_support::expect_signal_after_output_changes_nothing);
 }
 
 }  // namespace
