@@ -6,10 +6,12 @@ build=${KESTRIAD_BUILD:?} source=${KESTRIAD_SOURCE:?}
 browser=${CHROMIUM:-/usr/bin/chromium}
 modules=$source/tests/web/node_modules
 
-skip() { echo "SKIP: $1"; exit 77; }
-[ -x "$browser" ] || skip "no chromium at $browser"
-command -v node >/dev/null || skip "no node to drive chromium"
-[ -d "$modules/puppeteer-core" ] || skip "puppeteer-core is not installed: run 'npm ci' in tests/web (make does)"
+source "$source/tests/missing_tool.sh"
+[ -x "$browser" ] || missing_tool chromium "no chromium at $browser"
+command -v node >/dev/null || missing_tool nodejs "no node to drive chromium"
+# make deps installs it wherever node can be had.
+[ -d "$modules/puppeteer-core" ] ||
+  { echo "FAIL: puppeteer-core is not installed: run 'npm ci' in tests/web (make does)"; exit 1; }
 
 work=$(mktemp -d)
 server_pid=""
