@@ -20,6 +20,14 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
+# What LD_PRELOAD must hold to put a test's library into program: a sanitizer runtime
+# that the program loads as a library of its own must come first.
+preload_for() {
+  local program=$1 library=$2 runtime
+  runtime=$(ldd "$program" | awk '/libasan\.so/ { print $3 }')
+  echo "${runtime:+$runtime }$library"
+}
+
 screen_text() { e2e_tmux capture-pane -p -t "$E2E_PANE"; }
 screen_colours() { e2e_tmux capture-pane -e -p -t "$E2E_PANE"; }
 # One row of the pane (1-based), as text or with its SGR sequences.

@@ -1,5 +1,5 @@
 // A tool run ended by a signal at a moment the test chooses, as a user's Ctrl-C or a
-// shutdown ends it: the tool runs under the park library (support/park/park_shim.cpp),
+// shutdown ends it: the tool runs under the park library (support/preload/park_shim.cpp),
 // which holds it just after a chosen call until the test has signalled it; and the
 // folder's entries, to tell what the run left behind.
 #pragma once
