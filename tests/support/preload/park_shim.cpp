@@ -1,14 +1,16 @@
 // A library a test preloads into a tool (LD_PRELOAD) to stop it at a point the test
 // chooses: just after the first call of one kind whose name matches, the call's effect
-// in place and nothing after it run yet. There the calling thread tells the test, over
-// a socket the test handed down, that it is parked, and waits until the test sends a
-// byte (or goes away); then the tool carries on as if nothing had happened. The test
-// thus acts at that moment (sends a signal) without watching files or waiting a while.
+// in place and nothing after it run yet. There the calling thread tells the test that
+// it is parked and waits until the test sends a byte (or goes away); then the tool
+// carries on as if nothing had happened. The test thus acts at that moment (sends a
+// signal) without watching files or waiting a while.
 //
 //   KESTRIAD_PARK_CALL  open, rename or renameat2
 //   KESTRIAD_PARK_NAME  the start of a part (between slashes) of the name the call is
 //                       given (for a rename, the new name)
-//   KESTRIAD_PARK_FD    the test's socket, inherited by the tool
+//   KESTRIAD_PARK_FD    the test's socket, inherited by the tool: told and waited on
+//   KESTRIAD_PARK_FIFO  or, for a test in the shell, a folder of two FIFOs: a byte is
+//                       written to "parked", and one waited for from "released"
 //
 // Unset, the library only passes every call on.
 #include <dlfcn.h>
@@ -19,6 +21,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,21 +42,35 @@ bool is_park_point(const char* call, const char* path) {
   }
 }
 
-// Raw system calls: the tool's own write and read may be what a test watches.
+// Raw system calls: the tool's own calls may be what a test watches.
+int open_raw(const char* folder, const char* name, int flags) {
+  char path[4096];
+  std::snprintf(path, sizeof path, "%s/%s", folder, name);
+  long fd;
+  while ((fd = syscall(SYS_openat, AT_FDCWD, path, flags | O_CLOEXEC)) < 0 && errno == EINTR) {
+  }
+  return static_cast<int>(fd);
+}
+
 void park_if_chosen(const char* call, const char* path) {
   if (!is_park_point(call, path) || parked_once.exchange(true)) return;
   const char* fd_text = std::getenv("KESTRIAD_PARK_FD");
-  if (fd_text == nullptr) return;
-  const int fd = std::atoi(fd_text);
+  const char* fifos = std::getenv("KESTRIAD_PARK_FIFO");
+  if (fd_text == nullptr && fifos == nullptr) return;
   const int saved = errno;
+  const int tell = fd_text != nullptr ? std::atoi(fd_text) : open_raw(fifos, "parked", O_WRONLY);
   const char parked = 'p';
-  while (syscall(SYS_write, fd, &parked, 1) < 0 && errno == EINTR) {
+  while (syscall(SYS_write, tell, &parked, 1) < 0 && errno == EINTR) {
   }
+  // The test's reader of the FIFO ends once it is closed, and only then opens the other.
+  if (fd_text == nullptr) syscall(SYS_close, tell);
+  const int wait = fd_text != nullptr ? tell : open_raw(fifos, "released", O_RDONLY);
   // A signal the test sends meanwhile runs the tool's handler and breaks the read;
   // the thread stays parked until the test's byte comes.
   char released = 0;
-  while (syscall(SYS_read, fd, &released, 1) < 0 && errno == EINTR) {
+  while (syscall(SYS_read, wait, &released, 1) < 0 && errno == EINTR) {
   }
+  if (fd_text == nullptr) syscall(SYS_close, wait);
   errno = saved;
 }
 
