@@ -16,6 +16,7 @@
 
 #include "console/backends/host.h"
 #include "console/files/file_system.h"
+#include "console/render/profiles.h"
 #include "console/screen/screen_text.h"
 
 namespace door {
@@ -43,10 +44,13 @@ DoorBackend::DoorBackend(DoorConnection connection, DoorLimits limits)
           console::escape_delay_from(std::getenv("ESCDELAY"), door_escape_delay_ms)),
       connection_(connection),
       limits_(limits),
+      renderer_(connection.browser ? console::render::browser_profile()
+                                   : console::render::ansi_bbs_profile()),
       input_(connection.telnet),
       queue_request_(queue_request_for(connection.output)),
       started_ms_(console::host::clock_ms()),
-      last_key_ms_(started_ms_) {
+      last_key_ms_(started_ms_),
+      line_free_ms_(started_ms_) {
   console::host::catch_leaving_signals();
   if (connection_.ask_character_mode &&
       !console::host::write_all(connection_.output, character_mode_request)) {
@@ -95,6 +99,18 @@ bool DoorBackend::output_queued() const {
          unsent > 0;
 }
 
+// Whether the caller has yet to take bytes sent earlier; a look that finds the line free
+// is remembered, since a line never free for the idle limit means a caller who is gone.
+bool DoorBackend::line_busy() {
+  if (output_queued()) return true;
+  line_free_ms_ = console::host::clock_ms();
+  return false;
+}
+
+bool DoorBackend::line_stalled(std::uint64_t now) const {
+  return limits_.idle_ms && now - line_free_ms_ >= *limits_.idle_ms;
+}
+
 void DoorBackend::send(std::string_view bytes) {
   if (gone_ || bytes.empty()) return;
   // A caller who takes nothing for as long as the idle limit is as gone as one idle.
@@ -117,7 +133,7 @@ void DoorBackend::send(std::string_view bytes) {
 void DoorBackend::present(const console::Screen& screen) {
   check_limits();
   pending_ = &screen;
-  if (!output_queued()) send_pending_frame();
+  if (!line_busy()) send_pending_frame();
 }
 
 void DoorBackend::send_pending_frame() {
@@ -137,7 +153,17 @@ void DoorBackend::check_limits() {
     refuse("Your time on the BBS is up, so Kestriad closes now. Back to the BBS...", 0);
   }
   if (limits_.idle_ms && now - last_key_ms_ >= *limits_.idle_ms) {
-    refuse("No key for a long while, so Kestriad closes now. Back to the BBS...", 0);
+    // A tab in a browser has no BBS to go back to.
+    refuse(connection_.browser
+               ? "No key for a long while, so Kestriad closes now."
+               : "No key for a long while, so Kestriad closes now. Back to the BBS...",
+           0);
+  }
+  // A frame held back is output the caller has not taken, as a write that waits is: the
+  // same stall ends the run the same way, with no one left to tell.
+  if (pending_ != nullptr && line_stalled(now)) {
+    gone_ = true;
+    leave_for_signal(SIGHUP);
   }
 }
 
@@ -170,13 +196,20 @@ void DoorBackend::pump(int timeout_ms) {
   const int ready = ::poll(waits, waits[1].fd >= 0 ? 2 : 1, wait_ms(timeout_ms));
   if (ready > 0 && waits[1].revents != 0) console::host::clear_signal_wake();
   if (ready > 0 && waits[0].revents != 0) {
-    char bytes[512];
+    // More than the largest message a browser tab sends, so that one is read whole.
+    char bytes[8192];
     const ssize_t count = ::read(connection_.input, bytes, sizeof bytes);
     if (count > 0) {
       const std::string keys = input_.take({bytes, static_cast<std::size_t>(count)});
       if (!keys.empty()) {
-        last_key_ms_ = console::host::clock_ms();
-        decoder_.feed(keys, last_key_ms_);
+        const std::uint64_t now = console::host::clock_ms();
+        // Keys from a caller who takes nothing of what the door sends keep no one there.
+        if (!line_busy() || !line_stalled(now)) last_key_ms_ = now;
+        if (connection_.browser) {
+          decoder_.feed_whole_keys(keys, now);
+        } else {
+          decoder_.feed(keys, now);
+        }
       }
     } else if (count == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
       // End of file or a reset: the caller has hung up.
@@ -186,7 +219,7 @@ void DoorBackend::pump(int timeout_ms) {
   } else if (ready == 0) {
     decoder_.expire(console::host::clock_ms());
   }
-  if (pending_ != nullptr && !output_queued()) send_pending_frame();
+  if (pending_ != nullptr && !line_busy()) send_pending_frame();
   check_limits();
 }
 

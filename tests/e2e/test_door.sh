@@ -77,12 +77,6 @@ on() {
   shift
   "$@"
 }
-# The key prompt's end bars turn every 10 ms, so two screens caught a moment apart may
-# show different frames of it: its ends are compared as one mark.
-cells() {
-  e2e_tmux capture-pane -e -p -N -t "$1" | "$KESTRIAD_BUILD/tests/screen_cells" |
-    sed -E 's#(│|/|─|\\)(···Press a key···)(│|/|─|\\)#*\2*#'
-}
 both() {
   send_keys "$@"
   on caller send_keys "$@"
@@ -91,15 +85,8 @@ wait_both() {
   wait_for_text "$1" 20
   on caller wait_for_text "$1" 20
 }
-# The two screens settle to the same cells within a few seconds, or the test fails.
-same_screens() {
-  for _ in $(seq 50); do
-    [ "$(cells e2e)" = "$(cells caller)" ] && return 0
-    sleep 0.1
-  done
-  diff <(cells e2e) <(cells caller) >&2 || true
-  fail "$1: the caller's screen is not the local one"
-}
+# The caller's screen settles to the local one's cells, or the test fails.
+same_screens() { same_cells e2e caller "$1"; }
 # The stars are placed from the clock's second a run starts in: the local run and the
 # door see one fixed second (a preloaded clock), however long each takes to start.
 fixed_clock=(KESTRIAD_FIXED_TIME="$(date +%s)"

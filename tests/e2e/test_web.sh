@@ -3,15 +3,7 @@
 # and Debian's chromium (headless, driven by puppeteer-core) for the tabs.
 set -u
 build=${KESTRIAD_BUILD:?} source=${KESTRIAD_SOURCE:?}
-browser=${CHROMIUM:-/usr/bin/chromium}
-modules=$source/tests/web/node_modules
-
-source "$source/tests/missing_tool.sh"
-[ -x "$browser" ] || missing_tool chromium "no chromium at $browser"
-command -v node >/dev/null || missing_tool nodejs "no node to drive chromium"
-# make deps installs it wherever node can be had.
-[ -d "$modules/puppeteer-core" ] ||
-  { echo "FAIL: puppeteer-core is not installed: run 'npm ci' in tests/web (make does)"; exit 1; }
+source "$(dirname "$0")/browser_lib.sh" puppeteer-core
 
 work=$(mktemp -d)
 server_pid=""
@@ -21,12 +13,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The data in a folder of its own, the node folders in another that the server's user
-# (nobody, when the test runs as root) can write.
-mkdir -p "$work/data" "$work/state"
-cp "$build/sample/KESTRIAD.DAT" "$build/sample/bbs.dat" "$work/data/"
-chmod 755 "$work" "$work/data"
-[ "$(id -u)" -eq 0 ] && chown nobody "$work/state"
+source "$source/tests/support/web_folders.sh"
+web_folders "$work" "$build/sample"
 
 nodes=2
 (cd "$work/data" && exec env XDG_STATE_HOME="$work/state" KESTRIAD_PRINTER="$work/state/printed" \

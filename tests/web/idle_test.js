@@ -2,14 +2,10 @@
 // says why it closes, ends, and the tab is told.
 // Usage: node idle_test.js URL
 'use strict';
-const puppeteer = require('puppeteer-core');
+const { launchChromium } = require('./chromium');
 
 async function main() {
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--no-proxy-server', '--disable-gpu'],
-  });
+  const browser = await launchChromium();
   try {
     const page = await browser.newPage();
     await page.goto(process.argv[2]);
@@ -22,7 +18,8 @@ async function main() {
       { timeout: 30000, polling: 200 }).catch(() => {});
     const rows = await shownRows();
     const status = await page.evaluate(() => document.getElementById('status').textContent);
-    const told = rows.includes('No key for a long while') && status.includes('has ended');
+    const told = rows.includes('No key for a long while') && !rows.includes('BBS') &&
+      status.includes('has ended: no key came for a long while');
     console.log((told ? 'ok' : 'FAIL') + ': an idle tab is told its door closed\n' + (told ? '' : rows + '\n' + status));
     return told;
   } finally {

@@ -1,5 +1,5 @@
-// The web server's options: --web [ADDR:]PORT and --nodes N, and what they cannot be
-// given with.
+// The web server's options: --web [ADDR:]PORT, --nodes N and --public-name NAME, and
+// what they cannot be given with.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,6 +37,14 @@ TEST(WebOptions, AddressPortAndNodes) {
   }
 }
 
+TEST(WebOptions, PublicNamesGatherInTheOrderGiven) {
+  const program::ShellOptions options = read_web(
+      {"--public-name", "guide.example.org", "--web", "8080", "--public-name=[2001:db8::1]:443"});
+  ASSERT_TRUE(options.outcome.ok()) << options.outcome.why();
+  EXPECT_EQ(options.web.public_names,
+            (std::vector<std::string>{"guide.example.org", "[2001:db8::1]:443"}));
+}
+
 TEST(WebOptions, RefusalsSayWhy) {
   struct Case {
     std::vector<const char*> arguments;
@@ -46,7 +54,9 @@ TEST(WebOptions, RefusalsSayWhy) {
       {{"--web", "http"}, "--web wants a port from 0 to 65535, not 'http'"},
       {{"--web=localhost:80"}, "--web wants an IP address"},
       {{"--web"}, "option '--web' needs [ADDR:]PORT"},
-      {{"--nodes", "0"}, "--nodes wants a number from 1 to 999, not '0'"},
+      {{"--nodes", "0"}, "--nodes wants a number from 1 to 1000, not '0'"},
+      {{"--web", "80", "--public-name", "https://guide.example.org"},
+       "--public-name wants a host name such as guide.example.org"},
       {{"--web", "80", "--stdio"}, "--web starts a door for each tab itself"},
       {{"--door", "door32.sys", "--web", "80"}, "--web starts a door for each tab itself"},
   };
@@ -55,6 +65,22 @@ TEST(WebOptions, RefusalsSayWhy) {
     EXPECT_NE(options.outcome.why().find(c.why), std::string::npos)
         << c.why << " <> " << options.outcome.why();
   }
+}
+
+// What the web server starts each tab's door with reads back as that door's options.
+TEST(WebOptions, TheDoorArgumentsOfATabReadBackAsABrowserDoor) {
+  const std::vector<std::string> arguments = program::browser_door_arguments(7, 2.5);
+  std::vector<const char*> words;
+  for (const std::string& argument : arguments) words.push_back(argument.c_str());
+  const program::ShellOptions options = read_web(words);
+  ASSERT_TRUE(options.outcome.ok()) << options.outcome.why();
+  EXPECT_TRUE(options.door.stdio);
+  EXPECT_TRUE(options.door.browser);
+  EXPECT_EQ(options.door.node, 7);
+  EXPECT_EQ(options.door.idle_minutes, 2.5);
+  EXPECT_TRUE(options.switch_arguments.empty());
+  EXPECT_NE(read_web({"--browser"}).outcome.why().find("--browser is for a --stdio door"),
+            std::string::npos);
 }
 
 }  // namespace

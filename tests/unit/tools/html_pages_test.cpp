@@ -79,20 +79,26 @@ TEST_F(DatHtml, PagesShowTheColoursAndGlyphsTheProgramShows) {
   const std::string row3 =
       "\n<span class=\"f7 b0\">    </span><span class=\"f14 b1\">\u2588\u2592X</span>";
   EXPECT_TRUE(holds(th, row3)) << th;
-  // The stylesheet paints each class in the colour a 256-colour terminal shows.
-  for (int vga : {1, 12, 14}) {
-    const auto rgb = static_cast<unsigned>(console::palette::rgb_of_vga(vga));
-    char rule[40];
-    std::snprintf(rule, sizeof rule, ".f%d{color:#%06x}", vga, rgb);
-    EXPECT_TRUE(holds(th, rule)) << rule;
-  }
-  // xterm's cube and grey ramp: index 19 blue, 203 light red, 248 light grey.
-  EXPECT_TRUE(holds(th, ".b1{background-color:#0000af}"));
-  EXPECT_TRUE(holds(th, ".f12{color:#ff5f5f}"));
-  EXPECT_TRUE(holds(th, ".f7{color:#a8a8a8}"));
+  // The stylesheet paints each class in the VGA palette's own colour, as the guide's
+  // browser page does: blue, light red, light grey, brown.
+  EXPECT_TRUE(holds(th, ".b1{background-color:#0000aa}"));
+  EXPECT_TRUE(holds(th, ".f12{color:#ff5555}"));
+  EXPECT_TRUE(holds(th, ".f7{color:#aaaaaa}"));
+  EXPECT_TRUE(holds(th, ".f6{color:#aa5500}"));
 
   const std::string index = read_file("pages/index.html");
   EXPECT_TRUE(holds(index, "<li><a href=\"1.html\">First &lt;article&gt;</a></li>")) << index;
+  // An article's page is titled as the article list titles it; another section's by
+  // its key. Each page is one main landmark.
+  const std::string first = read_file("pages/1.html");
+  EXPECT_TRUE(holds(first, "<title>First &lt;article&gt; - Kestriad</title>")) << first;
+  EXPECT_TRUE(holds(first, "<h1>First &lt;article&gt;</h1>"));
+  EXPECT_TRUE(holds(th, "<title>TH - Kestriad</title>"));
+  for (const std::string& page : {index, first, th, complete}) {
+    EXPECT_EQ(page.find("<body>\n<main>\n"), page.find("<body>"));
+    EXPECT_EQ(page.find("</main>\n"), page.rfind("</main>\n"));
+    EXPECT_TRUE(holds(page, "</main>\n</body>") || holds(page, "</main>\n<script>"));
+  }
   EXPECT_TRUE(holds(index, "<a href=\"TH.html\">TH</a> (typed)"));
   EXPECT_FALSE(holds(index, "<article>"));
 }
