@@ -23,7 +23,7 @@
 
 namespace {
 
-// The usage lines open the help, and a usage error prints them: one text for both.
+// The usage lines open the help; the man page's synopsis holds the same commands.
 constexpr const char* usage =
     "usage: kestriad-bbs to-csv BBS.DAT [-o FILE.csv]\n"
     "       kestriad-bbs from-csv FILE.csv -o BBS.DAT\n"
@@ -34,8 +34,9 @@ constexpr const char* usage =
     "       kestriad-bbs export BBS.DAT --format json|csv|lst|phones [--all] [-o FILE]\n"
     "       kestriad-bbs export BBS.DAT --format html [SEARCH OPTIONS] [-o FILE]\n"
     "       kestriad-bbs diff OLD.DAT NEW.DAT [--json]\n"
-    "       kestriad-bbs --help | -h | --version\n"
+    "       kestriad-bbs --help | -h | --version | -V\n"
     "An option's value follows it as a word of its own or after '=' (--format=json);\n"
+    "a long option may be cut short while no other begins the same (--form json);\n"
     "-- ends the options, so that a file whose name begins with '-' can be named.\n";
 
 // The help goes on from the usage lines with this.
@@ -91,7 +92,7 @@ constexpr const char* help_details =
     "      phone match, or its name alone when each edition has one board of that name.\n"
     "  --help, -h\n"
     "      This text.\n"
-    "  --version\n"
+    "  --version, -V\n"
     "      The version.\n"
     "\n"
     "Output files are written to a new file beside the target and renamed into place\n"
@@ -102,7 +103,7 @@ constexpr const char* help_details =
     "SIGHUP or SIGQUIT removes what it made, leaves the old outputs as they were and\n"
     "ends by that signal (a shell sees 128 + its number).\n";
 
-const tools::Tool tool("kestriad-bbs", usage);
+const tools::Tool tool("kestriad-bbs");
 
 const tools::OptionNames option_names = {
     {"--min-speed", "--adult", "--rip", "--pay", "--email", "--internet", "--games", "--report",
@@ -332,9 +333,10 @@ int run(const tools::CommandLine& line) {
 // The help, the version, or the command the line asks for.
 int run_line(int argc, char** argv) {
   const tools::CommandLine line = tools::read_command_line(argc, argv, option_names);
-  if (tools::asks_for_help(line.command))
+  if (line.asks == tools::CommandLine::Asks::help) {
     return tool.print_and_end(std::string(usage) + help_details);
-  if (tools::asks_for_version(line.command)) {
+  }
+  if (line.asks == tools::CommandLine::Asks::version) {
     return tool.print_and_end("kestriad-bbs " KESTRIAD_VERSION "\n");
   }
   if (!line.status) return tool.usage_error(line.status.why());

@@ -375,21 +375,6 @@ TEST_F(KestriadBbs, OptionValuesJoinedOrApartAndNamesAfterDoubleDash) {
   testing_support::expect_refusals(refusals, [](const auto& args) { return run_tool(args); });
 }
 
-// The usage a refusal prints is the opening of --help, word for word.
-TEST_F(KestriadBbs, UsageOnErrorOpensTheHelp) {
-  const ToolRun help = run_tool({"--help"});
-  ASSERT_EQ(help.status, 0);
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"squash"}, {"search"}, {"to-csv", "a", "--colour"}}) {
-    const ToolRun refused = run_tool(args);
-    EXPECT_EQ(refused.status, 2);
-    const std::string usage = refused.err.substr(refused.err.find('\n') + 1);
-    EXPECT_TRUE(usage.starts_with("usage: kestriad-bbs ")) << refused.err;
-    EXPECT_EQ(help.out.substr(0, usage.size()), usage);
-    EXPECT_EQ(help.out.substr(usage.size(), 2), "\nk");
-  }
-}
-
 TEST_F(KestriadBbs, StandardOutputThatCannotBeWrittenIsAnError) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   write_file("LIST.DAT", search_fixtures::file_bytes(boards));
