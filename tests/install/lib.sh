@@ -9,7 +9,8 @@ expected_files() {
     printf '%s\n' bin/kestriad bin/kestriad-dat bin/kestriad-bbs \
       share/kestriad/sample/KESTRIAD.DAT share/kestriad/sample/bbs.dat \
       share/kestriad/sources/bbs.csv share/doc/kestriad/README.md share/doc/kestriad/copyright \
-      share/doc/kestriad/changelog.gz share/bash-completion/completions/kestriad \
+      share/doc/kestriad/changelog.gz share/doc/kestriad/web.md share/doc/kestriad/packaging.md \
+      share/doc/kestriad/bbs-export.schema.json share/bash-completion/completions/kestriad \
       share/bash-completion/completions/kestriad-dat share/bash-completion/completions/kestriad-bbs \
       lib/systemd/system/kestriad-web.service
     for article in "$source_dir"/data/articles/*; do
