@@ -277,7 +277,9 @@ std::string usage_text() {
       "writes the others in nodes/N of the state folder, one for each node):\n";
   for (const auto& [name, text] : files_help) add_row(out, name, text);
   out +=
-      "\nAny other argument is ignored; after \"--\" no argument is read as an option.\n"
+      "\nA long option may be cut short while no other begins the same (--dir for\n"
+      "--directory). Any other argument is ignored; after \"--\" no argument is read as\n"
+      "an option.\n"
       "Exit status: 0 at the end of a run, 1 when KESTRIAD.DAT cannot be opened, 255\n"
       "when it fails its checksum, 2 when the options cannot be followed.\n";
   return out;
