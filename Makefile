@@ -39,8 +39,10 @@ deps:
 browser-test-deps: deps
 	@# npm comes with some builds of nodejs and as a package of its own with Debian's.
 	@command -v npm >/dev/null || { $(call install_missing,npm); }
-	@# The browser tests' puppeteer-core, as tests/web/package-lock.json pins it.
-	@[ -d tests/web/node_modules ] || (cd tests/web && npm ci --no-audit --no-fund)
+	@# The browser tests' puppeteer-core and axe-core, as tests/web/package-lock.json pins
+	@# them: installed again whenever the lock has changed since npm last installed it.
+	@[ tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ] || \
+	  (cd tests/web && npm ci --no-audit --no-fund)
 
 # Only what it runs: the program and the sample data it runs on, no tests or benchmarks.
 run: deps

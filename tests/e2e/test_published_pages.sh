@@ -4,7 +4,9 @@
 # screens is the text the program shows for that section, run headless: the pager page
 # by page, or the screen a typed section leaves. The kinds come from the index as the
 # browser read it. The board list of kestriad-bbs export --format html shows each
-# board's card as the result browser shows it, and sorts in the browser.
+# board's card as the result browser shows it, and sorts in the browser. Then, driven
+# by puppeteer-core (tests/web/published_pages_test.js): axe-core on the pages, the
+# articles' titles, and the board list's search against kestriad-bbs search.
 set -euo pipefail
 : "${KESTRIAD_BUILD:?KESTRIAD_BUILD must name the build directory}"
 
@@ -113,3 +115,10 @@ sorted "${pressed[3]}" -r && sorted "${pressed[2]}" || fail "### does not sort b
 [ "$(tr ' ' '\n' <<<"${pressed[2]}" | wc -l)" -gt 20 ] || fail "too few boards: ${pressed[2]}"
 [ "${pressed[4]}" = "cards follow" ] || fail "a card no longer follows its board"
 echo "the board list sorts by its columns in the browser"
+
+modules="${KESTRIAD_SOURCE:?KESTRIAD_SOURCE must name the source tree}/tests/web/node_modules"
+for module in puppeteer-core axe-core; do
+  [ -d "$modules/$module" ] || fail "$module is not installed: run 'npm ci' in tests/web (make does)"
+done
+node "$KESTRIAD_SOURCE/tests/web/published_pages_test.js" "$KESTRIAD_BUILD" "$work/pages" "$work" ||
+  fail "the pages in chromium"

@@ -2,14 +2,10 @@
 // says why it closes, ends, and the tab is told.
 // Usage: node idle_test.js URL
 'use strict';
-const puppeteer = require('puppeteer-core');
+const { launchChromium } = require('./chromium');
 
 async function main() {
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--no-proxy-server', '--disable-gpu'],
-  });
+  const browser = await launchChromium();
   try {
     const page = await browser.newPage();
     await page.goto(process.argv[2]);

@@ -36,8 +36,12 @@ std::string stylesheet() {
       "th,td{padding:0.1em 0.6em;text-align:left;vertical-align:top;white-space:pre}\n"
       "th button{font:inherit;color:inherit;background:none;border:none;cursor:pointer;"
       "padding:0;text-decoration:underline}\n"
-      "tbody{border-top:1px solid %s}\n",
-      hex_colour(0), hex_colour(7), hex_colour(11), hex_colour(8));
+      "tbody{border-top:1px solid %s}\n"
+      "fieldset{display:inline-block;border:1px solid %s;margin:0 0 1em 0;padding:0.5em 1em}\n"
+      "form label{display:inline-block;min-width:11em}\n"
+      "select{font:inherit;color:%s;background-color:%s;border:1px solid %s}\n",
+      hex_colour(0), hex_colour(7), hex_colour(11), hex_colour(8), hex_colour(8), hex_colour(7),
+      hex_colour(0), hex_colour(7));
   return css;
 }
 
@@ -78,12 +82,16 @@ std::string escape(std::string_view utf8) {
   return out;
 }
 
-std::string cp437_text(std::string_view cp437) {
+std::string cp437_utf8(std::string_view cp437) {
   std::string utf8;
   for (char c : cp437) {
     console::glyphs::append_utf8(utf8, console::glyphs::unicode_of(static_cast<std::uint8_t>(c)));
   }
-  return escape(utf8);
+  return utf8;
+}
+
+std::string cp437_text(std::string_view cp437) {
+  return escape(cp437_utf8(cp437));
 }
 
 std::string screen_rows(const console::Screen& screen, int first, int last) {
@@ -105,8 +113,9 @@ std::string screen_rows(const console::Screen& screen, int first, int last) {
 std::string page(std::string_view title, std::string_view body, std::string_view script) {
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-      escape(title) + "</title>\n<style>\n" + stylesheet() + "</style>\n</head>\n<body>\n";
+      escape(title) + "</title>\n<style>\n" + stylesheet() + "</style>\n</head>\n<body>\n<main>\n";
   out += body;
+  out += "</main>\n";
   if (!script.empty()) {
     out += "<script>\n";
     out += script;

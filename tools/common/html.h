@@ -15,15 +15,18 @@ namespace tools::html {
 // quoted attribute value.
 std::string escape(std::string_view utf8);
 
-// Code page 437 bytes as their glyphs (a control byte as its picture), escaped.
+// Code page 437 bytes as their glyphs (a control byte as its picture) in UTF-8.
+std::string cp437_utf8(std::string_view cp437);
+// The same, escaped.
 std::string cp437_text(std::string_view cp437);
 
 // Rows first to last of the screen, every column, as a <pre class="screen">: one span
 // for each run of cells that look alike, classed by its colours ("f12 b1").
 std::string screen_rows(const console::Screen& screen, int first, int last);
 
-// A whole page around body (already HTML): the document head with its title (UTF-8)
-// and the stylesheet, and script, when given, at the end of the body.
+// A whole page around body (already HTML), which is the page's one main landmark: the
+// document head with its title (UTF-8) and the stylesheet, and script, when given, at
+// the end of the body.
 std::string page(std::string_view title, std::string_view body, std::string_view script = {});
 
 }  // namespace tools::html

@@ -61,4 +61,22 @@ std::string full_number(const search::BbsRecord& record) {
   return area.empty() ? phone : std::string(area) + "-" + phone;
 }
 
+std::optional<std::string> dial_number(std::uint8_t area_code, std::string_view phone) {
+  std::string digits;
+  for (char c : phone) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  constexpr std::size_t local_digits = 7, area_digits = 3;
+  if (digits.size() == 1 + area_digits + local_digits && digits.front() == '1') digits.erase(0, 1);
+  std::string area;
+  if (digits.size() == area_digits + local_digits) {
+    area = digits.substr(0, area_digits);
+    digits.erase(0, area_digits);
+  } else if (digits.size() == local_digits) {
+    area = area_text(area_code);
+  }
+  if (area.empty()) return std::nullopt;
+  return "+1-" + area + "-" + digits.substr(0, 3) + "-" + digits.substr(3);
+}
+
 }  // namespace kestriad_bbs

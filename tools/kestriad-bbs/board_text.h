@@ -30,4 +30,10 @@ std::optional<std::int8_t> speed_code(std::string_view text);
 // phone alone when the area code is unknown. UTF-8.
 std::string full_number(const search::BbsRecord& record);
 
+// The number to dial as a global number, "+1-216-555-0101", made of the phone's digits
+// alone: seven digits are dialled in the record's area code, and ten (or eleven after a
+// 1) carry their own. Nothing when the digits make no such number, or when seven digits
+// stand with an area code the program has no text for.
+std::optional<std::string> dial_number(std::uint8_t area_code, std::string_view phone);
+
 }  // namespace kestriad_bbs

@@ -9,8 +9,9 @@
 namespace kestriad_bbs {
 
 // Runs the program's search for options over the record file it reads (as the
-// search command does) and gives the page: the boards in the browser's order, sortable
-// by any column, each phone number a tel: link.
+// search command does) and gives the page: the boards in the browser's order, each
+// phone number a tel: link; its script asks the search screen's questions that
+// options leave open, lists what FIND would for the answers, and sorts by any column.
 std::string html_board_list(const search::SearchOptions& options);
 
 }  // namespace kestriad_bbs

@@ -15,7 +15,6 @@
 #include <set>
 #include <vector>
 
-#include "common/command_line.h"
 #include "common/files.h"
 #include "common/html.h"
 #include "common/leaving.h"
@@ -111,24 +110,38 @@ std::string typed_screen(const std::string& scratch) {
   return out;
 }
 
+// The title the article list shows for article number (from 1), its line end gone, as
+// code page 437; nothing for a key that is no article's number.
+std::string_view article_title(const std::string& key) {
+  for (int i = 0; i < articles::article_count; ++i) {
+    if (key != std::to_string(i + 1)) continue;
+    const std::string_view title = console::field_text(articles::article_titles[i]);
+    return title.substr(0, title.find('\n'));
+  }
+  return {};
+}
+
+// An article's page is named by its title in the article list, any other section's by
+// its key.
 std::string section_page(const Page& page, const std::string& screens) {
-  const std::string key = tools::html::cp437_text(page.key);
-  std::string body = "<p><a href=\"index.html\">Kestriad articles</a></p>\n<h1>" + key + "</h1>\n";
+  const std::string_view title = article_title(page.key);
+  const std::string name = tools::html::cp437_utf8(title.empty() ? page.key : title);
+  std::string body = "<p><a href=\"index.html\">Kestriad articles</a></p>\n<h1>" +
+                     tools::html::escape(name) + "</h1>\n";
   body += screens;
-  return tools::html::page(tools::escaped(page.key) + " - Kestriad", body);
+  return tools::html::page(name + " - Kestriad", body);
 }
 
 std::string index_page(const std::vector<Page>& pages, std::size_t articles) {
   std::string body = "<h1>Kestriad articles</h1>\n<h2>Listing of articles</h2>\n<ol>\n";
   for (std::size_t i = 0; i < articles; ++i) {
-    const std::string_view title = console::field_text(articles::article_titles[i]);
     const std::string key = std::to_string(i + 1);
     std::string file;
     for (const Page& page : pages) {
       if (page.key == key) file = page.file;
     }
     body += "<li><a href=\"" + tools::html::escape(file) + "\">" +
-            tools::html::cp437_text(title.substr(0, title.find('\n'))) + "</a></li>\n";
+            tools::html::cp437_text(article_title(key)) + "</a></li>\n";
   }
   body += "</ol>\n<h2>Sections</h2>\n<ul>\n";
   for (const Page& page : pages) {

@@ -1,26 +1,22 @@
 // The BBS Searcher screen.
 #include "features/search/search_screen.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/console.h"
 #include "features/search/browser.h"
 #include "features/search/match.h"
-#include "features/search/record_codes.h"
 #include "features/search/report.h"
 #include "features/search/search_options.h"
+#include "features/search/search_questions.h"
 #include "services/keyboard.h"
 
 namespace search {
 namespace {
-
-using Texts = std::vector<std::string>;
 
 // A value as the screen shows it after its label.
 std::string value_text(std::string_view text) {
@@ -29,29 +25,10 @@ std::string value_text(std::string_view text) {
   shown.append("\n\r");
   return shown;
 }
-constexpr std::string_view no_preference_text = "No Prefrence";
-
-// The option's value is the code it asks for; the value past the codes is no preference.
-Texts code_options(const RecordCode& codes, std::uint8_t no_preference_value) {
-  Texts texts(static_cast<std::size_t>(std::max<int>(codes.last(), no_preference_value)) + 1);
-  for (int code = codes.first; code <= codes.last(); ++code)
-    texts[static_cast<std::size_t>(code)] = value_text(codes.of(code).option);
-  texts[no_preference_value] = value_text(no_preference_text);
-  return texts;
-}
-
-static_assert(speed_codes.first == 1, "a minimum speed of 0 is no preference");
-static_assert(pay_codes.first == 0 && pay_codes.last() + 1 == pay_no_preference);
-
-const Texts baud_texts = code_options(speed_codes, 0);
-const Texts yes_no_texts = {value_text("No"), value_text("Yes"), value_text(no_preference_text)};
-const Texts pay_texts = code_options(pay_codes, pay_no_preference);
-const Texts report_texts = {value_text("Screen"), value_text("Printer"), value_text("RESULTS.TXT")};
 
 struct Item {
   std::string_view label;
-  std::uint8_t SearchOptions::*option;  // none for FIND and QUIT
-  const Texts* values;                  // the last one is the highest value
+  const SearchQuestion* question;  // none for FIND and QUIT
   std::string_view help;
 };
 
@@ -59,26 +36,26 @@ constexpr int item_count = 10;
 constexpr int find_item = 9;
 constexpr int quit_item = 10;
 
-const std::array<Item, item_count> items = {{
-    {"Minimum Baud    :", &SearchOptions::min_baud, &baud_texts,
+constexpr std::array<Item, item_count> items = {{
+    {search_questions[0].label, &search_questions[0],
      "Require your target BBS to support a minimum baud rate."},
-    {"Adult Availible :", &SearchOptions::adult, &yes_no_texts,
+    {search_questions[1].label, &search_questions[1],
      "Require your target BBS to have adult access."},
-    {"Pay Board       :", &SearchOptions::pay, &pay_texts,
+    {search_questions[2].label, &search_questions[2],
      "Limit your search to Pay boards, Free boards, or donation."},
-    {"Internet Email  :", &SearchOptions::inet_email, &yes_no_texts,
+    {search_questions[3].label, &search_questions[3],
      "Require your \"ideal bbs\" to have Internet Email for users."},
-    {"Full Internet   :", &SearchOptions::full_inet, &yes_no_texts,
+    {search_questions[4].label, &search_questions[4],
      "Require your \"ideal bbs\" to have Internet for users (irc,ftp,etc)."},
-    {"Doom Type Games :", &SearchOptions::doom_games, &yes_no_texts,
+    {search_questions[5].label, &search_questions[5],
      "Require your \"ideal bbs\" to allow games like Doom, ROTT between users."},
-    {"Rip Graphics    :", &SearchOptions::rip, &yes_no_texts,
+    {search_questions[6].label, &search_questions[6],
      "Require your \"ideal bbs\" to have RIP graphics online."},
-    {"Report To       :", &SearchOptions::report_to, &report_texts,
+    {search_questions[7].label, &search_questions[7],
      "Place the results in a file, to the screen, or to the printer."},
-    {"FIND             \n\r", nullptr, nullptr,
+    {"FIND             \n\r", nullptr,
      "Once you set your options, this will look for those bbses."},
-    {"QUIT             \n\r", nullptr, nullptr, "Go back to the main Kestriad menu."},
+    {"QUIT             \n\r", nullptr, "Go back to the main Kestriad menu."},
 }};
 
 void draw_screen(int selected_item) {
@@ -120,10 +97,12 @@ void draw_screen(int selected_item) {
     console::set_back_colour(selected ? 7 : 1);
     console::put_text(item.label);
     console::set_back_colour(0);
-    if (item.option != nullptr) {
-      const std::uint8_t value = search_options.*item.option;
+    if (item.question != nullptr) {
+      const std::uint8_t value = search_options.*item.question->option;
       console::set_text_colour(6);
-      if (value < item.values->size()) console::put_text((*item.values)[value]);
+      if (value < item.question->values.size()) {
+        console::put_text(value_text(item.question->values[value]));
+      }
     }
   }
 
@@ -135,10 +114,10 @@ void draw_screen(int selected_item) {
   console::put_text(items[static_cast<std::size_t>(selected_item) - 1].help);
 }
 
-void step_option(const Item& item) {
-  std::uint8_t& value = search_options.*item.option;
+void step_option(const SearchQuestion& question) {
+  std::uint8_t& value = search_options.*question.option;
   ++value;
-  if (value >= item.values->size()) value = 0;
+  if (value >= question.values.size()) value = 0;
 }
 
 }  // namespace
@@ -170,7 +149,7 @@ void search_options_screen() {
           write_report();
         }
       } else {
-        step_option(items[static_cast<std::size_t>(selected_item) - 1]);
+        step_option(*items[static_cast<std::size_t>(selected_item) - 1].question);
       }
     }
   }

@@ -74,11 +74,61 @@ TEST_F(BbsHtml, ThePageListsTheBoardsWithTheirCards) {
   EXPECT_TRUE(holds(page, "Tom &amp; &quot;Jerry&quot;"));
 }
 
+TEST_F(BbsHtml, ThePageAsksTheSearchScreensQuestions) {
+  const ToolRun made = run_bbs({"export", "bbs.dat", "--format", "html"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  // Seven labelled choices, each offering the screen's values, no preference first; the
+  // form and the sort buttons wait for the script.
+  EXPECT_TRUE(holds(made.out,
+                    "<form id=\"find\" role=\"search\" aria-label=\"Search Options\" "
+                    "hidden>"));
+  EXPECT_EQ(count_of(made.out, "<select"), 7u);
+  EXPECT_EQ(count_of(made.out, "<label for=\"question-"), 7u);
+  EXPECT_TRUE(
+      holds(made.out,
+            "<label for=\"question-1\">Minimum Baud</label> <select id=\"question-1\" "
+            "data-at-least data-none=\"0\"><option value=\"0\">No Prefrence</option>"
+            "<option value=\"1\">2400</option><option value=\"2\">9600</option>"
+            "<option value=\"3\">14400</option><option value=\"4\">28800</option>"
+            "<option value=\"5\">33600</option><option value=\"6\">ISDN</option></select>"));
+  EXPECT_TRUE(holds(made.out,
+                    "<label for=\"question-3\">Pay Board</label> <select id=\"question-3\" "
+                    "data-none=\"3\"><option value=\"3\">No Prefrence</option><option "
+                    "value=\"0\">No</option><option value=\"1\">Yes</option><option "
+                    "value=\"2\">Donation</option></select>"));
+  int question = 1;
+  for (const char* label : {"Minimum Baud", "Adult Availible", "Pay Board", "Internet Email",
+                            "Full Internet", "Doom Type Games", "Rip Graphics"}) {
+    EXPECT_TRUE(holds(made.out, "<label for=\"question-" + std::to_string(question++) + "\">" +
+                                    label + "</label>"))
+        << label;
+  }
+  EXPECT_EQ(count_of(made.out,
+                     "<option value=\"2\">No Prefrence</option><option "
+                     "value=\"0\">No</option><option value=\"1\">Yes</option>"),
+            5u);
+  EXPECT_FALSE(holds(made.out, "<button"));
+  EXPECT_TRUE(holds(made.out, "<p id=\"sorting\" hidden>"));
+  // Each board carries the bytes the choices are held against: speed, adult, pay,
+  // e-mail, internet, games, RIP.
+  EXPECT_TRUE(holds(made.out,
+                    "<tbody data-held=\"6 1 1 0 0 0 0\">\n<tr><td data-key=\"2\">2</td>"
+                    "<td>After Midnight</td>"));
+}
+
 TEST_F(BbsHtml, TheSearchOptionsChooseTheBoards) {
   const ToolRun made = run_bbs({"export", "bbs.dat", "--format", "html", "--adult", "yes"});
   ASSERT_EQ(made.status, 0) << made.err;
   EXPECT_TRUE(holds(made.out, "After Midnight"));
   EXPECT_FALSE(holds(made.out, "alert(1)"));
+  EXPECT_TRUE(holds(made.out,
+                    "<p id=\"found\" role=\"status\" data-none=\"No BBSs meet that "
+                    "criteria\">1 board.</p>"));
+  // The page holds only the boards with adult access, so its question is fixed.
+  EXPECT_TRUE(holds(made.out,
+                    "<select id=\"question-2\" disabled><option value=\"1\" "
+                    "selected>Yes</option></select>"));
+  EXPECT_EQ(count_of(made.out, " disabled>"), 1u);
   const ToolRun none = run_bbs({"export", "bbs.dat", "--format", "html", "--pay", "donation"});
   ASSERT_EQ(none.status, 0);
   EXPECT_TRUE(holds(none.out, "No BBSs meet that criteria"));

@@ -93,6 +93,17 @@ TEST_F(DatHtml, PagesShowTheColoursAndGlyphsTheProgramShows) {
 
   const std::string index = read_file("pages/index.html");
   EXPECT_TRUE(holds(index, "<li><a href=\"1.html\">First &lt;article&gt;</a></li>")) << index;
+  // An article's page is titled as the article list titles it; another section's by
+  // its key. Each page is one main landmark.
+  const std::string first = read_file("pages/1.html");
+  EXPECT_TRUE(holds(first, "<title>First &lt;article&gt; - Kestriad</title>")) << first;
+  EXPECT_TRUE(holds(first, "<h1>First &lt;article&gt;</h1>"));
+  EXPECT_TRUE(holds(th, "<title>TH - Kestriad</title>"));
+  for (const std::string& page : {index, first, th, complete}) {
+    EXPECT_EQ(page.find("<body>\n<main>\n"), page.find("<body>"));
+    EXPECT_EQ(page.find("</main>\n"), page.rfind("</main>\n"));
+    EXPECT_TRUE(holds(page, "</main>\n</body>") || holds(page, "</main>\n<script>"));
+  }
   EXPECT_TRUE(holds(index, "<a href=\"TH.html\">TH</a> (typed)"));
   EXPECT_FALSE(holds(index, "<article>"));
 }
