@@ -3,7 +3,7 @@
 # exactly the options, switches and commands that the --help of the program it
 # describes lists (the program of man/NAME.1 is NAME): none missing either way. Each
 # default --help states ("(5 unless given, 0 for never)") is stated, in the same words,
-# where the page tells of that option or setting.
+# where the page tells of that option or setting, and in the README.
 # Usage: check_man_pages.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 source_dir=$1 build_dir=$2
@@ -93,6 +93,9 @@ for page in "${pages[@]}"; do
     entry=$(page_entry "$page" "$option")
     [[ $entry == *"$clause"* ]] ||
       { echo "$page: its entry for $option does not say \"$clause\", as $name --help does" >&2; status=1; }
+    readme=$(tr -s ' \n' '  ' <"$source_dir/README.md")
+    [[ $readme == *"$clause"* ]] ||
+      { echo "README.md does not say \"$clause\" of $option, as $name --help does" >&2; status=1; }
   done <<<"$(help_defaults "$("$program" --help)")"
   echo "$page: $(wc -w <<<"$listed") options and commands checked both ways, $defaults defaults by value"
 done
