@@ -54,8 +54,9 @@ console::Status start_door(const DoorOptions& options, std::optional<door::DoorB
     limits.idle_ms = static_cast<std::uint64_t>(options.idle_minutes * ms_per_minute);
   }
   if (options.stdio) {
-    const bool telnet = is_network_socket(STDIN_FILENO);
-    serve(door, {STDIN_FILENO, STDOUT_FILENO, telnet, telnet}, limits, true, options.node);
+    const bool telnet = !options.browser && is_network_socket(STDIN_FILENO);
+    serve(door, {STDIN_FILENO, STDOUT_FILENO, telnet, telnet, options.browser}, limits, true,
+          options.node);
     return {};
   }
   const console::Expected<door::DropFile> drop = door::read_drop_file(options.drop_file.c_str());

@@ -17,7 +17,9 @@ void start_web(const ShellOptions& options) {
   // The options' reading has checked the address already.
   settings.listen = *web::parse_listen_address(options.web.listen);
   settings.nodes = options.web.nodes;
-  settings.idle_minutes = options.door.idle_minutes;
+  settings.door_arguments = [idle = options.door.idle_minutes](int node) {
+    return browser_door_arguments(node, idle);
+  };
   char path[PATH_MAX];
   const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
   if (length <= 0) {

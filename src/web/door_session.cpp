@@ -8,7 +8,6 @@
 #include "console/base/format.h"
 #include "web/assets.h"
 #include "web/door_process.h"
-#include "web/door_text.h"
 #include "web/server.h"
 
 namespace web {
@@ -29,6 +28,7 @@ constexpr const char* server_closing = "The server is closing.";
 DoorSession::DoorSession(beast::tcp_stream stream, Server& server, std::optional<int> node)
     : page_(std::move(stream)),
       door_(page_.get_executor()),
+      door_keys_(page_.get_executor()),
       kill_timer_(page_.get_executor()),
       server_(server),
       node_(node),
@@ -63,7 +63,7 @@ void DoorSession::on_accept(beast::error_code error) {
     return;
   }
   auto started =
-      start_door_process({server_.settings().program, server_.settings().idle_minutes}, *node_);
+      start_door_process({server_.settings().program, server_.settings().door_arguments(*node_)});
   if (!started) {
     say(console::format("node %d: %s", *node_, started.why()));
     server_.release_node(*node_);
@@ -72,7 +72,8 @@ void DoorSession::on_accept(beast::error_code error) {
     return;
   }
   pid_ = started->pid;
-  door_.assign(started->connection);
+  door_.assign(started->screen);
+  door_keys_.assign(started->keys);
   server_.adopt(pid_, *node_, weak_from_this());
   read_page();
   send_text(console::format("Kestriad, node %d", *node_));
@@ -110,7 +111,7 @@ void DoorSession::on_door(beast::error_code error, std::size_t count) {
     end_door();
     return;
   }
-  to_page_ = door_bytes_as_utf8(std::string_view(from_door_.data(), count));
+  to_page_.assign(from_door_.data(), count);
   write_to_page(false);
 }
 
@@ -140,7 +141,8 @@ void DoorSession::on_page(beast::error_code error) {
     end_door();
     return;
   }
-  boost::asio::async_write(door_, from_page_.data(),
+  // One write, so one packet: the message whole.
+  boost::asio::async_write(door_keys_, from_page_.data(),
                            [self = shared_from_this()](beast::error_code error, std::size_t) {
                              self->from_page_.clear();
                              if (error) {
@@ -165,6 +167,7 @@ void DoorSession::end_door() {
   if (!door_.is_open()) return;
   beast::error_code ignored;
   door_.close(ignored);
+  door_keys_.close(ignored);
   if (!server_.running(pid_)) return;
   // The closed connection is the door's hang-up; the signal makes sure of it.
   ::kill(pid_, SIGTERM);

@@ -2,7 +2,9 @@
 // a browser tab, each tab a door session of its own on a node of its own.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "web/listen_address.h"
 
@@ -10,9 +12,11 @@ namespace web {
 
 struct ServerSettings {
   ListenAddress listen;
-  int nodes = 8;            // the most doors at once; a tab beyond them is told so
-  std::string program;      // kestriad itself, started in door mode for each tab
-  double idle_minutes = 5;  // each door's idle limit
+  int nodes = 8;        // the most doors at once; a tab beyond them is told so
+  std::string program;  // kestriad itself, started in door mode for each tab
+  // The arguments after the program's name that start the door of a tab on a node:
+  // the program's own options, which only the program spells.
+  std::function<std::vector<std::string>(int node)> door_arguments;
 };
 
 // Listens, gives up root when it has it, and serves until SIGTERM or SIGINT, which close

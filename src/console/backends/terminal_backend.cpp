@@ -20,6 +20,7 @@
 #include "console/backends/host.h"
 #include "console/base/format.h"
 #include "console/files/file_system.h"
+#include "console/render/profiles.h"
 
 namespace console {
 namespace {
@@ -115,7 +116,10 @@ void TerminalBackend::start() {
     return std::string(text != nullptr ? text : "");
   };
   hide_cursor_ = capability("vi");
-  frame_.emplace(depth_, glyph_set_, hide_cursor_, capability("ve"));
+  frame_.emplace(render::terminal_profile(
+      depth_,
+      glyph_set_ == GlyphSet::unicode ? render::GlyphEncoding::utf8 : render::GlyphEncoding::ascii,
+      hide_cursor_, capability("ve")));
   refresh();
   host::catch_leaving_signals();
   // A resize must not cut a printout short, so the calls it breaks start again.
@@ -221,7 +225,7 @@ std::time_t TerminalBackend::now() {
 void TerminalBackend::release_terminal() {
   if (!started_) return;
   started_ = false;
-  host::write_all(tty_, frame_->plain());
+  host::write_all(tty_, frame_->closing());
   endwin();
   tcsetattr(tty_, TCSADRAIN, &saved_modes_);
 }

@@ -4,10 +4,7 @@
 
 #include <string>
 
-#include "console/screen/glyphs.h"
-#include "console/screen/palette.h"
 #include "web/assets.h"
-#include "web/door_text.h"
 #include "web/http_connection.h"
 #include "web/listen_address.h"
 #include "web/theme.h"
@@ -73,37 +70,17 @@ TEST(Assets, OnlyTheFixedPathsAreServed) {
   EXPECT_EQ(web::busy_text(3), "All 3 nodes are busy, try again in a while.");
 }
 
-TEST(DoorText, EveryByteAsTheConsolesGlyphAndControlsAsTheyAre) {
-  std::string bytes, expected;
-  for (int value = 0; value < 256; ++value) {
-    const auto byte = static_cast<unsigned char>(value);
-    bytes += static_cast<char>(byte);
-    if (console::glyphs::is_control_byte(byte)) {
-      expected += static_cast<char>(byte);
-    } else {
-      console::glyphs::append_utf8(expected, console::glyphs::unicode_of(byte));
-    }
-  }
-  EXPECT_EQ(web::door_bytes_as_utf8(bytes), expected);
-  EXPECT_EQ(web::door_bytes_as_utf8("\x1b[1;37m\xc9\xcd\xbb\r\n"), "\x1b[1;37m╔═╗\r\n");
-}
-
-TEST(Theme, TheConsolesXtermColoursInAnsiOrder) {
-  EXPECT_EQ(web::xterm256_rgb(16), "#000000");
-  EXPECT_EQ(web::xterm256_rgb(19), "#0000af");
-  EXPECT_EQ(web::xterm256_rgb(130), "#af5f00");
-  EXPECT_EQ(web::xterm256_rgb(248), "#a8a8a8");
-  EXPECT_EQ(web::xterm256_rgb(240), "#585858");
-  EXPECT_EQ(web::xterm256_rgb(231), "#ffffff");
+TEST(Theme, ThePalettesColoursInAnsiOrder) {
+  EXPECT_EQ(web::css_colour(0x000000), "#000000");
+  EXPECT_EQ(web::css_colour(0xAA5500), "#aa5500");
+  EXPECT_EQ(web::css_colour(0x5555FF), "#5555ff");
   const std::string theme = web::theme_script();
-  // ANSI red is VGA 4, ANSI blue VGA 1, ANSI bright yellow VGA 14.
-  EXPECT_NE(theme.find("  red: '" + web::xterm256_rgb(console::palette::xterm256_of_vga[4])),
-            std::string::npos);
-  EXPECT_NE(theme.find("  blue: '" + web::xterm256_rgb(console::palette::xterm256_of_vga[1])),
-            std::string::npos);
-  EXPECT_NE(
-      theme.find("  brightYellow: '" + web::xterm256_rgb(console::palette::xterm256_of_vga[14])),
-      std::string::npos);
+  // ANSI red is VGA 4, ANSI blue VGA 1, ANSI yellow VGA 6 (brown), bright yellow VGA 14.
+  for (const char* colour :
+       {"  red: '#aa0000'", "  blue: '#0000aa'", "  yellow: '#aa5500'", "  brightYellow: '#ffff55'",
+        "  background: '#000000'", "  foreground: '#aaaaaa'"}) {
+    EXPECT_NE(theme.find(colour), std::string::npos) << colour;
+  }
 }
 
 }  // namespace
