@@ -140,7 +140,11 @@ void DoorBackend::check_limits() {
     refuse("Your time on the BBS is up, so Kestriad closes now. Back to the BBS...", 0);
   }
   if (limits_.idle_ms && now - last_key_ms_ >= *limits_.idle_ms) {
-    refuse("No key for a long while, so Kestriad closes now. Back to the BBS...", 0);
+    // A tab in a browser has no BBS to go back to.
+    refuse(connection_.browser
+               ? "No key for a long while, so Kestriad closes now."
+               : "No key for a long while, so Kestriad closes now. Back to the BBS...",
+           0);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/files/shell_text.h"
+#include "door/node_folder.h"
 #include "web/web_server.h"
 
 namespace program {
@@ -20,6 +21,9 @@ void start_web(const ShellOptions& options) {
   settings.door_arguments = [idle = options.door.idle_minutes](int node) {
     return browser_door_arguments(node, idle);
   };
+  settings.idle_minutes = options.door.idle_minutes;
+  settings.node_folder = door::node_folder;
+  settings.node_in_use = door::node_in_use;
   char path[PATH_MAX];
   const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
   if (length <= 0) {

@@ -21,6 +21,8 @@ namespace {
 constexpr std::size_t largest_message = 4096;
 // A door hung up has this long to end by itself before it is killed.
 constexpr std::chrono::milliseconds grace{1500};
+// A tab that answers nothing, not even a ping, for this long is gone.
+constexpr std::chrono::seconds silent_tab_limit{50};
 constexpr const char* server_closing = "The server is closing.";
 
 }  // namespace
@@ -36,7 +38,10 @@ DoorSession::DoorSession(beast::tcp_stream stream, Server& server, std::optional
 
 void DoorSession::start(beast::http::request<beast::http::string_body> request) {
   auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
-  // Pings find a tab that went away without a word, even while the door waits for keys.
+  // Pings find a tab that went away without a word, even while the door waits for keys,
+  // and keep a quiet tab's proxy from timing it out: one goes after half this time
+  // without a message (25 s, within every common proxy's idle limit of 60 s).
+  timeouts.idle_timeout = silent_tab_limit;
   timeouts.keep_alive_pings = true;
   page_.set_option(timeouts);
   page_.read_message_max(largest_message);
@@ -72,6 +77,7 @@ void DoorSession::on_accept(beast::error_code error) {
     return;
   }
   pid_ = started->pid;
+  last_message_ = std::chrono::steady_clock::now();
   door_.assign(started->screen);
   door_keys_.assign(started->keys);
   server_.adopt(pid_, *node_, weak_from_this());
@@ -105,9 +111,14 @@ void DoorSession::read_door() {
 
 void DoorSession::on_door(beast::error_code error, std::size_t count) {
   if (error) {
-    // The door has ended (the caller chose Exit, or its idle limit came).
+    // The door has ended: the reader chose Exit, or its idle limit came, which the door
+    // counts from a key that left here no later than the last message did.
+    const auto quiet = std::chrono::steady_clock::now() - last_message_;
+    const double limit = server_.settings().idle_minutes;
+    const bool idle = limit > 0 && quiet >= std::chrono::duration<double, std::ratio<60>>(limit);
     close_page(
-        {websocket::close_code::normal, "Kestriad has ended. Reload the page to start again."});
+        {websocket::close_code::normal,
+         idle ? "Kestriad has ended: no key came for a long while." : "Kestriad has ended."});
     end_door();
     return;
   }
@@ -141,6 +152,7 @@ void DoorSession::on_page(beast::error_code error) {
     end_door();
     return;
   }
+  last_message_ = std::chrono::steady_clock::now();
   // One write, so one packet: the message whole.
   boost::asio::async_write(door_keys_, from_page_.data(),
                            [self = shared_from_this()](beast::error_code error, std::size_t) {

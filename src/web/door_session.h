@@ -14,6 +14,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,7 @@ class DoorSession : public std::enable_shared_from_this<DoorSession> {
   Server& server_;
   std::optional<int> node_;
   pid_t pid_ = -1;
+  std::chrono::steady_clock::time_point last_message_;  // from the page, to tell idle from Exit
   boost::beast::flat_buffer from_page_;
   std::array<char, 4096> from_door_{};
   std::string to_page_;

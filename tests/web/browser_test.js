@@ -4,35 +4,14 @@
 // gone, the busy page, the keys the browser would take, printing, and SIGTERM.
 // Usage: node browser_test.js URL SERVER_PID NODES HEADLESS_ROWS SAMPLE_DIR WORK_DIR SCREENSHOT
 'use strict';
-const puppeteer = require('puppeteer-core');
 const fs = require('fs');
 const { execFileSync } = require('child_process');
+const { check, waitFor, launch, finish } = require('./harness');
 const { vgaRgb, cursorHidden, pixelColours } = require('./page_reading');
 
 const [url, serverPidText, nodesText, headlessRows, sampleDir, workDir, screenshot] = process.argv.slice(2);
 const serverPid = Number(serverPidText);
 const nodes = Number(nodesText);
-let failures = 0;
-
-function check(what, ok, detail) {
-  if (ok) {
-    console.log('ok: ' + what);
-  } else {
-    console.log('FAIL: ' + what + (detail ? '\n' + detail : ''));
-    failures++;
-  }
-}
-
-// Waits for a condition, with a generous limit: only the condition is checked.
-async function waitFor(what, condition, limitMs = 60000) {
-  const give_up = Date.now() + limitMs;
-  for (;;) {
-    const value = await condition();
-    if (value) return value;
-    if (Date.now() > give_up) throw new Error('gave up waiting for ' + what);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
 
 // The doors the server has started and not yet reaped: its children, with their nodes.
 function doors() {
@@ -171,11 +150,7 @@ async function statusOf(page) {
 }
 
 async function main() {
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--no-proxy-server', '--disable-gpu', '--font-render-hinting=none'],
-  });
+  const browser = await launch();
   try {
     // Tab one: intro, menus, an article, printing, an advertisement in ANSI art, FIND.
     const one = await openTab(browser);
@@ -318,12 +293,4 @@ async function main() {
   }
 }
 
-main().then(
-  () => {
-    console.log(failures === 0 ? 'browser checks passed' : failures + ' browser check(s) failed');
-    process.exit(failures === 0 ? 0 : 1);
-  },
-  (error) => {
-    console.log('FAIL: ' + error.message);
-    process.exit(1);
-  });
+finish('browser', main());
