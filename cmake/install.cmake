@@ -18,7 +18,8 @@ set(unit_install_dir lib/systemd/system)
 # their parents, that are not there yet; uninstall removes the noted ones once they are
 # empty, and never a folder that was there before.
 set(install_folders ${CMAKE_INSTALL_BINDIR} ${sample_install_dir} ${sources_install_dir}/articles
-    ${CMAKE_INSTALL_DOCDIR} ${man_install_dir} ${completions_install_dir} ${unit_install_dir})
+    ${CMAKE_INSTALL_DOCDIR}/screens ${man_install_dir} ${completions_install_dir}
+    ${unit_install_dir})
 # Lintian's notes on what the package holds on purpose go where Debian's tools look for
 # them, in an installation for /usr alone: the package's. The prefix is the install's
 # own (cmake --install --prefix may give another than the build's).
@@ -79,6 +80,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/copyri
 # tree and the package, and the schema of kestriad-bbs's JSON export.
 install(FILES ${CMAKE_SOURCE_DIR}/docs/web.md ${CMAKE_SOURCE_DIR}/docs/packaging.md
         ${CMAKE_SOURCE_DIR}/docs/bbs-export.schema.json DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# web.md shows the page in this picture, beside it as in docs/.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/screens/web.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/screens)
 
 # Man pages go compressed, as Debian keeps them; every page of man/ joins by itself.
 file(GLOB man_pages CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/man/*.1)

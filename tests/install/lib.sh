@@ -10,7 +10,8 @@ expected_files() {
       share/kestriad/sample/KESTRIAD.DAT share/kestriad/sample/bbs.dat \
       share/kestriad/sources/bbs.csv share/doc/kestriad/README.md share/doc/kestriad/copyright \
       share/doc/kestriad/changelog.gz share/doc/kestriad/web.md share/doc/kestriad/packaging.md \
-      share/doc/kestriad/bbs-export.schema.json share/bash-completion/completions/kestriad \
+      share/doc/kestriad/bbs-export.schema.json share/doc/kestriad/screens/web.png \
+      share/bash-completion/completions/kestriad \
       share/bash-completion/completions/kestriad-dat share/bash-completion/completions/kestriad-bbs \
       lib/systemd/system/kestriad-web.service
     for article in "$source_dir"/data/articles/*; do
