@@ -11,6 +11,7 @@
 #include "console/base/long_option.h"
 #include "console/input/key_decoder.h"
 #include "door/door_backend.h"
+#include "web/allowed_hosts.h"
 #include "web/listen_address.h"
 
 namespace program {
@@ -57,7 +58,7 @@ std::string unless_given(double value, std::string_view more = "") {
 
 constexpr int largest_node = 99999;
 constexpr double longest_idle_minutes = 24 * 60;
-constexpr int largest_web_nodes = 999;
+constexpr int largest_web_nodes = 1000;
 
 // The names of the door's options, which the web server's door arguments use as well.
 constexpr const char* stdio_option = "stdio";
@@ -122,6 +123,13 @@ const Option options_table[] = {
     {0, "nodes", "N", "the most tabs --web serves at once " + unless_given(WebOptions{}.nodes),
      [](ShellOptions& o, const std::string& value) {
        return read_number("--nodes", value, 1, largest_web_nodes, o.web.nodes);
+     }},
+    {0, "public-name", "NAME",
+     "also serve --web to browsers that ask for NAME (a reverse proxy's host name, "
+     "NAME:PORT for one port only); it may be given more than once",
+     [](ShellOptions& o, const std::string& value) {
+       o.web.public_names.push_back(value);
+       return web::check_public_name(value);
      }},
     {'h', "help", nullptr, "show this text and end",
      [](ShellOptions& o, const std::string&) {
