@@ -111,7 +111,7 @@ bool data_missing_at_start = false;
 void tell_of_missing_data() {
   if (!data_missing_at_start) return;
   // Looked for again, in case the file came while the run went on.
-  const std::string path = articles::data_file_path("KESTRIAD.DAT");
+  const std::string path = articles::data_file_path(articles::data_file_name);
   const std::string why = why_data_file_fails(path);
   if (why.empty()) return;
   console::complain_to_shell(
@@ -136,11 +136,18 @@ void program_main(int argc, char** argv) {
   }
   services::fill_header_notice();
   search::fill_software_names();
-  data_missing_at_start = !why_data_file_fails(articles::data_file_path("KESTRIAD.DAT")).empty();
+  data_missing_at_start =
+      !why_data_file_fails(articles::data_file_path(articles::data_file_name)).empty();
   if (debug_mode == 0) show_intro();
-  articles::load_article_index();
+  end_if_fatal(articles::load_article_index());
   menu_loop();
   end_program();
+}
+
+void end_if_fatal(const articles::DataFileStatus& status) {
+  if (!status.fatal()) return;
+  if (!status.message().empty()) console::write_stdout(status.message());
+  console::exit_program(status.exit_status());
 }
 
 void end_program() {
