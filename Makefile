@@ -6,7 +6,7 @@ PACKAGE_BUILD := build-package
 # Not Debian's luit: installing it removes x11-utils, and with it chromium.
 PACKAGES      := cmake ninja-build g++ libncurses-dev libgtest-dev libbenchmark-dev tmux screen clang clang-format \
                  mandoc dpkg-dev devscripts bash-completion file telnet tidy chromium \
-                 libboost-dev nodejs fonts-dejavu-core curl systemd strace
+                 libboost-dev nodejs fonts-dejavu-core curl systemd strace python3-jsonschema
 # The sanitizer and fuzzer runtime must be the installed clang's own, whatever its version.
 clang_runtime  = libclang-rt-$$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)-dev
 JOBS          := $(shell nproc 2>/dev/null || echo 2)

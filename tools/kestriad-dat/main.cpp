@@ -36,6 +36,7 @@ int pack(const std::vector<std::string>& names, const std::string& output) {
   const console::Expected<kestriad_dat::PackResult> packed =
       kestriad_dat::pack_sources(*list, output);
   if (!packed) return tool.fail(packed.why() + "; nothing written");
+  tools::output_in_place();
   for (const std::string& warning : packed->warnings) {
     std::fprintf(stderr, "kestriad-dat: warning: %s\n", warning.c_str());
   }
@@ -52,6 +53,7 @@ int unpack(const std::string& path, const std::string& folder, bool force) {
   const console::Expected<std::vector<std::string>> unpacked =
       kestriad_dat::unpack_data_file(path, folder, force);
   if (!unpacked) return tool.fail(unpacked.why());
+  tools::output_in_place();
   for (const std::string& warning : *unpacked) tool.warn(tools::escaped(path), warning);
   return tools::status_ok;
 }

@@ -233,8 +233,7 @@ TEST(KestriadDatArguments, AFullDiskIsNamedAndLeavesTheOldFile) {
   testing_support::ScratchDirectory dir;
   std::filesystem::create_directory("tiny");
   if (geteuid() != 0 || std::system("mount -t tmpfs -o size=16k tmpfs tiny 2>/dev/null") != 0) {
-    std::printf("skipped: a 16 KiB file system needs root and mount(8)\n");
-    return;
+    GTEST_SKIP() << "a 16 KiB file system needs root and mount(8)";
   }
   struct Unmount {
     ~Unmount() { std::system("umount tiny"); }
