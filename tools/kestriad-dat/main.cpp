@@ -20,7 +20,7 @@
 
 namespace {
 
-const tools::Tool tool("kestriad-dat", kestriad_dat::usage);
+const tools::Tool tool("kestriad-dat");
 
 std::string where_in_file(const std::string& path, std::size_t line) {
   return line == 0 ? tools::escaped(path) : tools::escaped(path) + ":" + std::to_string(line);
@@ -107,10 +107,10 @@ int extract(const std::string& path, const std::string& key) {
 int run(int argc, char** argv) {
   const tools::CommandLine line = tools::read_command_line(argc, argv, {{"--output"}, {"--force"}});
   const std::string& command = line.command;
-  if (tools::asks_for_help(command)) {
+  if (line.asks == tools::CommandLine::Asks::help) {
     return tool.print_and_end(std::string(kestriad_dat::usage) + kestriad_dat::help_after_usage);
   }
-  if (tools::asks_for_version(command)) {
+  if (line.asks == tools::CommandLine::Asks::version) {
     return tool.print_and_end("kestriad-dat " KESTRIAD_VERSION "\n");
   }
   if (!line.status) return tool.usage_error(line.status.why());
