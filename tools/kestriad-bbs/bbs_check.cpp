@@ -130,8 +130,7 @@ void check_record(const BbsRecord& r, std::size_t n, const BbsRecord* before,
     say(console::format("comment has %d characters: the detail card's frame holds %d",
                         static_cast<int>(comment.size()), card_text_width));
   }
-  record_buffer = r;
-  const std::size_t row_width = list_row(static_cast<int>(n) + 1, RowEnd::none).size();
+  const std::size_t row_width = list_row(r, static_cast<int>(n) + 1, RowEnd::none).size();
   if (row_width > screen_width) {
     say(console::format("list row is %d columns wide: a screen row holds %d",
                         static_cast<int>(row_width), static_cast<int>(screen_width)));

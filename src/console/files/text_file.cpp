@@ -17,6 +17,21 @@ constexpr int ctrl_z = 0x1A;
 // The bytes a bulk scan passes between two checks for a signal, as the checksum's scan:
 // often enough that a signal is acted on at once, rare enough to cost nothing.
 constexpr std::size_t signal_check_bytes = 4096;
+
+// How a text stream writes text: each line's bytes, then CR LF for its line feed. Stops
+// at the first run send refuses, and says whether all went.
+template <class Send>
+bool send_as_text_stream(std::string_view text, Send send) {
+  while (!text.empty()) {
+    const std::size_t line_feed = text.find('\n');
+    const std::size_t run = std::min(line_feed, text.size());
+    if (!send(text.substr(0, run))) return false;
+    if (line_feed == std::string_view::npos) break;
+    if (!send("\r\n")) return false;
+    text.remove_prefix(run + 1);
+  }
+  return true;
+}
 }  // namespace
 
 // A directory, a FIFO or a device is no data file: /dev/zero never ends, and a FIFO's
@@ -184,21 +199,21 @@ void TextWriter::give_up() {
 
 void TextWriter::write(std::string_view text) {
   if (!file_ || failed_) return;
-  // A line at a time, its line feed sent as CR LF.
-  while (!text.empty()) {
-    const std::size_t line_feed = text.find('\n');
-    const std::size_t run = std::min(line_feed, text.size());
-    // The stream is this object's alone: no call of it needs the stream's lock.
-    const bool sent =
-        fwrite_unlocked(text.data(), 1, run, file_) == run &&
-        (line_feed == std::string_view::npos || fwrite_unlocked("\r\n", 1, 2, file_) == 2);
-    if (!sent) {
-      give_up();
-      return;
-    }
-    if (line_feed == std::string_view::npos) break;
-    text.remove_prefix(run + 1);
-  }
+  // The stream is this object's alone: no call of it needs the stream's lock.
+  const bool sent = send_as_text_stream(text, [&](std::string_view run) {
+    return fwrite_unlocked(run.data(), 1, run.size(), file_) == run.size();
+  });
+  if (!sent) give_up();
+}
+
+std::string text_stream_bytes(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size() + text.size() / 16);
+  send_as_text_stream(text, [&](std::string_view run) {
+    bytes += run;
+    return true;
+  });
+  return bytes;
 }
 
 bool TextWriter::close() {

@@ -101,6 +101,9 @@ class TextWriter {
   int exceptions_at_start_ = std::uncaught_exceptions();
 };
 
+// The bytes a text stream written with text holds: each "\n" as CR LF.
+[[nodiscard]] std::string text_stream_bytes(std::string_view text);
+
 // Reads a binary file: up to buffer.size() bytes at offset. Returns the count read, 0
 // when the file cannot be opened or holds nothing there. Opens and closes every call.
 std::size_t read_binary_at(const char* path, std::uint64_t offset, std::span<std::uint8_t> buffer);

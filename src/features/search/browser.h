@@ -2,6 +2,8 @@
 // detail card for the highlighted BBS.
 #pragma once
 
+#include "features/search/bbs_record.h"
+
 namespace search {
 
 // The detail card's frame spans the screen's 80 columns less the last; a text line
@@ -14,7 +16,7 @@ constexpr int card_text_width = card_frame_width - card_text_column;
 // Shows result_list until Escape; with no matches, a short notice instead.
 void browse_results();
 
-// The detail card of the record in record_buffer, drawn over rows 9 to 15.
-void draw_detail_card();
+// The detail card of record, drawn over rows 9 to 15.
+void draw_detail_card(const BbsRecord& record);
 
 }  // namespace search

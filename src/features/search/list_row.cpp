@@ -33,8 +33,7 @@ void append_row_text(std::string& row, std::string_view field, std::size_t width
 
 }  // namespace
 
-RowColumns row_columns() {
-  const BbsRecord& r = record_buffer;
+RowColumns row_columns(const BbsRecord& r) {
   RowColumns columns{std::string(console::field_text(r.name)),
                      std::string(console::field_text(r.phone)),
                      area_codes.of(r.area_code).row,
@@ -50,8 +49,8 @@ RowColumns row_columns() {
   return columns;
 }
 
-std::string list_row(int number, RowEnd end) {
-  const RowColumns columns = row_columns();
+std::string list_row(const BbsRecord& record, int number, RowEnd end) {
+  const RowColumns columns = row_columns(record);
   // Pieces put together in place: a general formatter took most of a row's time, and the
   // tool's search makes a row for every match.
   std::string row;
