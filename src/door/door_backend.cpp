@@ -100,7 +100,7 @@ void DoorBackend::send(std::string_view bytes) {
   // A caller who takes nothing for as long as the idle limit is as gone as one idle.
   const int stalled_ms =
       limits_.idle_ms ? static_cast<int>(std::min<std::uint64_t>(*limits_.idle_ms, INT_MAX)) : -1;
-  const bool sent =
+  const console::Status sent =
       connection_.telnet
           ? console::host::write_all(connection_.output, telnet_escaped(bytes), stalled_ms)
           : console::host::write_all(connection_.output, bytes, stalled_ms);
@@ -199,9 +199,12 @@ std::time_t DoorBackend::now() {
 }
 
 void DoorBackend::leave(int status, const console::Screen& screen) {
-  if (status != 0)
-    console::host::write_all(STDERR_FILENO,
-                             console::screen_as_text(screen, console::GlyphSet::ascii, {}));
+  // The sysop's log gets the last screen of a run that failed; a log that takes nothing
+  // cannot be told of it.
+  if (status != 0) {
+    static_cast<void>(console::host::write_all(
+        STDERR_FILENO, console::screen_as_text(screen, console::GlyphSet::ascii, {})));
+  }
   send(renderer_.closing());
   finish_sending();
   std::exit(status);

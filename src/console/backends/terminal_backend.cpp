@@ -148,15 +148,20 @@ void TerminalBackend::draw(const Screen& screen) {
     return;
   }
   notice_shown_ = false;
-  host::write_all(tty_, frame_->frame(screen));
+  send(frame_->frame(screen));
+}
+
+void TerminalBackend::send(std::string_view bytes) {
+  if (host::write_all(tty_, bytes)) return;
+  // A signal that broke the write is the one the run ends by.
+  if (host::leaving_signal() == 0) host::note_leaving_signal(SIGHUP);
 }
 
 void TerminalBackend::draw_notice() {
   const std::string notice =
       format("Kestriad needs a terminal of 80 x 25; this one is %d x %d.", COLS, LINES);
-  host::write_all(tty_, "\x1b[H\x1b[2J" + palette::sgr_for(make_attribute(7, 0), depth_) +
-                            notice.substr(0, static_cast<std::size_t>(std::max(COLS, 0))) +
-                            hide_cursor_);
+  send("\x1b[H\x1b[2J" + palette::sgr_for(make_attribute(7, 0), depth_) +
+       notice.substr(0, static_cast<std::size_t>(std::max(COLS, 0))) + hide_cursor_);
   frame_->forget();
   notice_shown_ = true;
 }
@@ -211,7 +216,7 @@ void TerminalBackend::pump(int timeout_ms) {
 }
 
 void TerminalBackend::bell() {
-  if (tty_ >= 0) host::write_all(tty_, "\a");
+  if (tty_ >= 0) send("\a");
 }
 
 std::time_t TerminalBackend::now() {
@@ -221,7 +226,8 @@ std::time_t TerminalBackend::now() {
 void TerminalBackend::release_terminal() {
   if (!started_) return;
   started_ = false;
-  host::write_all(tty_, frame_->plain());
+  // On the way out: a terminal that is gone takes nothing, and nothing is left to do.
+  static_cast<void>(host::write_all(tty_, frame_->plain()));
   endwin();
   tcsetattr(tty_, TCSADRAIN, &saved_modes_);
 }
@@ -229,7 +235,8 @@ void TerminalBackend::release_terminal() {
 void TerminalBackend::write_last_screen(const Screen& screen) {
   std::optional<palette::ColourDepth> colours;
   if (isatty(STDOUT_FILENO)) colours = tty_ >= 0 ? depth_ : palette::depth_from_terminfo();
-  host::write_all(STDOUT_FILENO, screen_as_text(screen, glyph_set_, colours));
+  // The last screen is a courtesy to a terminal still there; without one it goes nowhere.
+  static_cast<void>(host::write_all(STDOUT_FILENO, screen_as_text(screen, glyph_set_, colours)));
 }
 
 void TerminalBackend::leave(int status, const Screen& screen) {

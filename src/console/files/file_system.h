@@ -51,12 +51,17 @@ std::uint64_t regular_file_size(const char* path);
 // A file written whole and then put in place of its target: it is created new beside
 // the target (same folder, a name of its own) and renamed over it, so a link planted at
 // the target is replaced and never followed, and a write that fails leaves the target
-// as it was. A write-protected target is not replaced (nullptr, as for a folder that
-// cannot be written). A file still unfinished when the run ends goes with the run.
-std::FILE* create_beside(const char* target, std::string& new_name);
+// as it was. A write-protected target is not replaced (a failure, as for a folder
+// that cannot be written, saying why). A file still unfinished when the run ends
+// goes with the run.
+struct NewFile {
+  std::FILE* file;   // open for writing
+  std::string name;  // its name beside the target
+};
+[[nodiscard]] Expected<NewFile> create_beside(const char* target);
 // Renames the finished file over target when whole is true and the rename works;
 // otherwise removes it. True when the target now holds it.
-bool put_in_place(const std::string& new_name, const char* target, bool whole);
+[[nodiscard]] bool put_in_place(const std::string& new_name, const char* target, bool whole);
 // Removes every file create_beside made that was never put in place.
 void remove_unfinished_files();
 

@@ -133,8 +133,11 @@ void run_match() {
   result_count = last_search.count();
   result_list.reserve(static_cast<std::size_t>(result_count) + 1);
   for (int p = 0; p < result_count; ++p) result_list.push_back(last_search.number_at(p));
-  // A trace that cannot be created is skipped; the search is the same without it.
-  console::TextWriter(trace_file, console::TextWriter::Mode::replace).write(trace);
+  // A trace that cannot be created or written whole is skipped: the search is the same
+  // without it, and nothing is said.
+  console::TextWriter trace_out(trace_file, console::TextWriter::Mode::replace);
+  trace_out.write(trace);
+  if (trace_out.is_open()) static_cast<void>(trace_out.close());
 }
 
 void read_result(int position) {

@@ -32,7 +32,10 @@ void write_report() {
           : console::TextWriter(report_file, console::TextWriter::Mode::replace);
   if (!out.is_open()) return;
   out.write(report_text(search_options, read_record_file(record_file_path()), to));
-  out.close();
+  // A report that could not be written whole is met silently, as one that cannot be
+  // opened: the search screen is drawn again as after any FIND. A results.txt that fell
+  // short is not put in place.
+  static_cast<void>(out.close());
 }
 
 }  // namespace search
