@@ -4,6 +4,7 @@
 #include <linux/sockios.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,15 @@ unsigned long queue_request_for(int fd) {
 }
 
 }  // namespace
+
+DoorConnection standard_connection() {
+  sockaddr_storage address{};
+  socklen_t size = sizeof address;
+  const bool network =
+      ::getsockname(STDIN_FILENO, reinterpret_cast<sockaddr*>(&address), &size) == 0 &&
+      (address.ss_family == AF_INET || address.ss_family == AF_INET6);
+  return {STDIN_FILENO, STDOUT_FILENO, network, network};
+}
 
 DoorBackend::DoorBackend(DoorConnection connection, DoorLimits limits)
     : console::PolledBackend(

@@ -32,6 +32,11 @@ struct DoorConnection {
   bool ask_character_mode = false;
 };
 
+// The run's own standard input and output as the caller's connection. Behind inetd or a
+// socket server they may be the caller's telnet connection; a local socket or a pipe is
+// not: a front end of this machine speaks plain bytes over those.
+[[nodiscard]] DoorConnection standard_connection();
+
 struct DoorLimits {
   std::optional<std::uint64_t> idle_ms;  // no key for this long ends the run
   std::optional<std::uint64_t> time_ms;  // the caller's time left on the BBS

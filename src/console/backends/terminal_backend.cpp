@@ -71,6 +71,14 @@ const char* refusal_of_terminal() {
   return places_cursor ? nullptr : "kestriad: this terminal type (TERM) cannot place the cursor\n";
 }
 
+// The colours of the terminfo entry of TERM, without taking the terminal over.
+palette::ColourDepth depth_from_terminfo() {
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || tgetent(nullptr, type) != 1) return palette::ColourDepth::none;
+  return palette::choose_depth(tgetnum("Co"), std::getenv("KESTRIAD_COLOURS"),
+                               std::getenv("NO_COLOR"));
+}
+
 GlyphSet locale_glyph_set() {
   return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? GlyphSet::unicode : GlyphSet::ascii;
 }
@@ -234,7 +242,7 @@ void TerminalBackend::release_terminal() {
 
 void TerminalBackend::write_last_screen(const Screen& screen) {
   std::optional<palette::ColourDepth> colours;
-  if (isatty(STDOUT_FILENO)) colours = tty_ >= 0 ? depth_ : palette::depth_from_terminfo();
+  if (isatty(STDOUT_FILENO)) colours = tty_ >= 0 ? depth_ : depth_from_terminfo();
   // The last screen is a courtesy to a terminal still there; without one it goes nowhere.
   static_cast<void>(host::write_all(STDOUT_FILENO, screen_as_text(screen, glyph_set_, colours)));
 }

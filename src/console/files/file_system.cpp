@@ -217,10 +217,31 @@ bool is_regular_file(const std::string& path) {
   return std::filesystem::is_regular_file(path, error);
 }
 
-std::string running_program_folder() {
+std::string running_program_path() {
   std::error_code error;
   const std::filesystem::path file = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? "" : file.parent_path().string();
+  return error ? "" : file.string();
+}
+
+std::string running_program_folder() {
+  const std::string file = running_program_path();
+  return file.empty() ? "" : std::filesystem::path(file).parent_path().string();
+}
+
+Status check_readable_file(const char* path) {
+  if (std::FILE* file = open_regular_file(path)) {
+    std::fclose(file);
+    return {};
+  }
+  struct stat status;
+  if (::stat(path, &status) != 0) return Failure{std::strerror(errno)};
+  return Failure{S_ISREG(status.st_mode) ? "it cannot be read" : "it is not a regular file"};
+}
+
+std::string whole_folder_of(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path whole = std::filesystem::absolute(path, error);
+  return (error ? std::filesystem::path(path) : whole).parent_path().string();
 }
 
 const char* setting(const char* name) {

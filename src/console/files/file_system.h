@@ -78,8 +78,16 @@ void remove_file(const char* path);
 
 bool is_regular_file(const std::string& path);
 
-// The folder that holds the running program's file, or "" when it cannot be told.
+// The running program's file, and the folder that holds it; "" when it cannot be told.
+std::string running_program_path();
 std::string running_program_folder();
+
+// Done when path can be opened for reading as a regular file; else why not (the
+// system's reason, "it cannot be read" or "it is not a regular file").
+[[nodiscard]] Status check_readable_file(const char* path);
+
+// The folder that holds path, as a whole path from the root.
+std::string whole_folder_of(const std::string& path);
 
 // The value of an environment setting, or nullptr when it is not set.
 const char* setting(const char* name);
