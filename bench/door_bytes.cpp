@@ -1,7 +1,9 @@
-// What the door sends a caller for one key: the bytes of the frame after a pull-down
-// move and after a page change in the article viewer, each beside the number of cells
-// that changed, and the full repaint of the same screen as the reference, measured in
-// the same run. The screens come from the real program on the headless backend. And
+// What each profile of the frame renderer sends for one key: the bytes of the frame
+// after a pull-down move and after a page change in the article viewer, a changed
+// cell's share of them beside a full repaint's bytes for each cell of the same screen,
+// the reference measured in the same run: the local terminal at each colour depth, the
+// door (ANSI-BBS) and the browser. The screens come from the real program on the
+// headless backend. And
 // on a slow line: the built program as a door for a caller who takes 240 bytes a
 // second (2,400 baud) and leaves the intro running for a while before Space, the time
 // from Space until the menu shows, beside the time that line takes for a full repaint
@@ -23,7 +25,8 @@
 #include "console/backends/headless_backend.h"
 #include "console/console.h"
 #include "console/input/keys.h"
-#include "door/ansi_bbs.h"
+#include "console/render/frame_renderer.h"
+#include "console/render/profiles.h"
 #include "features/articles/sections.h"
 #include "program/menu_loop.h"
 #include "program/reset.h"
@@ -81,26 +84,55 @@ std::pair<console::Screen, console::Screen> screens_around(
 
 int changed_cells(const console::Screen& a, const console::Screen& b) {
   int changed = 0;
-  for (std::size_t i = 0; i < a.cells.size(); ++i) changed += a.cells[i] != b.cells[i];
+  for (std::size_t i = 0; i < a.cells.size(); ++i)
+    changed += !console::looks_same(a.cells[i], b.cells[i]);
   return changed;
+}
+
+struct NamedProfile {
+  const char* name;
+  console::render::TerminalProfile profile;
+};
+
+std::vector<NamedProfile> every_profile() {
+  using console::palette::ColourDepth;
+  using console::render::GlyphEncoding;
+  const auto terminal = [](ColourDepth depth) {
+    return console::render::terminal_profile(depth, GlyphEncoding::utf8, "\x1b[?25l", "\x1b[?25h");
+  };
+  return {{"terminal_256", terminal(ColourDepth::xterm256)},
+          {"terminal_16", terminal(ColourDepth::sixteen)},
+          {"terminal_8", terminal(ColourDepth::eight)},
+          {"terminal_mono", terminal(ColourDepth::none)},
+          {"door", console::render::ansi_bbs_profile()},
+          {"browser", console::render::browser_profile()}};
 }
 
 void bytes_for_key(benchmark::State& state, std::initializer_list<std::uint16_t> script) {
   const auto [before, after] = screens_around(script);
-  std::size_t bytes = 0, repaint = 0;
+  const int changed = changed_cells(before, after);
+  const std::vector<NamedProfile> profiles = every_profile();
+  std::vector<std::size_t> bytes(profiles.size()), repaint(profiles.size());
   for (auto _ : state) {
-    door::AnsiBbsRenderer renderer;
-    repaint = renderer.frame(after).size();  // the reference: the whole screen at once
-    door::AnsiBbsRenderer caller;
-    caller.frame(before);
-    const std::string change = caller.frame(after);
-    bytes = change.size();
-    benchmark::DoNotOptimize(change.data());
+    for (std::size_t p = 0; p < profiles.size(); ++p) {
+      console::render::FrameRenderer whole(profiles[p].profile);
+      repaint[p] = whole.frame(after).size();  // the reference: the whole screen at once
+      console::render::FrameRenderer renderer(profiles[p].profile);
+      renderer.frame(before);
+      const std::string change = renderer.frame(after);
+      bytes[p] = change.size();
+      benchmark::DoNotOptimize(change.data());
+    }
   }
-  state.counters["bytes_per_key"] = static_cast<double>(bytes);
-  state.counters["changed_cells"] = changed_cells(before, after);
-  state.counters["full_repaint_bytes"] = static_cast<double>(repaint);
-  state.counters["share_of_repaint"] = static_cast<double>(bytes) / static_cast<double>(repaint);
+  state.counters["changed_cells"] = changed;
+  for (std::size_t p = 0; p < profiles.size(); ++p) {
+    const std::string name = profiles[p].name;
+    state.counters[name + "_bytes_per_changed_cell"] =
+        static_cast<double>(bytes[p]) / static_cast<double>(changed);
+    state.counters[name + "_repaint_bytes_per_cell"] =
+        static_cast<double>(repaint[p]) /
+        static_cast<double>(console::screen_columns * console::screen_rows);
+  }
 }
 
 void PullDownMove(benchmark::State& state) {
@@ -159,7 +191,7 @@ void SlowLineKeyAnswer(benchmark::State& state) {
   double seconds = 0;
   std::size_t bytes = 0;
   for (auto _ : state) std::tie(seconds, bytes) = slow_line_answer(intro_ms);
-  door::AnsiBbsRenderer renderer;
+  console::render::FrameRenderer renderer(console::render::ansi_bbs_profile());
   const double repaint_bytes =
       static_cast<double>(renderer.frame(screens_around({keys::down}).first).size());
   state.counters["space_to_menu_s"] = seconds;

@@ -3,7 +3,8 @@
 find_package(Boost 1.74 REQUIRED)
 kestriad_layer(kestriad_web web kestriad_console Boost::boost Threads::Threads)
 
-set(web_asset_names index.html page.js page.css xterm/xterm.js xterm/xterm.css xterm/LICENSE)
+set(web_asset_names index.html page.js spoken.js page.css favicon.svg xterm/xterm.js xterm/xterm.css
+                    xterm/LICENSE)
 set(web_asset_files "")
 foreach(name ${web_asset_names})
   list(APPEND web_asset_files ${CMAKE_SOURCE_DIR}/src/web/assets/${name})

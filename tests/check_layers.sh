@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fails when an #include in src/ or tools/ points up a rank or sideways between rooms
 # of one rank. Ranks, lowest first:
-#   console/base; console/screen and console/escape; console/input, console/ansi and
-#   console/files; console/backends; the console operations in console/ itself;
+#   console/base; console/screen and console/escape; console/input, console/ansi,
+#   console/files and console/render; console/backends; the console operations in console/ itself;
 #   services; features/<feature>; door; web; program.
 # A file may include headers of its own folder and of lower ranks, never another room
 # of its own rank (two features, screen and escape ...). Only program includes door.
@@ -16,7 +16,7 @@ rank_of() {
   case "$1" in
     console/base/*) echo 0 ;;
     console/screen/* | console/escape/*) echo 1 ;;
-    console/input/* | console/ansi/* | console/files/*) echo 2 ;;
+    console/input/* | console/ansi/* | console/files/* | console/render/*) echo 2 ;;
     console/backends/*) echo 3 ;;
     console/*/*) echo 99 ;;  # a room not in the list above: named here before use
     console/*) echo 4 ;;

@@ -17,6 +17,7 @@
 
 #include "console/backends/host.h"
 #include "console/files/file_system.h"
+#include "console/render/profiles.h"
 #include "console/screen/screen_text.h"
 
 namespace door {
@@ -39,13 +40,13 @@ unsigned long queue_request_for(int fd) {
 
 }  // namespace
 
-DoorConnection standard_connection() {
+DoorConnection standard_connection(bool browser) {
   sockaddr_storage address{};
   socklen_t size = sizeof address;
-  const bool network =
-      ::getsockname(STDIN_FILENO, reinterpret_cast<sockaddr*>(&address), &size) == 0 &&
+  const bool telnet =
+      !browser && ::getsockname(STDIN_FILENO, reinterpret_cast<sockaddr*>(&address), &size) == 0 &&
       (address.ss_family == AF_INET || address.ss_family == AF_INET6);
-  return {STDIN_FILENO, STDOUT_FILENO, network, network};
+  return {STDIN_FILENO, STDOUT_FILENO, telnet, telnet, browser};
 }
 
 DoorBackend::DoorBackend(DoorConnection connection, DoorLimits limits)
@@ -53,6 +54,8 @@ DoorBackend::DoorBackend(DoorConnection connection, DoorLimits limits)
           console::escape_delay_from(std::getenv("ESCDELAY"), door_escape_delay_ms)),
       connection_(connection),
       limits_(limits),
+      renderer_(connection.browser ? console::render::browser_profile()
+                                   : console::render::ansi_bbs_profile()),
       input_(connection.telnet),
       queue_request_(queue_request_for(connection.output)),
       started_ms_(console::host::clock_ms()),
@@ -147,7 +150,11 @@ void DoorBackend::check_limits() {
     refuse("Your time on the BBS is up, so Kestriad closes now. Back to the BBS...", 0);
   }
   if (limits_.idle_ms && now - last_key_ms_ >= *limits_.idle_ms) {
-    refuse("No key for a long while, so Kestriad closes now. Back to the BBS...", 0);
+    // A tab in a browser has no BBS to go back to.
+    refuse(connection_.browser
+               ? "No key for a long while, so Kestriad closes now."
+               : "No key for a long while, so Kestriad closes now. Back to the BBS...",
+           0);
   }
 }
 
@@ -180,13 +187,18 @@ void DoorBackend::pump(int timeout_ms) {
   const int ready = ::poll(waits, waits[1].fd >= 0 ? 2 : 1, wait_ms(timeout_ms));
   if (ready > 0 && waits[1].revents != 0) console::host::clear_signal_wake();
   if (ready > 0 && waits[0].revents != 0) {
-    char bytes[512];
+    // More than the largest message a browser tab sends, so that one is read whole.
+    char bytes[8192];
     const ssize_t count = ::read(connection_.input, bytes, sizeof bytes);
     if (count > 0) {
       const std::string keys = input_.take({bytes, static_cast<std::size_t>(count)});
       if (!keys.empty()) {
         last_key_ms_ = console::host::clock_ms();
-        decoder_.feed(keys, last_key_ms_);
+        if (connection_.browser) {
+          decoder_.feed_whole_keys(keys, last_key_ms_);
+        } else {
+          decoder_.feed(keys, last_key_ms_);
+        }
       }
     } else if (count == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
       // End of file or a reset: the caller has hung up.

@@ -1,6 +1,7 @@
 // The door backend: shows the screen model to a BBS caller as ANSI-BBS over the
 // connection the BBS handed over (a telnet socket, a serial line, or standard input and
-// output), and reads the caller's keys from it through the key decoder. The end of the
+// output), or to a browser tab through the web front, and reads the caller's keys from
+// it through the key decoder. The end of the
 // connection ends the run at once, as a hang-up does; so do the caller's time running
 // out and a caller idle too long, after a one-line notice. A frame that finds the
 // connection still carrying earlier bytes is not sent but kept for when the line is
@@ -16,7 +17,7 @@
 #include <string_view>
 
 #include "console/backends/polled_backend.h"
-#include "door/ansi_bbs.h"
+#include "console/render/frame_renderer.h"
 #include "door/telnet.h"
 
 namespace door {
@@ -30,12 +31,17 @@ struct DoorConnection {
   bool telnet = false;  // speak enough telnet on it
   // No BBS before the door has asked the caller's telnet for character mode.
   bool ask_character_mode = false;
+  // A browser tab's connection from the web front: each read holds whole keys (one
+  // message of the tab's WebSocket), so a lone ESC is the Escape key at once; and the
+  // screen goes in the browser's profile.
+  bool browser = false;
 };
 
-// The run's own standard input and output as the caller's connection. Behind inetd or a
-// socket server they may be the caller's telnet connection; a local socket or a pipe is
-// not: a front end of this machine speaks plain bytes over those.
-[[nodiscard]] DoorConnection standard_connection();
+// The run's own standard input and output as the caller's connection, a browser tab's
+// when browser is true. Behind inetd or a socket server they may be the caller's telnet
+// connection; a local socket or a pipe is not: a front end of this machine speaks plain
+// bytes over those.
+[[nodiscard]] DoorConnection standard_connection(bool browser);
 
 struct DoorLimits {
   std::optional<std::uint64_t> idle_ms;  // no key for this long ends the run
@@ -75,7 +81,7 @@ class DoorBackend : public console::PolledBackend {
 
   DoorConnection connection_;
   DoorLimits limits_;
-  AnsiBbsRenderer renderer_;
+  console::render::FrameRenderer renderer_;
   TelnetFilter input_;
   unsigned long queue_request_ = 0;           // the ioctl that tells the bytes still on their way
   const console::Screen* pending_ = nullptr;  // a frame not sent yet, the line being busy

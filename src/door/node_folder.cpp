@@ -14,12 +14,28 @@
 
 namespace door {
 
-console::Status enter_node_folder(int node) {
-  namespace fs = std::filesystem;
+namespace fs = std::filesystem;
+
+fs::path node_folder(int node) {
   const fs::path state = console::state_folder();
-  if (state.empty())
+  return state.empty() ? fs::path() : state / "nodes" / std::to_string(node);
+}
+
+bool node_in_use(int node) {
+  const fs::path folder = node_folder(node);
+  if (folder.empty()) return false;
+  const int probe = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (probe < 0) return false;
+  // Closing the probe lets go of the lock it may have taken.
+  const bool held = ::flock(probe, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(probe);
+  return held;
+}
+
+console::Status enter_node_folder(int node) {
+  const fs::path folder = node_folder(node);
+  if (folder.empty())
     return console::Failure{"no folder for the node files: set HOME or XDG_STATE_HOME"};
-  const fs::path folder = state / "nodes" / std::to_string(node);
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) {

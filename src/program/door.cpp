@@ -41,7 +41,7 @@ console::Status start_door(const DoorOptions& options, std::optional<door::DoorB
     limits.idle_ms = static_cast<std::uint64_t>(options.idle_minutes * ms_per_minute);
   }
   if (options.stdio) {
-    serve(door, door::standard_connection(), limits, true, options.node);
+    serve(door, door::standard_connection(options.browser), limits, true, options.node);
     return {};
   }
   const console::Expected<door::DropFile> drop = door::read_drop_file(options.drop_file.c_str());

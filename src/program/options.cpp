@@ -45,6 +45,12 @@ constexpr int largest_node = 99999;
 constexpr double longest_idle_minutes = 24 * 60;
 constexpr int largest_web_nodes = 999;
 
+// The names of the door's options, which the web server's door arguments use as well.
+constexpr const char* stdio_option = "stdio";
+constexpr const char* node_option = "node";
+constexpr const char* idle_option = "idle";
+constexpr const char* browser_option = "browser";
+
 // One row per option: --help, the reading and the man page's check all follow this.
 const Option options_table[] = {
     {'C', "directory", "DIR",
@@ -72,20 +78,28 @@ const Option options_table[] = {
        return value.empty() ? console::Status(console::Failure{"--door needs PATH"})
                             : console::Status();
      }},
-    {0, "stdio", nullptr, "run as a door on standard input and output",
+    {0, stdio_option, nullptr, "run as a door on standard input and output",
      [](ShellOptions& o, const std::string&) {
        o.door.stdio = true;
        return console::Status();
      }},
-    {0, "node", "N", "the node number of a --stdio door (1 unless given)",
+    {0, node_option, "N", "the node number of a --stdio door (1 unless given)",
      [](ShellOptions& o, const std::string& value) {
        return read_number("--node", value, 1, largest_node, o.door.node);
      }},
-    {0, "idle", "MINUTES",
+    {0, idle_option, "MINUTES",
      "end a door after MINUTES without a key (5 unless\n"
      "given, 0 for never)",
      [](ShellOptions& o, const std::string& value) {
        return read_number("--idle", value, 0.0, longest_idle_minutes, o.door.idle_minutes);
+     }},
+    {0, browser_option, nullptr,
+     "with --stdio: the caller is a browser tab of\n"
+     "--web (UTF-8, the palette's own colours, keys\n"
+     "that come whole in each read)",
+     [](ShellOptions& o, const std::string&) {
+       o.door.browser = true;
+       return console::Status();
      }},
     {0, "web", "[ADDR:]PORT",
      "serve the guide to web browsers on PORT of ADDR\n"
@@ -205,10 +219,20 @@ ShellOptions read_shell_options(int argc, char** argv) {
   if (options.outcome.ok() && options.door.stdio && !options.door.drop_file.empty()) {
     refuse("--door and --stdio both name the caller's connection; give one");
   }
+  if (options.outcome.ok() && options.door.browser && !options.door.stdio) {
+    refuse("--browser is for a --stdio door; give it with --stdio");
+  }
   if (options.outcome.ok() && options.web.wanted() && options.door.wanted()) {
     refuse("--web starts a door for each tab itself; give it without --door or --stdio");
   }
   return options;
+}
+
+std::vector<std::string> browser_door_arguments(int node, double idle_minutes) {
+  const auto given = [](const char* name) { return std::string("--") + name; };
+  return {given(stdio_option), given(browser_option),
+          given(node_option) + "=" + std::to_string(node),
+          given(idle_option) + "=" + std::to_string(idle_minutes)};
 }
 
 std::string usage_text() {

@@ -16,6 +16,7 @@ struct DoorOptions {
   bool stdio = false;       // --stdio: the connection is standard input and output
   int node = 1;             // --node N, for --stdio (a drop file names its own)
   double idle_minutes = 5;  // --idle MINUTES (a fraction too); 0: no limit
+  bool browser = false;     // --browser, for --stdio: the caller is a tab of --web
   bool wanted() const { return stdio || !drop_file.empty(); }
 };
 
@@ -38,6 +39,11 @@ struct ShellOptions {
 };
 
 ShellOptions read_shell_options(int argc, char** argv);
+
+// The arguments after the program's name that start the door of a --web tab on node,
+// with the given idle limit: the web server starts each tab's door with them, so it
+// never spells an option itself.
+std::vector<std::string> browser_door_arguments(int node, double idle_minutes);
 
 // The --help text, built from the tables of options and switches.
 std::string usage_text();

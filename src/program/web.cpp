@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/files/file_system.h"
 #include "console/files/shell_text.h"
+#include "door/node_folder.h"
 #include "web/web_server.h"
 
 namespace program {
@@ -14,7 +15,12 @@ void start_web(const ShellOptions& options) {
   // The options' reading has checked the address already.
   settings.listen = *web::parse_listen_address(options.web.listen);
   settings.nodes = options.web.nodes;
+  settings.door_arguments = [idle = options.door.idle_minutes](int node) {
+    return browser_door_arguments(node, idle);
+  };
   settings.idle_minutes = options.door.idle_minutes;
+  settings.node_folder = door::node_folder;
+  settings.node_in_use = door::node_in_use;
   settings.program = console::running_program_path();
   if (settings.program.empty()) {
     console::complain_to_shell("kestriad: cannot find the program's own path for the doors\n");

@@ -10,6 +10,8 @@ namespace web {
 struct Asset {
   std::string_view content_type;
   std::string_view body;
+  std::string_view gzip_body;  // the same bytes gzip-compressed; empty when not made
+  std::string etag;            // of body, quoted, the same for as long as the bytes are
 };
 
 // The asset of a request target (its query, if any, left aside), or nullptr.

@@ -44,12 +44,17 @@ console::Failure failure(const char* what, int error) {
 
 }  // namespace
 
-console::Expected<DoorProcess> start_door_process(const DoorCommand& command, int node) {
-  int ends[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+console::Expected<DoorProcess> start_door_process(const DoorCommand& command) {
+  int keys[2], screen[2];
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, keys) != 0) {
     return failure("cannot make the door's connection", errno);
   }
-  const int server_end = ends[0], door_end = ends[1];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, screen) != 0) {
+    const int error = errno;
+    ::close(keys[0]);
+    ::close(keys[1]);
+    return failure("cannot make the door's connection", error);
+  }
   SpawnSetup setup;
   sigset_t signals;
   sigemptyset(&signals);
@@ -63,16 +68,18 @@ console::Expected<DoorProcess> start_door_process(const DoorCommand& command, in
     error = posix_spawnattr_setflags(
         &setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   }
-  // The door's standard input and output are its connection; nothing else of the
+  // The door's standard input and output are its connections; nothing else of the
   // server's (its listening socket, other tabs' connections) goes with it.
-  if (error == 0) error = posix_spawn_file_actions_adddup2(&setup.actions, door_end, STDIN_FILENO);
-  if (error == 0) error = posix_spawn_file_actions_adddup2(&setup.actions, door_end, STDOUT_FILENO);
+  if (error == 0) error = posix_spawn_file_actions_adddup2(&setup.actions, keys[1], STDIN_FILENO);
+  if (error == 0) {
+    error = posix_spawn_file_actions_adddup2(&setup.actions, screen[1], STDOUT_FILENO);
+  }
   if (error == 0) {
     error = posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
   }
 
-  std::vector<std::string> arguments = {"kestriad", "--stdio", "--node=" + std::to_string(node),
-                                        "--idle=" + std::to_string(command.idle_minutes)};
+  std::vector<std::string> arguments = {"kestriad"};
+  arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -81,12 +88,14 @@ console::Expected<DoorProcess> start_door_process(const DoorCommand& command, in
     error = posix_spawn(&pid, command.program.c_str(), &setup.actions, &setup.attributes,
                         argv.data(), environ);
   }
-  ::close(door_end);
+  ::close(keys[1]);
+  ::close(screen[1]);
   if (error != 0) {
-    ::close(server_end);
+    ::close(keys[0]);
+    ::close(screen[0]);
     return failure("cannot start the door", error);
   }
-  return DoorProcess{pid, server_end};
+  return DoorProcess{pid, keys[0], screen[0]};
 }
 
 }  // namespace web

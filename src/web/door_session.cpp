@@ -8,7 +8,6 @@
 #include "console/base/format.h"
 #include "web/assets.h"
 #include "web/door_process.h"
-#include "web/door_text.h"
 #include "web/server.h"
 
 namespace web {
@@ -22,6 +21,8 @@ namespace {
 constexpr std::size_t largest_message = 4096;
 // A door hung up has this long to end by itself before it is killed.
 constexpr std::chrono::milliseconds grace{1500};
+// A tab that answers nothing, not even a ping, for this long is gone.
+constexpr std::chrono::seconds silent_tab_limit{50};
 constexpr const char* server_closing = "The server is closing.";
 
 }  // namespace
@@ -29,6 +30,7 @@ constexpr const char* server_closing = "The server is closing.";
 DoorSession::DoorSession(beast::tcp_stream stream, Server& server, std::optional<int> node)
     : page_(std::move(stream)),
       door_(page_.get_executor()),
+      door_keys_(page_.get_executor()),
       kill_timer_(page_.get_executor()),
       server_(server),
       node_(node),
@@ -36,7 +38,10 @@ DoorSession::DoorSession(beast::tcp_stream stream, Server& server, std::optional
 
 void DoorSession::start(beast::http::request<beast::http::string_body> request) {
   auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
-  // Pings find a tab that went away without a word, even while the door waits for keys.
+  // Pings find a tab that went away without a word, even while the door waits for keys,
+  // and keep a quiet tab's proxy from timing it out: one goes after half this time
+  // without a message (25 s, within every common proxy's idle limit of 60 s).
+  timeouts.idle_timeout = silent_tab_limit;
   timeouts.keep_alive_pings = true;
   page_.set_option(timeouts);
   page_.read_message_max(largest_message);
@@ -63,7 +68,7 @@ void DoorSession::on_accept(beast::error_code error) {
     return;
   }
   auto started =
-      start_door_process({server_.settings().program, server_.settings().idle_minutes}, *node_);
+      start_door_process({server_.settings().program, server_.settings().door_arguments(*node_)});
   if (!started) {
     say(console::format("node %d: %s", *node_, started.why()));
     server_.release_node(*node_);
@@ -72,7 +77,9 @@ void DoorSession::on_accept(beast::error_code error) {
     return;
   }
   pid_ = started->pid;
-  door_.assign(started->connection);
+  last_message_ = std::chrono::steady_clock::now();
+  door_.assign(started->screen);
+  door_keys_.assign(started->keys);
   server_.adopt(pid_, *node_, weak_from_this());
   read_page();
   send_text(console::format("Kestriad, node %d", *node_));
@@ -104,13 +111,18 @@ void DoorSession::read_door() {
 
 void DoorSession::on_door(beast::error_code error, std::size_t count) {
   if (error) {
-    // The door has ended (the caller chose Exit, or its idle limit came).
+    // The door has ended: the reader chose Exit, or its idle limit came, which the door
+    // counts from a key that left here no later than the last message did.
+    const auto quiet = std::chrono::steady_clock::now() - last_message_;
+    const double limit = server_.settings().idle_minutes;
+    const bool idle = limit > 0 && quiet >= std::chrono::duration<double, std::ratio<60>>(limit);
     close_page(
-        {websocket::close_code::normal, "Kestriad has ended. Reload the page to start again."});
+        {websocket::close_code::normal,
+         idle ? "Kestriad has ended: no key came for a long while." : "Kestriad has ended."});
     end_door();
     return;
   }
-  to_page_ = door_bytes_as_utf8(std::string_view(from_door_.data(), count));
+  to_page_.assign(from_door_.data(), count);
   write_to_page(false);
 }
 
@@ -140,7 +152,9 @@ void DoorSession::on_page(beast::error_code error) {
     end_door();
     return;
   }
-  boost::asio::async_write(door_, from_page_.data(),
+  last_message_ = std::chrono::steady_clock::now();
+  // One write, so one packet: the message whole.
+  boost::asio::async_write(door_keys_, from_page_.data(),
                            [self = shared_from_this()](beast::error_code error, std::size_t) {
                              self->from_page_.clear();
                              if (error) {
@@ -165,6 +179,7 @@ void DoorSession::end_door() {
   if (!door_.is_open()) return;
   beast::error_code ignored;
   door_.close(ignored);
+  door_keys_.close(ignored);
   if (!server_.running(pid_)) return;
   // The closed connection is the door's hang-up; the signal makes sure of it.
   ::kill(pid_, SIGTERM);

@@ -1,6 +1,7 @@
 // One tab: its WebSocket and the door process on its node. What the door sends goes to
-// the page as UTF-8; what the page's keyboard sends goes to the door as it is (the
-// door's key decoder reads UTF-8 and the terminal sequences xterm.js makes). Either
+// the page as it is (the door draws in the browser's profile, UTF-8); each message of
+// the page's keyboard goes to the door as it is, one packet each (the door's key
+// decoder reads UTF-8 and the terminal sequences xterm.js makes). Either
 // side's end ends the other: a closed tab hangs the door up, an ended door closes the
 // tab's socket.
 #pragma once
@@ -13,6 +14,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,11 +47,13 @@ class DoorSession : public std::enable_shared_from_this<DoorSession> {
   void end_door();
 
   boost::beast::websocket::stream<boost::beast::tcp_stream> page_;
-  boost::asio::posix::stream_descriptor door_;
+  boost::asio::posix::stream_descriptor door_;       // the door's screen
+  boost::asio::posix::stream_descriptor door_keys_;  // and its keys
   boost::asio::steady_timer kill_timer_;
   Server& server_;
   std::optional<int> node_;
   pid_t pid_ = -1;
+  std::chrono::steady_clock::time_point last_message_;  // from the page, to tell idle from Exit
   boost::beast::flat_buffer from_page_;
   std::array<char, 4096> from_door_{};
   std::string to_page_;

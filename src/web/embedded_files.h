@@ -1,5 +1,5 @@
 // The page's fixed files as the build embedded them (cmake/web_assets.cmake), each
-// under its name in src/web/assets.
+// under its name in src/web/assets, and gzip-compressed under that name and ".gz".
 #pragma once
 
 #include <cstddef>

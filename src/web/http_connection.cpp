@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "web/asset_reply.h"
 #include "web/assets.h"
 #include "web/door_session.h"
 #include "web/server.h"
@@ -91,7 +92,18 @@ void HttpConnection::answer(const Request& request) {
     respond(http::status::service_unavailable, "text/html; charset=utf-8",
             busy_page(server_.settings().nodes), request.keep_alive(), head);
   } else {
-    respond(http::status::ok, asset->content_type, std::string(asset->body), request.keep_alive(),
+    const auto field = [&](http::field name) {
+      const auto value = request[name];
+      return std::string_view(value.data(), value.size());
+    };
+    const AssetReply reply =
+        reply_for(*asset, field(http::field::accept_encoding), field(http::field::if_none_match));
+    // Every visit asks again; a browser that holds the bytes is told only that.
+    response_.set(http::field::etag, reply.etag);
+    response_.set(http::field::vary, "Accept-Encoding");
+    if (reply.gzip) response_.set(http::field::content_encoding, "gzip");
+    respond(reply.not_modified ? http::status::not_modified : http::status::ok, asset->content_type,
+            reply.not_modified ? std::string() : std::string(reply.body), request.keep_alive(),
             head);
   }
 }
@@ -129,7 +141,8 @@ void HttpConnection::respond(http::status status, std::string_view type, std::st
   response_.keep_alive(keep_alive);
   const std::size_t length = body.size();
   response_.body() = head ? std::string() : std::move(body);
-  response_.content_length(length);
+  // A 304 has no body, and says nothing of the length of the one it stands for.
+  if (status != http::status::not_modified) response_.content_length(length);
   http::async_write(stream_, response_,
                     [self = shared_from_this(), keep_alive](beast::error_code error, std::size_t) {
                       self->response_ = {};

@@ -2,13 +2,25 @@
 // browser's input never meets a process that may do anything.
 #pragma once
 
+#include <sys/types.h>
+
 #include "console/base/outcome.h"
 
 namespace web {
 
-// Gives up root for good, when it is held: the groups, the group and the user of
-// `nobody`. Fails when root cannot be given up; the server must not serve then. Says on
-// standard error which user it serves as.
-console::Status leave_root();
+struct Account {
+  const char* name = "";
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+bool started_as_root();
+
+// The account a server started as root serves as; fails when there is none but root.
+console::Expected<Account> serving_account();
+
+// Gives up root for good: the groups, the group and the user of the account. Fails when
+// root cannot be given up; the server must not serve then.
+console::Status become(const Account& account);
 
 }  // namespace web

@@ -11,6 +11,7 @@
 #include "console/files/shell_text.h"
 #include "web/door_session.h"
 #include "web/http_connection.h"
+#include "web/node_folders.h"
 #include "web/privileges.h"
 
 namespace web {
@@ -18,6 +19,13 @@ namespace {
 
 // More than enough for a few tabs and their reloads; idle ones go after a few seconds.
 constexpr int most_connections = 64;
+// The doors could never work: nothing was served.
+constexpr int unusable_nodes_status = 2;
+
+int complain(const console::Status& status, int exit_status) {
+  console::complain_to_shell("kestriad: " + status.why() + "\n");
+  return exit_status;
+}
 
 }  // namespace
 
@@ -43,15 +51,20 @@ console::Status Server::listen() {
   if (!error) acceptor_.set_option(net::socket_base::reuse_address(true), error);
   if (!error) acceptor_.bind(endpoint, error);
   if (!error) acceptor_.listen(net::socket_base::max_listen_connections, error);
-  const std::string host =
-      address.is_v6() ? "[" + settings_.listen.host + "]" : settings_.listen.host;
   if (error) {
+    const std::string host =
+        address.is_v6() ? "[" + settings_.listen.host + "]" : settings_.listen.host;
     return console::Failure{console::format("cannot listen on %s:%d: %s", host,
                                             settings_.listen.port, error.message())};
   }
-  say(console::format("kestriad: the guide is on http://%s:%d/ for %d tab(s) at once", host,
-                      acceptor_.local_endpoint().port(), settings_.nodes));
   return {};
+}
+
+void Server::announce() {
+  const std::string& host = settings_.listen.host;
+  say(console::format("kestriad: the guide is on http://%s:%d/ for %d tab(s) at once",
+                      host.find(':') != std::string::npos ? "[" + host + "]" : host,
+                      acceptor_.local_endpoint().port(), settings_.nodes));
 }
 
 void Server::serve() {
@@ -82,17 +95,19 @@ void Server::connection_closed() {
 }
 
 bool Server::full() const {
-  for (const bool taken : taken_)
-    if (!taken) return false;
+  for (std::size_t i = 0; i < taken_.size(); ++i)
+    if (!taken_[i] && !settings_.node_in_use(static_cast<int>(i + 1))) return false;
   return true;
 }
 
 std::optional<int> Server::take_node() {
   if (stopping_) return std::nullopt;
   for (std::size_t i = 0; i < taken_.size(); ++i) {
-    if (!taken_[i]) {
+    const int node = static_cast<int>(i + 1);
+    // A node held by a door of another process is skipped, as a BBS skips a busy line.
+    if (!taken_[i] && !settings_.node_in_use(node)) {
       taken_[i] = true;
-      return static_cast<int>(i + 1);
+      return node;
     }
   }
   return std::nullopt;
@@ -164,13 +179,26 @@ int run_web_server(const ServerSettings& settings) {
   net::io_context io;
   Server server(io, settings);
   if (const console::Status listening = server.listen(); !listening) {
-    console::complain_to_shell("kestriad: " + listening.why() + "\n");
-    return 1;
+    return complain(listening, 1);
   }
-  if (const console::Status left = leave_root(); !left) {
-    console::complain_to_shell("kestriad: " + left.why() + "\n");
-    return 1;
+  const bool root = started_as_root();
+  const console::Expected<Account> account =
+      root ? serving_account() : console::Expected<Account>(Account{});
+  if (!account) return complain(account.status(), 1);
+  if (root) {
+    if (const console::Status handed = hand_node_folders(settings, *account); !handed) {
+      return complain(handed, unusable_nodes_status);
+    }
+    if (const console::Status left = become(*account); !left) return complain(left, 1);
   }
+  if (const console::Status usable = check_node_folders(settings); !usable) {
+    return complain(usable, unusable_nodes_status);
+  }
+  if (root) {
+    console::complain_to_shell(
+        console::format("kestriad: started as root; serving as %s\n", account->name));
+  }
+  server.announce();
   server.serve();
   say("kestriad: every session closed");
   return 0;

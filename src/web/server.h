@@ -25,6 +25,8 @@ class Server {
   Server(net::io_context& io, const ServerSettings& settings);
 
   console::Status listen();
+  // Says where the guide is served, once the doors can work.
+  void announce();
   // Accepts connections and heeds the signals until the server has ended.
   void serve();
 

@@ -3,13 +3,7 @@
 # and Debian's chromium (headless, driven by puppeteer-core) for the tabs.
 set -u
 build=${KESTRIAD_BUILD:?} source=${KESTRIAD_SOURCE:?}
-browser=${CHROMIUM:-/usr/bin/chromium}
-modules=$source/tests/web/node_modules
-
-skip() { echo "SKIP: $1"; exit 77; }
-[ -x "$browser" ] || skip "no chromium at $browser"
-command -v node >/dev/null || skip "no node to drive chromium"
-[ -d "$modules/puppeteer-core" ] || skip "puppeteer-core is not installed: run 'npm ci' in tests/web (make does)"
+source "$(dirname "$0")/browser_lib.sh" puppeteer-core
 
 work=$(mktemp -d)
 server_pid=""

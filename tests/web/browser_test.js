@@ -4,34 +4,14 @@
 // gone, the busy page, the keys the browser would take, printing, and SIGTERM.
 // Usage: node browser_test.js URL SERVER_PID NODES HEADLESS_ROWS SAMPLE_DIR WORK_DIR SCREENSHOT
 'use strict';
-const puppeteer = require('puppeteer-core');
 const fs = require('fs');
 const { execFileSync } = require('child_process');
+const { check, waitFor, launch, finish } = require('./harness');
+const { vgaRgb, cursorHidden, pixelColours } = require('./page_reading');
 
 const [url, serverPidText, nodesText, headlessRows, sampleDir, workDir, screenshot] = process.argv.slice(2);
 const serverPid = Number(serverPidText);
 const nodes = Number(nodesText);
-let failures = 0;
-
-function check(what, ok, detail) {
-  if (ok) {
-    console.log('ok: ' + what);
-  } else {
-    console.log('FAIL: ' + what + (detail ? '\n' + detail : ''));
-    failures++;
-  }
-}
-
-// Waits for a condition, with a generous limit: only the condition is checked.
-async function waitFor(what, condition, limitMs = 60000) {
-  const give_up = Date.now() + limitMs;
-  for (;;) {
-    const value = await condition();
-    if (value) return value;
-    if (Date.now() > give_up) throw new Error('gave up waiting for ' + what);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
 
 // The doors the server has started and not yet reaped: its children, with their nodes.
 function doors() {
@@ -62,11 +42,11 @@ async function shownRows(page) {
     Array.from(document.querySelectorAll('.xterm-accessibility-tree > div'), (d) => d.textContent));
 }
 
-// Each cell's VGA colours as the terminal holds them: xterm.js numbers colours in ANSI
-// order (red and blue the other way round) and keeps bright as bold.
+// Each cell's VGA colours as the terminal holds them: the index of its RGB in the
+// palette, 'x' for a colour that is none of the palette's.
 async function shownColours(page) {
-  return page.evaluate(() => {
-    const vga = (ansi) => (ansi & 8) | ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2);
+  return page.evaluate((palette) => {
+    const vga = (rgb) => (palette.indexOf(rgb) < 0 ? 'x' : palette.indexOf(rgb).toString(16));
     const buffer = window.kestriad.term.buffer.active;
     const rows = [];
     for (let y = 0; y < 25; y++) {
@@ -74,15 +54,12 @@ async function shownColours(page) {
       let text = '';
       for (let x = 0; x < 80; x++) {
         const cell = line.getCell(x);
-        let fg = cell.isFgDefault() ? 7 : vga(cell.getFgColor());
-        if (cell.isBold() && fg < 8) fg += 8;
-        const bg = cell.isBgDefault() ? 0 : vga(cell.getBgColor());
-        text += fg.toString(16) + bg.toString(16);
+        text += (cell.isFgRGB() ? vga(cell.getFgColor()) : 'd') + (cell.isBgRGB() ? vga(cell.getBgColor()) : 'd');
       }
       rows.push(text);
     }
     return rows;
-  });
+  }, vgaRgb);
 }
 
 function headless(keys) {
@@ -118,7 +95,28 @@ async function compare(page, what, keys) {
     }
   }
   check(what + ': every cell in the headless backend\'s colours', wrong.length === 0, wrong.slice(0, 10).join('\n'));
+  check(what + ': the cursor hidden as the program hides it', (await cursorHidden(page)) === (want.cursor === 'hidden'),
+    'the program\'s cursor is ' + want.cursor);
+  // Pixels of the palette's colours: a blank's background, a full block's foreground.
+  const cells = [];
+  for (let y = 0; y < 25; y++) {
+    const glyphs = Array.from(want.rows[y]);
+    for (let x = 0; x < 80; x++) {
+      const [fg, bg] = [...want.colours[y].substr(2 * x, 2)].map((d) => parseInt(d, 16));
+      if (glyphs[x] === ' ' && !pixelsSeen.has(bg)) cells.push({ x, y, colour: bg, full: false });
+      else if (glyphs[x] === '\u2588' && !pixelsSeen.has(fg)) cells.push({ x, y, colour: fg, full: true });
+      else continue;
+      pixelsSeen.add(cells[cells.length - 1].colour);
+    }
+  }
+  const pixels = await pixelColours(page, cells);
+  cells.forEach((cell, k) => {
+    check(`${what}: a pixel of colour ${cell.colour} at (${cell.x + 1},${cell.y + 1}) is the palette's`,
+      pixels[k] === vgaRgb[cell.colour], pixels[k].toString(16) + ' for ' + vgaRgb[cell.colour].toString(16));
+  });
 }
+// The colours whose pixels have been checked on some screen.
+const pixelsSeen = new Set();
 
 async function shows(page, text) {
   return (await shownRows(page)).some((row) => row.includes(text));
@@ -132,6 +130,17 @@ async function openTab(browser) {
   const page = await browser.newPage();
   await page.setViewport({ width: 900, height: 620 });
   page.on('pageerror', (e) => check('no script error on the page', false, e.message));
+  // The page's session socket, for a test that sends a message of its own on it.
+  await page.evaluateOnNewDocument(() => {
+    const PageSocket = window.WebSocket;
+    window.WebSocket = function (...args) {
+      const socket = new PageSocket(...args);
+      if (!window.kestriadSocket) window.kestriadSocket = socket;
+      return socket;
+    };
+    Object.assign(window.WebSocket, PageSocket);
+    window.WebSocket.prototype = PageSocket.prototype;
+  });
   await page.goto(url);
   return page;
 }
@@ -141,11 +150,7 @@ async function statusOf(page) {
 }
 
 async function main() {
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--no-proxy-server', '--disable-gpu', '--font-render-hinting=none'],
-  });
+  const browser = await launch();
   try {
     // Tab one: intro, menus, an article, printing, an advertisement in ANSI art, FIND.
     const one = await openTab(browser);
@@ -170,21 +175,25 @@ async function main() {
     await waitFor('the printout', () => fs.existsSync(printed) && fs.readFileSync(printed, 'latin1').length > 0);
     check('F2 prints the article to KESTRIAD_PRINTER', fs.readFileSync(printed, 'latin1').includes('\r\n'));
 
-    await press(one, ['Escape']);
+    // Escape alone in its message, then '[' in the next: a door that waited for the
+    // rest of a sequence would take the two for the start of one and drop both. The
+    // door takes each message as whole keys: Escape, and then '[' at the menu.
+    await one.evaluate(() => { window.kestriadSocket.send('\x1b'); window.kestriadSocket.send('['); });
     await waitFor('the menu again', () => shows(one, 'Complete List'));
+    check('Escape alone in a message leaves the article', !(await shows(one, 'ESC - exit viewer')));
     if (screenshot) {
       await one.screenshot({ path: screenshot });
       check('the screenshot is written', fs.statSync(screenshot).size > 0);
     }
     await press(one, ['ArrowRight', 'Enter']);
     await waitFor('the advertisement', () => shows(one, 'Press a key'));
-    await compare(one, 'an advertisement in ANSI art', ['x', 'Enter', ...functionKeys, 'F2', 'Escape', 'ArrowRight', 'Enter']);
+    await compare(one, 'an advertisement in ANSI art', ['x', 'Enter', ...functionKeys, 'F2', 'Escape', '[', 'ArrowRight', 'Enter']);
     const toSearch = ['x', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter'];
     await press(one, toSearch);
     await waitFor('the search screen', () => shows(one, 'BBS Searcher'));
     await press(one, ['ArrowUp', 'ArrowUp', 'Enter']);
     await waitFor('the result list', () => shows(one, 'PAGE-DOWN to view another page'));
-    const before = ['x', 'Enter', ...functionKeys, 'F2', 'Escape', 'ArrowRight', 'Enter', ...toSearch];
+    const before = ['x', 'Enter', ...functionKeys, 'F2', 'Escape', '[', 'ArrowRight', 'Enter', ...toSearch];
     await compare(one, 'the FIND result list', [...before, 'ArrowUp', 'ArrowUp', 'Enter']);
     await press(one, ['Enter']);
     await waitFor('a card', () => shows(one, 'Max Baud:'));
@@ -202,7 +211,7 @@ async function main() {
     await waitFor('the intro in tab two', () => shows(two, 'Please distribute this program!'));
     const both = doors();
     check('two tabs, two doors on nodes 1 and 2', both.length === 2 && both.map((d) => d.node).sort().join() === '1,2', JSON.stringify(both));
-    check('each door is kestriad --stdio', both.every((d) => d.args.includes('--stdio')), JSON.stringify(both));
+    check('each door is kestriad --stdio --browser', both.every((d) => d.args.includes('--stdio') && d.args.includes('--browser')), JSON.stringify(both));
     check('tab two is on node 2', (await statusOf(two)).includes('node 2'), await statusOf(two));
 
     // A tab beyond --nodes: the busy page, and nothing started.
@@ -284,12 +293,4 @@ async function main() {
   }
 }
 
-main().then(
-  () => {
-    console.log(failures === 0 ? 'browser checks passed' : failures + ' browser check(s) failed');
-    process.exit(failures === 0 ? 0 : 1);
-  },
-  (error) => {
-    console.log('FAIL: ' + error.message);
-    process.exit(1);
-  });
+finish('browser', main());

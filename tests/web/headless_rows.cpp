@@ -1,6 +1,7 @@
 // The screen that the headless backend shows after a script of keys, as the web page's
-// tests read a tab: the 25 rows in UTF-8, each cell's glyph the one the door sends for
-// it, and each cell's colours as two hex digits (foreground, background).
+// tests read a tab: the 25 rows in UTF-8, each cell's glyph as the local terminal shows
+// it, each cell's colours as two hex digits (foreground, background), and whether the
+// cursor shows.
 // Usage: headless_rows SAMPLE_DIR KEY...   (KEY: a character, or a browser key name
 // such as Enter, Escape, ArrowDown, PageDown, F2)
 #include <unistd.h>
@@ -63,15 +64,16 @@ void print_screen(const console::Screen& screen) {
     std::string text, cells;
     for (int column = 1; column <= console::screen_columns; ++column) {
       const console::Cell cell = screen.at(column, row);
-      const std::uint8_t sent = console::glyphs::printable_cp437(cell.glyph);
-      console::glyphs::append_utf8(text, console::glyphs::unicode_of(sent));
+      console::glyphs::append_utf8(text, console::glyphs::unicode_of(cell.glyph));
       cells += hex[console::foreground_of(cell.attribute)];
       cells += hex[console::background_of(cell.attribute)];
     }
     rows += (row > 1 ? ",\n  " : "") + json_string(text);
     colours += (row > 1 ? ",\n  " : "") + json_string(cells);
   }
-  std::printf("{\"rows\": [\n  %s],\n \"colours\": [\n  %s]}\n", rows.c_str(), colours.c_str());
+  std::printf("{\"rows\": [\n  %s],\n \"colours\": [\n  %s],\n \"cursor\": \"%s\"}\n", rows.c_str(),
+              colours.c_str(),
+              screen.cursor_shape == console::CursorShape::normal ? "normal" : "hidden");
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ async function main() {
       { timeout: 30000, polling: 200 }).catch(() => {});
     const rows = await shownRows();
     const status = await page.evaluate(() => document.getElementById('status').textContent);
-    const told = rows.includes('No key for a long while') && status.includes('has ended');
+    const told = rows.includes('No key for a long while') && !rows.includes('BBS') &&
+      status.includes('has ended: no key came for a long while');
     console.log((told ? 'ok' : 'FAIL') + ': an idle tab is told its door closed\n' + (told ? '' : rows + '\n' + status));
     return told;
   } finally {

@@ -10,7 +10,7 @@ namespace {
 
 std::string hex_colour(int vga) {
   static constexpr char digits[] = "0123456789abcdef";
-  const std::uint32_t rgb = console::palette::rgb_of_vga(vga);
+  const std::uint32_t rgb = console::palette::vga_rgb[vga & 0x0F];
   std::string text = "#";
   for (int shift = 20; shift >= 0; shift -= 4) text += digits[(rgb >> shift) & 0xF];
   return text;

@@ -20,6 +20,7 @@
 #include "console/backends/host.h"
 #include "console/base/format.h"
 #include "console/files/file_system.h"
+#include "console/render/profiles.h"
 
 namespace console {
 namespace {
@@ -123,7 +124,10 @@ void TerminalBackend::start() {
     return std::string(text != nullptr ? text : "");
   };
   hide_cursor_ = capability("vi");
-  frame_.emplace(depth_, glyph_set_, hide_cursor_, capability("ve"));
+  frame_.emplace(render::terminal_profile(
+      depth_,
+      glyph_set_ == GlyphSet::unicode ? render::GlyphEncoding::utf8 : render::GlyphEncoding::ascii,
+      hide_cursor_, capability("ve")));
   refresh();
   host::catch_leaving_signals();
   // A resize must not cut a printout short, so the calls it breaks start again.
@@ -235,7 +239,7 @@ void TerminalBackend::release_terminal() {
   if (!started_) return;
   started_ = false;
   // On the way out: a terminal that is gone takes nothing, and nothing is left to do.
-  static_cast<void>(host::write_all(tty_, frame_->plain()));
+  static_cast<void>(host::write_all(tty_, frame_->closing()));
   endwin();
   tcsetattr(tty_, TCSADRAIN, &saved_modes_);
 }

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "console/backends/polled_backend.h"
-#include "console/backends/terminal_frame.h"
+#include "console/render/frame_renderer.h"
 #include "console/screen/palette.h"
 #include "console/screen/screen_text.h"
 
@@ -55,7 +55,7 @@ class TerminalBackend : public PolledBackend {
   std::FILE* tty_file_ = nullptr;
   termios saved_modes_{};
   const Screen* last_screen_ = nullptr;
-  std::optional<TerminalFrame> frame_;
+  std::optional<render::FrameRenderer> frame_;
   std::string hide_cursor_;
   bool notice_shown_ = false;
 };

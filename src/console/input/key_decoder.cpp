@@ -241,8 +241,17 @@ void KeyDecoder::feed(std::string_view bytes, std::uint64_t now_ms) {
   drop_keys_beyond_buffer();
 }
 
+void KeyDecoder::feed_whole_keys(std::string_view bytes, std::uint64_t now_ms) {
+  feed(bytes, now_ms);
+  settle();
+}
+
 void KeyDecoder::expire(std::uint64_t now_ms) {
   if (state_ == State::ground || ms_until_expiry(now_ms) > 0) return;
+  settle();
+}
+
+void KeyDecoder::settle() {
   if (state_ == State::escape) keys_.push_back(keys::escape);
   state_ = State::ground;
   drop_keys_beyond_buffer();

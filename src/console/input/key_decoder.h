@@ -31,6 +31,9 @@ class KeyDecoder {
   // Bytes read at now_ms. A sequence left unfinished longer than the escape delay
   // before them is settled first, as if they had come after it.
   void feed(std::string_view bytes, std::uint64_t now_ms);
+  // Bytes that end on a key's last byte, as a browser's message of keys does: a lone ESC
+  // at their end is the Escape key at once, with no wait for a sequence's rest.
+  void feed_whole_keys(std::string_view bytes, std::uint64_t now_ms);
   // No byte came up to now_ms: an ESC waiting out its delay becomes the Escape key, an
   // unfinished sequence or character is dropped.
   void expire(std::uint64_t now_ms);
@@ -79,6 +82,9 @@ class KeyDecoder {
   void finish_csi(std::uint8_t final_byte);
   void finish_ss3(std::uint8_t final_byte);
   void drop_keys_beyond_buffer();
+  // What is pending is settled now: an ESC becomes the Escape key, an unfinished
+  // sequence or character is dropped.
+  void settle();
 
   int escape_delay_ms_;
   State state_ = State::ground;

@@ -21,6 +21,8 @@ ColourDepth choose_depth(int terminal_colours, const char* colours_setting,
 
 TerminalColour foreground(int vga, ColourDepth depth) {
   switch (depth) {
+    case ColourDepth::rgb:
+      return {static_cast<int>(vga_rgb[vga & 0x0F]), false};
     case ColourDepth::xterm256:
       return {xterm256_of_vga[vga & 0x0F], false};
     case ColourDepth::sixteen:
@@ -34,6 +36,7 @@ TerminalColour foreground(int vga, ColourDepth depth) {
 }
 
 TerminalColour background(int vga, ColourDepth depth) {
+  if (depth == ColourDepth::rgb) return {static_cast<int>(vga_rgb[vga & 0x07]), false};
   if (depth == ColourDepth::xterm256) return {xterm256_of_vga[vga & 0x07], false};
   if (depth == ColourDepth::none) return {};
   return {ansi_of_vga(vga & 0x07), false};
@@ -74,8 +77,12 @@ Pen pen_of(std::uint8_t attribute, ColourDepth depth) {
           .bold = fore.bold};
 }
 
-// 30-37 and 90-97 for the 16 ANSI colours (40-47, 100-107 behind), 38;5;N beyond.
-std::string colour_parameter(int index, int base) {
+// 30-37 and 90-97 for the 16 ANSI colours (40-47, 100-107 behind), 38;5;N beyond, and
+// 38;2;R;G;B for an RGB value.
+std::string colour_parameter(int index, int base, ColourDepth depth) {
+  if (depth == ColourDepth::rgb) {
+    return format(";%d;2;%d;%d;%d", base + 8, index >> 16 & 0xFF, index >> 8 & 0xFF, index & 0xFF);
+  }
   if (index < 8) return format(";%d", base + index);
   if (index < 16) return format(";%d", base + 60 + index - 8);
   return format(";%d;5;%d", base + 8, index);
@@ -86,8 +93,8 @@ std::string sgr_for(std::uint8_t attribute, ColourDepth depth) {
   std::string text = "\x1b[0";
   if (pen.bold) text += ";1";
   if (pen.reverse) text += ";7";
-  if (pen.fore >= 0) text += colour_parameter(pen.fore, 30);
-  if (background_of(attribute) != 0 && pen.back >= 0) text += colour_parameter(pen.back, 40);
+  if (pen.fore >= 0) text += colour_parameter(pen.fore, 30, depth);
+  if (background_of(attribute) != 0 && pen.back >= 0) text += colour_parameter(pen.back, 40, depth);
   return text + "m";
 }
 

@@ -1,4 +1,5 @@
 // The 16 VGA colours as a terminal shows them, chosen once by what the terminal can do:
+// the palette's own RGB where the far side takes 24-bit colour (a browser terminal),
 // fixed xterm-256 indices that no user theme changes, the ANSI colours on a 16-colour
 // terminal, or bold for bright where only eight exist. The palette itself is never
 // changed.
@@ -9,7 +10,7 @@
 
 namespace console::palette {
 
-enum class ColourDepth { none, eight, sixteen, xterm256 };
+enum class ColourDepth { none, eight, sixteen, xterm256, rgb };
 
 // From the number of colours the terminal offers, the value of KESTRIAD_COLOURS and that
 // of NO_COLOR (each nullptr when unset): "terminal" asks for the terminal's own 16
@@ -20,21 +21,11 @@ ColourDepth choose_depth(int terminal_colours, const char* colours_setting,
 inline constexpr int xterm256_of_vga[16] = {16,  19, 34, 37, 124, 127, 130, 248,
                                             240, 63, 83, 87, 203, 207, 227, 231};
 
-// The colour xterm paints for one of its fixed indices 16..255, the 6 x 6 x 6 colour cube
-// and the grey ramp, as 0xRRGGBB.
-constexpr std::uint32_t xterm256_rgb(int index) {
-  if (index >= 232) return 0x010101u * static_cast<std::uint32_t>(8 + 10 * (index - 232));
-  const auto level = [](int step) {
-    return static_cast<std::uint32_t>(step == 0 ? 0 : 55 + 40 * step);
-  };
-  const int cube = index - 16;
-  return level(cube / 36) << 16 | level(cube / 6 % 6) << 8 | level(cube % 6);
-}
-// A VGA colour as its fixed xterm-256 index paints it: what a page outside a terminal
-// shows for a cell.
-constexpr std::uint32_t rgb_of_vga(int vga) {
-  return xterm256_rgb(xterm256_of_vga[vga & 0x0F]);
-}
+// The VGA palette itself, as 0xRRGGBB: what a 24-bit far side is told to paint, and
+// what every page a browser shows (the guide's and the published ones) paints a cell in.
+inline constexpr std::uint32_t vga_rgb[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 // The bright half of the 16 colours: bit 3 of a foreground.
 inline constexpr int bright = 0x08;
@@ -49,7 +40,9 @@ constexpr int vga_of_ansi(int ansi) {
 }
 
 struct TerminalColour {
-  int index = -1;  // the terminal's colour number; -1: none (the terminal's default)
+  // The terminal's colour number, or at ColourDepth::rgb the colour's 0xRRGGBB; -1: none
+  // (the terminal's default).
+  int index = -1;
   bool bold = false;
 };
 
@@ -83,9 +76,9 @@ struct Pen {
 
 Pen pen_of(std::uint8_t attribute, ColourDepth depth);
 
-// The SGR parameter, with its leading ';', that selects colour index as a foreground
-// (base 30) or a background (base 40).
-std::string colour_parameter(int index, int base);
+// The SGR parameter, with its leading ';', that selects a TerminalColour's index at this
+// depth as a foreground (base 30) or a background (base 40).
+std::string colour_parameter(int index, int base, ColourDepth depth);
 
 // The SGR sequence that selects a cell's colours after a full reset, for text left in
 // the user's terminal: background 0 stays the terminal's own background.

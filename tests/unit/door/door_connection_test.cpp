@@ -5,6 +5,7 @@
 // one key, a telnet command inside a key's sequence leaves the key whole, and a 0xFF
 // glyph reaches the caller as the byte it is. On a line the caller does not read, no
 // frame queues behind the one on its way, and the latest screen goes once it is read.
+// And a browser tab's door, as the web server starts it, over its packets of keys.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "support/ansi_bbs_caller.h"
+#include "support/far_terminal.h"
 #include "support/headless.h"
 
 namespace {
@@ -36,7 +37,9 @@ void must(bool done, const char* what) {
   if (!done) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
-enum class Link { tcp, socket_pair, pipes };
+// A browser tab's link as the web server makes it: the keys as packets, one a message,
+// the screen back as a stream.
+enum class Link { tcp, socket_pair, pipes, packets };
 
 // The door's standard input and output, and the caller's ends of the same link.
 struct Ends {
@@ -48,6 +51,13 @@ Ends open_link(Link link) {
     int keys[2], screen[2];
     must(::pipe2(keys, O_CLOEXEC) == 0 && ::pipe2(screen, O_CLOEXEC) == 0, "pipe");
     return {keys[0], screen[1], screen[0], keys[1]};
+  }
+  if (link == Link::packets) {
+    int keys[2], screen[2];
+    must(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, keys) == 0 &&
+             ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, screen) == 0,
+         "socketpair");
+    return {keys[0], screen[0], screen[1], keys[1]};
   }
   if (link == Link::socket_pair) {
     int pair[2];
@@ -120,8 +130,9 @@ struct TelnetReader {
 // kestriad --stdio on one end of a link, the test the caller on the other.
 class Door {
  public:
-  Door(Link link, int node, const char* option = nullptr)
-      : ends_(open_link(link)), telnet_(link == Link::tcp) {
+  Door(Link link, int node, const char* option = nullptr,
+       console::render::GlyphEncoding glyphs = console::render::GlyphEncoding::cp437)
+      : ends_(open_link(link)), telnet_(link == Link::tcp), caller_(glyphs) {
     pid_ = ::fork();
     must(pid_ >= 0, "fork");
     if (pid_ == 0) {
@@ -153,11 +164,12 @@ class Door {
         "write");
   }
 
-  // Reads until the caller's screen shows the text.
-  void read_until(const std::string& text) {
+  // Reads until the caller's screen shows the text (or, gone, no longer shows it).
+  void read_until(const std::string& text, bool gone = false) {
     const bool failed_before = ::testing::Test::HasFatalFailure();
-    while (!caller_.shows(text)) {
-      ASSERT_TRUE(wait_for_bytes()) << "the caller's screen never showed \"" << text << "\"";
+    while (caller_.shows(text) == gone) {
+      ASSERT_TRUE(wait_for_bytes())
+          << "the caller's screen " << (gone ? "kept" : "never showed") << " \"" << text << "\"";
       char bytes[4096];
       const ssize_t count = ::read(ends_.caller_in, bytes, sizeof bytes);
       ASSERT_GT(count, 0) << "the door went before showing \"" << text << "\"";
@@ -222,7 +234,7 @@ class Door {
   }
 
   const std::string& raw() const { return raw_; }
-  const testing_support::Caller& caller() const { return caller_; }
+  const testing_support::FarTerminal& caller() const { return caller_; }
   const std::vector<std::string>& telnet_commands() const { return telnet_reader_.commands; }
 
  private:
@@ -231,7 +243,7 @@ class Door {
   pid_t pid_ = -1;
   std::string raw_;
   TelnetReader telnet_reader_;
-  testing_support::Caller caller_;
+  testing_support::FarTerminal caller_;
 };
 
 // The sample data, each board's name with a 0xFF in its second place.
@@ -292,7 +304,7 @@ TEST_F(DoorConnection, TakesEachEnterOnceAndKeysWholeAndSends0xFFAsItIs) {
     door.type(up + enter + enter + enter + enter + up + up + enter);
     door.read_until("###  BBS Name");
     int shown = 0;
-    for (const console::Cell& cell : door.caller().screen.cells) shown += cell.glyph == 0xFF;
+    for (const testing_support::FarCell& cell : door.caller().cells) shown += cell.glyph == 0xFF;
     EXPECT_GT(shown, 0) << "no board name's 0xFF reached the caller";
     if (telnet) {
       EXPECT_EQ(door.telnet_commands().size(), 2u) << "an undoubled 0xFF read as a command";
@@ -302,6 +314,26 @@ TEST_F(DoorConnection, TakesEachEnterOnceAndKeysWholeAndSends0xFFAsItIs) {
     const int status = door.hang_up();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << "status " << status;
   }
+}
+
+// A browser tab's door: every glyph in UTF-8, the cursor hidden, and each packet whole
+// keys, so an Escape alone in one is Escape at once. A door that waited for the rest of
+// a sequence would take it and the '[' of the next packet for the start of one and
+// drop both, and the article would stay.
+TEST_F(DoorConnection, ABrowserDoorDrawsInUtf8AndTakesEachPacketAsWholeKeys) {
+  Door door(Link::packets, 1, "--browser", console::render::GlyphEncoding::utf8);
+  door.read_until("Please distribute this program!");
+  door.type("x");
+  door.read_until("Complete List");
+  EXPECT_TRUE(door.caller().shows("\u2590  Complete List")) << "the menu's frame in UTF-8";
+  EXPECT_FALSE(door.caller().cursor_visible);
+  door.type("\r");
+  door.read_until("ESC - exit viewer");
+  door.type("\x1b");
+  door.type("[");
+  door.read_until("ESC - exit viewer", true);
+  door.read_until("Complete List");
+  EXPECT_EQ(door.raw().find("\x1b[0m\x1b[H\x1b[2J"), 0u) << "the browser profile's first frame";
 }
 
 TEST_F(DoorConnection, QueuesNoFrameBehindTheOneTheCallerHasNotRead) {

@@ -1,14 +1,16 @@
 // The door's frames over a real run of the menus, an article and a search: after every
-// key the caller's terminal, fed only the frames, shows the screen the program drew.
+// key the caller's terminal, fed only the frames, shows the screen the program drew, in
+// the ANSI-BBS and in the browser profile.
 #include <gtest/gtest.h>
 
 #include "console/input/keys.h"
-#include "door/ansi_bbs.h"
+#include "console/render/frame_renderer.h"
+#include "console/render/profiles.h"
 #include "program/menu_loop.h"
 #include "services/menu_bar.h"
 #include "services/run_flags.h"
 #include "services/stars.h"
-#include "support/ansi_bbs_caller.h"
+#include "support/far_terminal.h"
 #include "support/headless.h"
 #include "support/screen_log.h"
 
@@ -47,13 +49,16 @@ TEST_F(DoorFrames, TheCallerSeesEveryScreenTheProgramWaitedOn) {
   }
   EXPECT_THROW(program::menu_loop(), console::ScriptEnded);
   log.at_key.push_back(console::screen());
-  door::AnsiBbsRenderer renderer;
-  testing_support::Caller caller;
-  for (std::size_t i = 0; i < log.at_key.size(); ++i) {
-    SCOPED_TRACE(i);
-    caller.apply(renderer.frame(log.at_key[i]));
-    testing_support::expect_shows(caller, log.at_key[i]);
-    if (HasFailure()) return;
+  for (const console::render::TerminalProfile& profile :
+       {console::render::ansi_bbs_profile(), console::render::browser_profile()}) {
+    console::render::FrameRenderer renderer(profile);
+    testing_support::FarTerminal caller(profile.glyphs);
+    for (std::size_t i = 0; i < log.at_key.size(); ++i) {
+      SCOPED_TRACE(i);
+      caller.apply(renderer.frame(log.at_key[i]));
+      testing_support::expect_shows(caller, log.at_key[i], profile);
+      if (HasFailure()) return;
+    }
   }
 }
 

@@ -57,4 +57,20 @@ TEST(WebOptions, RefusalsSayWhy) {
   }
 }
 
+// What the web server starts each tab's door with reads back as that door's options.
+TEST(WebOptions, TheDoorArgumentsOfATabReadBackAsABrowserDoor) {
+  const std::vector<std::string> arguments = program::browser_door_arguments(7, 2.5);
+  std::vector<const char*> words;
+  for (const std::string& argument : arguments) words.push_back(argument.c_str());
+  const program::ShellOptions options = read_web(words);
+  ASSERT_TRUE(options.outcome.ok()) << options.outcome.why();
+  EXPECT_TRUE(options.door.stdio);
+  EXPECT_TRUE(options.door.browser);
+  EXPECT_EQ(options.door.node, 7);
+  EXPECT_EQ(options.door.idle_minutes, 2.5);
+  EXPECT_TRUE(options.switch_arguments.empty());
+  EXPECT_NE(read_web({"--browser"}).outcome.why().find("--browser is for a --stdio door"),
+            std::string::npos);
+}
+
 }  // namespace

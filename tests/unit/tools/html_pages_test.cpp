@@ -79,17 +79,12 @@ TEST_F(DatHtml, PagesShowTheColoursAndGlyphsTheProgramShows) {
   const std::string row3 =
       "\n<span class=\"f7 b0\">    </span><span class=\"f14 b1\">\u2588\u2592X</span>";
   EXPECT_TRUE(holds(th, row3)) << th;
-  // The stylesheet paints each class in the colour a 256-colour terminal shows.
-  for (int vga : {1, 12, 14}) {
-    const auto rgb = static_cast<unsigned>(console::palette::rgb_of_vga(vga));
-    char rule[40];
-    std::snprintf(rule, sizeof rule, ".f%d{color:#%06x}", vga, rgb);
-    EXPECT_TRUE(holds(th, rule)) << rule;
-  }
-  // xterm's cube and grey ramp: index 19 blue, 203 light red, 248 light grey.
-  EXPECT_TRUE(holds(th, ".b1{background-color:#0000af}"));
-  EXPECT_TRUE(holds(th, ".f12{color:#ff5f5f}"));
-  EXPECT_TRUE(holds(th, ".f7{color:#a8a8a8}"));
+  // The stylesheet paints each class in the VGA palette's own colour, as the guide's
+  // browser page does: blue, light red, light grey, brown.
+  EXPECT_TRUE(holds(th, ".b1{background-color:#0000aa}"));
+  EXPECT_TRUE(holds(th, ".f12{color:#ff5555}"));
+  EXPECT_TRUE(holds(th, ".f7{color:#aaaaaa}"));
+  EXPECT_TRUE(holds(th, ".f6{color:#aa5500}"));
 
   const std::string index = read_file("pages/index.html");
   EXPECT_TRUE(holds(index, "<li><a href=\"1.html\">First &lt;article&gt;</a></li>")) << index;

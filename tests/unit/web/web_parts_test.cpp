@@ -1,13 +1,11 @@
 // The web layer's pure parts: the listening address, the Origin rule, the fixed asset
-// table, the code page 437 decoding and the theme's colours.
+// table and the form of each answer, and the theme's colours.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "console/screen/glyphs.h"
-#include "console/screen/palette.h"
+#include "web/asset_reply.h"
 #include "web/assets.h"
-#include "web/door_text.h"
 #include "web/http_connection.h"
 #include "web/listen_address.h"
 #include "web/theme.h"
@@ -71,39 +69,74 @@ TEST(Assets, OnlyTheFixedPathsAreServed) {
   EXPECT_NE(web::find_asset("/page.js")->body.find("screenReaderMode: true"),
             std::string_view::npos);
   EXPECT_EQ(web::busy_text(3), "All 3 nodes are busy, try again in a while.");
+  EXPECT_EQ(web::busy_text(1), "The one node is busy, try again in a while.");
 }
 
-TEST(DoorText, EveryByteAsTheConsolesGlyphAndControlsAsTheyAre) {
-  std::string bytes, expected;
-  for (int value = 0; value < 256; ++value) {
-    const auto byte = static_cast<unsigned char>(value);
-    bytes += static_cast<char>(byte);
-    if (console::glyphs::is_control_byte(byte)) {
-      expected += static_cast<char>(byte);
-    } else {
-      console::glyphs::append_utf8(expected, console::glyphs::unicode_of(byte));
-    }
+TEST(Assets, EachHasItsCompressedFormAndATagOfItsBytes) {
+  for (const char* path : {"/", "/page.js", "/spoken.js", "/page.css", "/xterm.js", "/xterm.css",
+                           "/favicon.svg", "/favicon.ico"}) {
+    const web::Asset* asset = web::find_asset(path);
+    ASSERT_NE(asset, nullptr) << path;
+    EXPECT_FALSE(asset->gzip_body.empty()) << path;
+    EXPECT_LT(asset->gzip_body.size(), asset->body.size()) << path;
+    // gzip's magic bytes: the form was made by the build, not left out.
+    EXPECT_EQ(asset->gzip_body.substr(0, 2), "\x1f\x8b") << path;
+    EXPECT_EQ(asset->etag.size(), 18u) << path;
   }
-  EXPECT_EQ(web::door_bytes_as_utf8(bytes), expected);
-  EXPECT_EQ(web::door_bytes_as_utf8("\x1b[1;37m\xc9\xcd\xbb\r\n"), "\x1b[1;37m╔═╗\r\n");
+  EXPECT_NE(web::find_asset("/page.js")->etag, web::find_asset("/page.css")->etag);
+  EXPECT_EQ(web::find_asset("/favicon.ico")->etag, web::find_asset("/favicon.svg")->etag);
+  // The colour theme is made at start and small: it goes as it is.
+  EXPECT_TRUE(web::find_asset("/theme.js")->gzip_body.empty());
 }
 
-TEST(Theme, TheConsolesXtermColoursInAnsiOrder) {
-  EXPECT_EQ(web::xterm256_rgb(16), "#000000");
-  EXPECT_EQ(web::xterm256_rgb(19), "#0000af");
-  EXPECT_EQ(web::xterm256_rgb(130), "#af5f00");
-  EXPECT_EQ(web::xterm256_rgb(248), "#a8a8a8");
-  EXPECT_EQ(web::xterm256_rgb(240), "#585858");
-  EXPECT_EQ(web::xterm256_rgb(231), "#ffffff");
+TEST(AssetReply, GzipOnlyWhereTheBrowserTakesIt) {
+  struct Case {
+    const char* accept_encoding;
+    bool gzip;
+  };
+  for (const Case& c :
+       {Case{"gzip, deflate, br", true}, Case{"br;q=1.0, GZIP;q=0.5", true}, Case{"*", true},
+        Case{" gzip ", true}, Case{"", false}, Case{"identity", false}, Case{"gzip;q=0", false},
+        Case{"gzip;q=0.0", false}, Case{"x-gzip", false}, Case{"deflate, br", false}}) {
+    EXPECT_EQ(web::accepts_gzip(c.accept_encoding), c.gzip) << c.accept_encoding;
+  }
+}
+
+TEST(AssetReply, NotModifiedOnlyForTheTagOfTheFormSent) {
+  const web::Asset& page = *web::find_asset("/page.js");
+  const web::AssetReply gzip = web::reply_for(page, "gzip", "");
+  const web::AssetReply plain = web::reply_for(page, "", "");
+  EXPECT_TRUE(gzip.gzip);
+  EXPECT_EQ(gzip.body, page.gzip_body);
+  EXPECT_FALSE(plain.gzip);
+  EXPECT_EQ(plain.body, page.body);
+  EXPECT_NE(gzip.etag, plain.etag);
+  EXPECT_FALSE(gzip.not_modified);
+  struct Case {
+    std::string accept_encoding, if_none_match;
+    bool not_modified;
+  };
+  for (const Case& c :
+       {Case{"gzip", gzip.etag, true}, Case{"", plain.etag, true},
+        Case{"gzip", "W/" + gzip.etag, true}, Case{"gzip", "\"other\", " + gzip.etag, true},
+        Case{"gzip", "*", true}, Case{"gzip", plain.etag, false}, Case{"", gzip.etag, false},
+        Case{"gzip", "\"other\"", false}}) {
+    EXPECT_EQ(web::reply_for(page, c.accept_encoding, c.if_none_match).not_modified, c.not_modified)
+        << c.accept_encoding << " / " << c.if_none_match;
+  }
+}
+
+TEST(Theme, ThePalettesColoursInAnsiOrder) {
+  EXPECT_EQ(web::css_colour(0x000000), "#000000");
+  EXPECT_EQ(web::css_colour(0xAA5500), "#aa5500");
+  EXPECT_EQ(web::css_colour(0x5555FF), "#5555ff");
   const std::string theme = web::theme_script();
-  // ANSI red is VGA 4, ANSI blue VGA 1, ANSI bright yellow VGA 14.
-  EXPECT_NE(theme.find("  red: '" + web::xterm256_rgb(console::palette::xterm256_of_vga[4])),
-            std::string::npos);
-  EXPECT_NE(theme.find("  blue: '" + web::xterm256_rgb(console::palette::xterm256_of_vga[1])),
-            std::string::npos);
-  EXPECT_NE(
-      theme.find("  brightYellow: '" + web::xterm256_rgb(console::palette::xterm256_of_vga[14])),
-      std::string::npos);
+  // ANSI red is VGA 4, ANSI blue VGA 1, ANSI yellow VGA 6 (brown), bright yellow VGA 14.
+  for (const char* colour :
+       {"  red: '#aa0000'", "  blue: '#0000aa'", "  yellow: '#aa5500'", "  brightYellow: '#ffff55'",
+        "  background: '#000000'", "  foreground: '#aaaaaa'"}) {
+    EXPECT_NE(theme.find(colour), std::string::npos) << colour;
+  }
 }
 
 }  // namespace

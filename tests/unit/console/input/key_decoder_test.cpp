@@ -173,6 +173,15 @@ TEST_P(KeyDecoderCases, OneByteAMillisecondApart) {
   EXPECT_EQ(drain(decoder), GetParam().keys);
 }
 
+// Whole keys in each read, as a browser's messages: the same keys, and nothing left to
+// wait for at the end of the read.
+TEST_P(KeyDecoderCases, InOneReadOfWholeKeys) {
+  KeyDecoder decoder(300);
+  decoder.feed_whole_keys(GetParam().bytes, 0);
+  EXPECT_EQ(decoder.ms_until_expiry(0), -1);
+  EXPECT_EQ(drain(decoder), GetParam().keys);
+}
+
 INSTANTIATE_TEST_SUITE_P(Bytes, KeyDecoderCases, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case>& info) {
                            return test_name(info.param.name);
@@ -214,6 +223,16 @@ INSTANTIATE_TEST_SUITE_P(
                       TimedCase{"within a longer user delay", 100, 60, {0x4800}},
                       TimedCase{"no delay at all", 0, 1, {0x011B, 0x1A5B, 0x1E41}}),
     [](const ::testing::TestParamInfo<TimedCase>& info) { return test_name(info.param.name); });
+
+TEST(KeyDecoderTiming, ALoneEscapeInAReadOfWholeKeysIsEscapeAtOnce) {
+  KeyDecoder decoder(300);
+  decoder.feed_whole_keys("\x1B", 100);
+  EXPECT_EQ(drain(decoder), Keys{0x011B});
+  // The next read starts afresh: its sequence is a key of its own.
+  decoder.feed_whole_keys("\x1B[A", 101);
+  decoder.feed_whole_keys("\x1B\x1B", 102);
+  EXPECT_EQ(drain(decoder), (Keys{0x4800, 0x011B, 0x011B}));
+}
 
 TEST(KeyDecoderTiming, UnfinishedSequenceTimesOutWithoutStrayCharacters) {
   KeyDecoder decoder;
