@@ -96,7 +96,7 @@ bool data_missing_at_start = false;
 void tell_of_missing_data() {
   if (!data_missing_at_start) return;
   // Looked for again, in case the file came while the run went on.
-  const std::string path = articles::data_file_path("KESTRIAD.DAT");
+  const std::string path = articles::data_file_path(articles::data_file_name);
   const console::Status readable = console::check_readable_file(path.c_str());
   if (readable) return;
   console::complain_to_shell(
@@ -122,7 +122,8 @@ void program_main(int argc, char** argv) {
   services::fill_header_notice();
   search::fill_software_names();
   data_missing_at_start =
-      !console::check_readable_file(articles::data_file_path("KESTRIAD.DAT").c_str()).ok();
+      !console::check_readable_file(articles::data_file_path(articles::data_file_name).c_str())
+           .ok();
   if (debug_mode == 0) show_intro();
   articles::load_article_index();
   menu_loop();

@@ -2,6 +2,7 @@
 #include "kestriad-bbs/bbs_search.h"
 
 #include "console/files/text_file.h"
+#include "console/screen/screen.h"
 #include "features/search/list_row.h"
 #include "features/search/match.h"
 #include "features/search/report.h"
@@ -62,7 +63,7 @@ SearchRun run_search(const search::SearchOptions& options,
   search::sort_matches(found, trace ? &trace_text : nullptr);
   // A row's width, each column up to three bytes of UTF-8: pages it never fills cost
   // nothing, and the string is never copied to grow.
-  constexpr std::size_t row_bytes = 80 * 3;
+  constexpr std::size_t row_bytes = console::screen_columns * 3;
   run.rows.reserve(static_cast<std::size_t>(found.count()) * row_bytes);
   for (int p = 0; p < found.count(); ++p) {
     append_cp437_as_utf8(run.rows,

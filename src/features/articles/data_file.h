@@ -11,6 +11,9 @@ namespace articles {
 // 255: checksum mismatch, with its message).
 void verify_data_file();
 
+// The article file's name, in the case the program's messages spell it.
+constexpr const char* data_file_name = "KESTRIAD.DAT";
+
 // DOS found "kestriad.dat" and "KESTRIAD.DAT" as one file. Here the name is matched
 // against the current directory ignoring letter case; of several spellings the first in
 // byte order wins, whichever spelling is asked for, so the check and the section readers

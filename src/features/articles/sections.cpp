@@ -19,8 +19,6 @@ std::int16_t article_count = 0;
 
 namespace {
 
-constexpr const char* data_file_name = "KESTRIAD.DAT";
-
 // Both readers end the run when the data file cannot be opened.
 void require_open(const console::TextReader& data) {
   if (data.is_open()) return;

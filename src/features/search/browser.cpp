@@ -132,7 +132,7 @@ void draw_detail_card(const BbsRecord& r) {
 namespace {
 
 void show_card(int position) {
-  constexpr int left = 1, top = 9, right = 80, bottom = 16;
+  constexpr int left = 1, top = 9, right = console::screen_columns, bottom = 16;
   std::array<std::uint8_t, (right - left + 1) * (bottom - top + 1) * 2> saved{};
   console::save_rect(left, top, right, bottom, saved);
   read_result(position);
