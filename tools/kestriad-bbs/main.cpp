@@ -20,7 +20,7 @@
 #include "kestriad-bbs/bbs_export.h"
 #include "kestriad-bbs/bbs_search.h"
 #include "kestriad-bbs/html_export.h"
-#include "kestriad-bbs/program_code.h"
+#include "kestriad-bbs/program_records.h"
 
 namespace {
 

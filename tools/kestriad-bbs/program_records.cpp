@@ -1,5 +1,5 @@
 // The program's reader on the user's file.
-#include "kestriad-bbs/program_code.h"
+#include "kestriad-bbs/program_records.h"
 
 #include "common/files.h"
 #include "common/leaving.h"
