@@ -241,10 +241,10 @@ int search_list(const std::string& input, const tools::CommandLine& line) {
   if (!asked) return tool.usage_error(asked.why());
   kestriad_bbs::SearchRun run;
   std::vector<Output> outputs;
-  for (const auto& [option, bytes] :
+  for (const auto& asked_for :
        {std::pair{"--report", &run.report}, std::pair{"--trace", &run.trace}}) {
-    if (const std::optional<std::string> path = line.value(option)) {
-      outputs.push_back({*path, [bytes] { return std::string_view(**bytes); }});
+    if (const std::optional<std::string> path = line.value(asked_for.first)) {
+      outputs.push_back({*path, [bytes = asked_for.second] { return std::string_view(**bytes); }});
     }
   }
   const int status = deliver_together(outputs, [&] {
