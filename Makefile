@@ -4,7 +4,7 @@ BUILD         := build
 ASAN_BUILD    := build-asan
 PACKAGE_BUILD := build-package
 # Not Debian's luit: installing it removes x11-utils, and with it chromium.
-PACKAGES      := cmake ninja-build g++ libncurses-dev libgtest-dev libbenchmark-dev tmux clang clang-format \
+PACKAGES      := cmake ninja-build g++ libncurses-dev libgtest-dev libbenchmark-dev tmux screen clang clang-format \
                  mandoc dpkg-dev devscripts bash-completion file telnet tidy chromium \
                  libboost-dev nodejs fonts-dejavu-core curl
 # The sanitizer and fuzzer runtime must be the installed clang's own, whatever its version.

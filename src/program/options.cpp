@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "web/allowed_hosts.h"
 #include "web/listen_address.h"
 
 namespace program {
@@ -43,7 +44,7 @@ console::Status read_number(const char* option, const std::string& text, Number 
 
 constexpr int largest_node = 99999;
 constexpr double longest_idle_minutes = 24 * 60;
-constexpr int largest_web_nodes = 999;
+constexpr int largest_web_nodes = 1000;
 
 // The names of the door's options, which the web server's door arguments use as well.
 constexpr const char* stdio_option = "stdio";
@@ -112,6 +113,14 @@ const Option options_table[] = {
     {0, "nodes", "N", "the most tabs --web serves at once (8 unless given)",
      [](ShellOptions& o, const std::string& value) {
        return read_number("--nodes", value, 1, largest_web_nodes, o.web.nodes);
+     }},
+    {0, "public-name", "NAME",
+     "also serve --web to browsers that ask for NAME (a\n"
+     "reverse proxy's host name, NAME:PORT for one port\n"
+     "only); it may be given more than once",
+     [](ShellOptions& o, const std::string& value) {
+       o.web.public_names.push_back(value);
+       return web::check_public_name(value);
      }},
     {0, "help", nullptr, "show this text and end",
      [](ShellOptions& o, const std::string&) {

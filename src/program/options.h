@@ -22,8 +22,9 @@ struct DoorOptions {
 
 // How the guide is served to web browsers.
 struct WebOptions {
-  std::string listen;  // --web [ADDR:]PORT
-  int nodes = 8;       // --nodes N: the most tabs at once
+  std::string listen;                     // --web [ADDR:]PORT
+  int nodes = 8;                          // --nodes N: the most tabs at once
+  std::vector<std::string> public_names;  // --public-name NAME, each one given
   bool wanted() const { return !listen.empty(); }
 };
 

@@ -15,6 +15,7 @@ void start_web(const ShellOptions& options) {
   // The options' reading has checked the address already.
   settings.listen = *web::parse_listen_address(options.web.listen);
   settings.nodes = options.web.nodes;
+  settings.public_names = options.web.public_names;
   settings.door_arguments = [idle = options.door.idle_minutes](int node) {
     return browser_door_arguments(node, idle);
   };

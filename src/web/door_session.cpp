@@ -24,15 +24,20 @@ constexpr std::chrono::milliseconds grace{1500};
 // A tab that answers nothing, not even a ping, for this long is gone.
 constexpr std::chrono::seconds silent_tab_limit{50};
 constexpr const char* server_closing = "The server is closing.";
+// A tab told that every node is busy has no more to say than its close reply; one that
+// keeps its socket open without it is not waited for long.
+constexpr std::chrono::seconds busy_close_time{2};
 
 }  // namespace
 
-DoorSession::DoorSession(beast::tcp_stream stream, Server& server, std::optional<int> node)
+DoorSession::DoorSession(beast::tcp_stream stream, std::shared_ptr<Server> server,
+                         Admission::Place place, std::optional<int> node)
     : page_(std::move(stream)),
       door_(page_.get_executor()),
       door_keys_(page_.get_executor()),
       kill_timer_(page_.get_executor()),
-      server_(server),
+      server_(std::move(server)),
+      place_(std::move(place)),
       node_(node),
       from_page_(largest_message) {}
 
@@ -43,6 +48,12 @@ void DoorSession::start(beast::http::request<beast::http::string_body> request) 
   // without a message (25 s, within every common proxy's idle limit of 60 s).
   timeouts.idle_timeout = silent_tab_limit;
   timeouts.keep_alive_pings = true;
+  if (!node_) {
+    // The opening and the closing handshake share this timeout.
+    timeouts.handshake_timeout = busy_close_time;
+    // Being told is all a busy tab gets, so its place goes first to a newcomer.
+    give_way_when_asked();
+  }
   page_.set_option(timeouts);
   page_.read_message_max(largest_message);
   page_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
@@ -54,24 +65,24 @@ void DoorSession::start(beast::http::request<beast::http::string_body> request) 
 
 void DoorSession::on_accept(beast::error_code error) {
   if (error) {
-    if (node_) server_.release_node(*node_);
+    if (node_) server_->release_node(*node_);
     return;
   }
   if (!node_) {
-    close_page({websocket::close_code::try_again_later, busy_text(server_.settings().nodes)});
+    close_page({websocket::close_code::try_again_later, busy_text(server_->settings().nodes)});
     return;
   }
   // A tab whose handshake ended after the server began to close gets no door.
-  if (server_.stopping()) {
-    server_.release_node(*node_);
+  if (server_->stopping()) {
+    server_->release_node(*node_);
     close_page({websocket::close_code::going_away, server_closing});
     return;
   }
   auto started =
-      start_door_process({server_.settings().program, server_.settings().door_arguments(*node_)});
+      start_door_process({server_->settings().program, server_->settings().door_arguments(*node_)});
   if (!started) {
     say(console::format("node %d: %s", *node_, started.why()));
-    server_.release_node(*node_);
+    server_->release_node(*node_);
     close_page({websocket::close_code::internal_error,
                 "Kestriad cannot start just now; please try again later."});
     return;
@@ -80,7 +91,7 @@ void DoorSession::on_accept(beast::error_code error) {
   last_message_ = std::chrono::steady_clock::now();
   door_.assign(started->screen);
   door_keys_.assign(started->keys);
-  server_.adopt(pid_, *node_, weak_from_this());
+  server_->adopt(pid_, *node_, weak_from_this());
   read_page();
   send_text(console::format("Kestriad, node %d", *node_));
 }
@@ -114,7 +125,7 @@ void DoorSession::on_door(beast::error_code error, std::size_t count) {
     // The door has ended: the reader chose Exit, or its idle limit came, which the door
     // counts from a key that left here no later than the last message did.
     const auto quiet = std::chrono::steady_clock::now() - last_message_;
-    const double limit = server_.settings().idle_minutes;
+    const double limit = server_->settings().idle_minutes;
     const bool idle = limit > 0 && quiet >= std::chrono::duration<double, std::ratio<60>>(limit);
     close_page(
         {websocket::close_code::normal,
@@ -165,9 +176,18 @@ void DoorSession::on_page(beast::error_code error) {
                            });
 }
 
+void DoorSession::give_way_when_asked() {
+  place_.wait([weak = weak_from_this()] {
+    if (const auto self = weak.lock()) beast::get_lowest_layer(self->page_).close();
+  });
+}
+
 void DoorSession::close_page(websocket::close_reason reason) {
   if (closing_) return;
   closing_ = true;
+  // A tab whose session is over waits only for its close reply (a busy tab waits so
+  // from its start).
+  if (node_) give_way_when_asked();
   if (writing_) {
     close_after_write_ = reason;
     return;
@@ -180,12 +200,12 @@ void DoorSession::end_door() {
   beast::error_code ignored;
   door_.close(ignored);
   door_keys_.close(ignored);
-  if (!server_.running(pid_)) return;
+  if (!server_->running(pid_)) return;
   // The closed connection is the door's hang-up; the signal makes sure of it.
   ::kill(pid_, SIGTERM);
   kill_timer_.expires_after(grace);
   kill_timer_.async_wait([self = shared_from_this()](beast::error_code error) {
-    if (!error && self->server_.running(self->pid_)) ::kill(self->pid_, SIGKILL);
+    if (!error && self->server_->running(self->pid_)) ::kill(self->pid_, SIGKILL);
   });
 }
 

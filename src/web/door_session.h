@@ -19,14 +19,18 @@
 #include <optional>
 #include <string>
 
+#include "web/admission.h"
+
 namespace web {
 
 class Server;
 
 class DoorSession : public std::enable_shared_from_this<DoorSession> {
  public:
-  // Without a node the tab is only told that every node is busy.
-  DoorSession(boost::beast::tcp_stream stream, Server& server, std::optional<int> node);
+  // Without a node the tab is only told that every node is busy. The place is the one
+  // its connection was admitted to.
+  DoorSession(boost::beast::tcp_stream stream, std::shared_ptr<Server> server,
+              Admission::Place place, std::optional<int> node);
   DoorSession(const DoorSession&) = delete;
   DoorSession& operator=(const DoorSession&) = delete;
 
@@ -44,13 +48,16 @@ class DoorSession : public std::enable_shared_from_this<DoorSession> {
   void read_page();
   void on_page(boost::beast::error_code error);
   void close_page(boost::beast::websocket::close_reason reason);
+  // From now on the tab's place may go to a newcomer, its socket closed for it.
+  void give_way_when_asked();
   void end_door();
 
   boost::beast::websocket::stream<boost::beast::tcp_stream> page_;
   boost::asio::posix::stream_descriptor door_;       // the door's screen
   boost::asio::posix::stream_descriptor door_keys_;  // and its keys
   boost::asio::steady_timer kill_timer_;
-  Server& server_;
+  std::shared_ptr<Server> server_;
+  Admission::Place place_;
   std::optional<int> node_;
   pid_t pid_ = -1;
   std::chrono::steady_clock::time_point last_message_;  // from the page, to tell idle from Exit

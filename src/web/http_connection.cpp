@@ -34,12 +34,12 @@ bool same_origin(std::string_view origin, std::string_view host) {
   return false;
 }
 
-HttpConnection::HttpConnection(boost::asio::ip::tcp::socket socket, Server& server)
-    : stream_(std::move(socket)), buffer_(header_limit + body_limit), server_(server) {}
-
-HttpConnection::~HttpConnection() {
-  server_.connection_closed();
-}
+HttpConnection::HttpConnection(boost::asio::ip::tcp::socket socket, std::shared_ptr<Server> server,
+                               Admission::Place place)
+    : stream_(std::move(socket)),
+      buffer_(header_limit + body_limit),
+      server_(std::move(server)),
+      place_(std::move(place)) {}
 
 void HttpConnection::start() {
   read();
@@ -50,12 +50,16 @@ void HttpConnection::read() {
   parser_->header_limit(header_limit);
   parser_->body_limit(body_limit);
   stream_.expires_after(request_time);
+  place_.wait([weak = weak_from_this()] {
+    if (const auto self = weak.lock()) self->stream_.close();
+  });
   http::async_read(
       stream_, buffer_, *parser_,
       [self = shared_from_this()](beast::error_code error, std::size_t) { self->on_read(error); });
 }
 
 void HttpConnection::on_read(beast::error_code error) {
+  place_.serve();
   if (error == http::error::header_limit || error == http::error::buffer_overflow) {
     respond(http::status::request_header_fields_too_large, text_type,
             "Request header fields too large\n", false);
@@ -69,12 +73,40 @@ void HttpConnection::on_read(beast::error_code error) {
     respond(http::status::bad_request, text_type, "Bad request\n", false);
   } else {
     Request request = parser_->release();
-    if (beast::websocket::is_upgrade(request)) {
+    if (const auto status = refusal(request)) {
+      respond(*status, text_type, std::string(http::obsolete_reason(*status)) + "\n", false);
+    } else if (beast::websocket::is_upgrade(request)) {
       upgrade(std::move(request));
     } else {
       answer(request);
     }
   }
+}
+
+std::optional<http::status> HttpConnection::refusal(const Request& request) const {
+  const auto host = request.find(http::field::host);
+  if (request.count(http::field::host) > 1) return http::status::bad_request;
+  if (host == request.end()) {
+    // HTTP/1.0 had no Host; such a request came to this address by its number.
+    if (request.version() >= 11) return http::status::bad_request;
+  } else {
+    beast::error_code error;
+    const auto local = stream_.socket().local_endpoint(error).address();
+    const std::string address =
+        local.is_v6() && local.to_v6().is_v4_mapped()
+            ? boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, local.to_v6())
+                  .to_string()
+            : local.to_string();
+    if (error || !server_->allowed_hosts().allows(
+                     std::string_view(host->value().data(), host->value().size()), address)) {
+      return http::status::misdirected_request;
+    }
+  }
+  // Only chunked is a coding this server reads; a body in any other cannot be found.
+  if (const auto coding = request.find(http::field::transfer_encoding); coding != request.end()) {
+    if (!beast::iequals(coding->value(), "chunked")) return http::status::not_implemented;
+  }
+  return std::nullopt;
 }
 
 void HttpConnection::answer(const Request& request) {
@@ -88,9 +120,9 @@ void HttpConnection::answer(const Request& request) {
   const Asset* asset = find_asset(target);
   if (asset == nullptr) {
     respond(http::status::not_found, text_type, "Not found\n", request.keep_alive(), head);
-  } else if (target == "/" && server_.full()) {
+  } else if (target == "/" && server_->full()) {
     respond(http::status::service_unavailable, "text/html; charset=utf-8",
-            busy_page(server_.settings().nodes), request.keep_alive(), head);
+            busy_page(server_->settings().nodes), request.keep_alive(), head);
   } else {
     const auto field = [&](http::field name) {
       const auto value = request[name];
@@ -120,7 +152,8 @@ void HttpConnection::upgrade(Request request) {
     respond(http::status::forbidden, text_type, "Forbidden: not this page's own origin\n", false);
   } else {
     stream_.expires_never();
-    std::make_shared<DoorSession>(std::move(stream_), server_, server_.take_node())
+    const auto node = server_->take_node();
+    std::make_shared<DoorSession>(std::move(stream_), server_, std::move(place_), node)
         ->start(std::move(request));
   }
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "web/admission.h"
+
 namespace web {
 
 class Server;
@@ -21,8 +23,8 @@ bool same_origin(std::string_view origin, std::string_view host);
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
  public:
-  HttpConnection(boost::asio::ip::tcp::socket socket, Server& server);
-  ~HttpConnection();
+  HttpConnection(boost::asio::ip::tcp::socket socket, std::shared_ptr<Server> server,
+                 Admission::Place place);
   HttpConnection(const HttpConnection&) = delete;
   HttpConnection& operator=(const HttpConnection&) = delete;
 
@@ -32,6 +34,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   using Request = boost::beast::http::request<boost::beast::http::string_body>;
   void read();
   void on_read(boost::beast::error_code error);
+  // Why a request is not for this server, as the status to answer with; none when it is.
+  std::optional<boost::beast::http::status> refusal(const Request& request) const;
   void answer(const Request& request);
   void upgrade(Request request);
   void respond(boost::beast::http::status status, std::string_view type, std::string body,
@@ -42,7 +46,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   boost::beast::http::response<boost::beast::http::string_body> response_;
-  Server& server_;
+  std::shared_ptr<Server> server_;
+  Admission::Place place_;
 };
 
 }  // namespace web

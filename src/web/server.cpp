@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 
 #include "console/backends/host.h"
@@ -17,8 +18,9 @@
 namespace web {
 namespace {
 
-// More than enough for a few tabs and their reloads; idle ones go after a few seconds.
-constexpr int most_connections = 64;
+// When accept fails (the descriptor table is full, say), trying again at once would
+// only fail again as fast as it can.
+constexpr std::chrono::milliseconds accept_pause{100};
 // The doors could never work: nothing was served.
 constexpr int unusable_nodes_status = 2;
 
@@ -38,7 +40,9 @@ void say(const std::string& line) {
 Server::Server(net::io_context& io, const ServerSettings& settings)
     : io_(io),
       settings_(settings),
+      admission_(connection_bound_from_descriptor_limit()),
       acceptor_(io),
+      accept_pause_(io),
       child_signals_(io, SIGCHLD),
       stop_signals_(io, SIGTERM, SIGINT),
       taken_(static_cast<std::size_t>(settings.nodes), false) {}
@@ -57,6 +61,7 @@ console::Status Server::listen() {
     return console::Failure{console::format("cannot listen on %s:%d: %s", host,
                                             settings_.listen.port, error.message())};
   }
+  allowed_hosts_ = {acceptor_.local_endpoint().port(), settings_.public_names};
   return {};
 }
 
@@ -76,22 +81,33 @@ void Server::serve() {
 
 void Server::accept() {
   acceptor_.async_accept([this](boost::system::error_code error, net::ip::tcp::socket socket) {
-    if (stopping_) return;
-    if (!error && admit_connection()) {
-      std::make_shared<HttpConnection>(std::move(socket), *this)->start();
-    }
-    accept();
+    on_accept(error, std::move(socket));
   });
 }
 
-bool Server::admit_connection() {
-  if (connections_ >= most_connections) return false;
-  ++connections_;
-  return true;
-}
-
-void Server::connection_closed() {
-  --connections_;
+void Server::on_accept(boost::system::error_code error, net::ip::tcp::socket socket) {
+  if (stopping_) return;
+  if (error) {
+    if (failed_accepts_++ == 0) {
+      say(console::format("kestriad: cannot accept a connection (%s); trying again every %d ms",
+                          error.message(), static_cast<int>(accept_pause.count())));
+    }
+    accept_pause_.expires_after(accept_pause);
+    accept_pause_.async_wait([this](boost::system::error_code paused) {
+      if (!paused && !stopping_) accept();
+    });
+    return;
+  }
+  if (failed_accepts_ > 0) {
+    say(console::format("kestriad: accepting again after %d failed accept(s)", failed_accepts_));
+    failed_accepts_ = 0;
+  }
+  // Without a place (every connection is being served) the newcomer is closed at once.
+  if (auto place = admission_.admit()) {
+    std::make_shared<HttpConnection>(std::move(socket), shared_from_this(), std::move(*place))
+        ->start();
+  }
+  accept();
 }
 
 bool Server::full() const {
@@ -163,6 +179,7 @@ void Server::stop() {
   stopping_ = true;
   boost::system::error_code ignored;
   acceptor_.close(ignored);
+  accept_pause_.cancel();
   for (const auto& weak : sessions_) {
     if (const auto session = weak.lock()) session->end_for_server();
   }
@@ -176,9 +193,12 @@ void Server::finish_when_done() {
 int run_web_server(const ServerSettings& settings) {
   // A tab gone mid-write is a write that fails, never a signal that ends the server.
   std::signal(SIGPIPE, SIG_IGN);
+  // Declared first, so destroyed last: what it still holds at the end (a keep-alive
+  // connection's read, a session's timers) goes with it, and the server with the last
+  // of those.
   net::io_context io;
-  Server server(io, settings);
-  if (const console::Status listening = server.listen(); !listening) {
+  const auto server = std::make_shared<Server>(io, settings);
+  if (const console::Status listening = server->listen(); !listening) {
     return complain(listening, 1);
   }
   const bool root = started_as_root();
@@ -198,8 +218,8 @@ int run_web_server(const ServerSettings& settings) {
     console::complain_to_shell(
         console::format("kestriad: started as root; serving as %s\n", account->name));
   }
-  server.announce();
-  server.serve();
+  server->announce();
+  server->serve();
   say("kestriad: every session closed");
   return 0;
 }

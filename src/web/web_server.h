@@ -24,6 +24,9 @@ struct ServerSettings {
   // its files, and whether a door of another process holds a node now.
   std::function<std::filesystem::path(int)> node_folder;
   std::function<bool(int)> node_in_use;
+  // The names a reverse proxy in front passes on as Host, beside the listening address
+  // and localhost.
+  std::vector<std::string> public_names;
 };
 
 // Listens, gives up root when it has it, and serves until SIGTERM or SIGINT, which close

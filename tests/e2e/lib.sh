@@ -44,12 +44,13 @@ wait_for_text() {
   fail "no text matching '$pattern' within ${seconds}s"
 }
 
-# TERM is xterm-256color unless E2E_TERM names another.
+# TERM is xterm-256color unless E2E_TERM names another. A command given runs the shell:
+# another terminal inside the pane, say.
 start_terminal() {
   e2e_tmux new-session -d -x 80 -y 25 -s "$E2E_PANE" \
     env -i PATH="$PATH" HOME="$E2E_DIR" HISTFILE=/dev/null TERM="${E2E_TERM:-xterm-256color}" LANG=C.UTF-8 \
     ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
-    PS1='$ ' bash --norc --noprofile
+    PS1='$ ' "$@" bash --norc --noprofile
   wait_for_text '^\$'
 }
 
@@ -82,6 +83,31 @@ expect_terminal_restored() {
   cmp -s "$E2E_DIR/modes.before" "$E2E_DIR/modes.after" ||
     fail "terminal modes changed: $(cat "$E2E_DIR/modes.before") -> $(cat "$E2E_DIR/modes.after")"
   [ "$(e2e_tmux display -p -t "$E2E_PANE" '#{alternate_on}')" = 0 ] || fail "still on the alternate screen"
+}
+
+# A pane's cells, for holding two terminals against each other: each row's text, then
+# each row's colours as VGA values. The key prompt's end bars turn every 10 ms, so two
+# screens caught a moment apart may show different frames of it: its ends are one mark.
+cells() {
+  e2e_tmux capture-pane -e -p -N -t "$1" | "$KESTRIAD_BUILD/tests/screen_cells" |
+    sed -E 's#(│|/|─|\\)(···Press a key···)(│|/|─|\\)#*\2*#'
+}
+
+# Whether the two panes come to show the same cells within about TENTHS tenths of a second.
+cells_settle() {  # pane, pane, tenths
+  for _ in $(seq "$3"); do
+    [ "$(cells "$1")" = "$(cells "$2")" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The two panes settle to the same cells within a few seconds, or the test fails
+# showing how they differ.
+same_cells() {  # pane, pane, what is compared
+  cells_settle "$1" "$2" 50 && return 0
+  diff <(cells "$1") <(cells "$2") >&2 || true
+  fail "$3: the panes $1 and $2 show different cells"
 }
 
 expect_equal() {

@@ -75,12 +75,6 @@ on() {
   shift
   "$@"
 }
-# The key prompt's end bars turn every 10 ms, so two screens caught a moment apart may
-# show different frames of it: its ends are compared as one mark.
-cells() {
-  e2e_tmux capture-pane -e -p -N -t "$1" | "$KESTRIAD_BUILD/tests/screen_cells" |
-    sed -E 's#(│|/|─|\\)(···Press a key···)(│|/|─|\\)#*\2*#'
-}
 both() {
   send_keys "$@"
   on caller send_keys "$@"
@@ -89,15 +83,8 @@ wait_both() {
   wait_for_text "$1" 20
   on caller wait_for_text "$1" 20
 }
-# The two screens settle to the same cells within a few seconds, or the test fails.
-same_screens() {
-  for _ in $(seq 50); do
-    [ "$(cells e2e)" = "$(cells caller)" ] && return 0
-    sleep 0.1
-  done
-  diff <(cells e2e) <(cells caller) >&2 || true
-  fail "$1: the caller's screen is not the local one"
-}
+# The caller's screen settles to the local one's cells, or the test fails.
+same_screens() { same_cells e2e caller "$1"; }
 # The stars are placed from the clock's second at start, so both runs start together
 # early in a second; a pair that still straddles one is ended and started again.
 start_pair() {
@@ -109,10 +96,7 @@ start_pair() {
     wait_both '^  Please distribute this program!'
     both x
     wait_both 'Complete List'
-    for _ in $(seq 30); do
-      [ "$(cells e2e)" = "$(cells caller)" ] && return 0
-      sleep 0.1
-    done
+    cells_settle e2e caller 30 && return 0
     both Left Enter
     wait_both 'Press a key'
     both x

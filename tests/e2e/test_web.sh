@@ -13,12 +13,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The data in a folder of its own, the node folders in another that the server's user
-# (nobody, when the test runs as root) can write.
-mkdir -p "$work/data" "$work/state"
-cp "$build/sample/KESTRIAD.DAT" "$build/sample/bbs.dat" "$work/data/"
-chmod 755 "$work" "$work/data"
-[ "$(id -u)" -eq 0 ] && chown nobody "$work/state"
+source "$source/tests/support/web_folders.sh"
+web_folders "$work" "$build/sample"
 
 nodes=2
 (cd "$work/data" && exec env XDG_STATE_HOME="$work/state" KESTRIAD_PRINTER="$work/state/printed" \

@@ -1,5 +1,5 @@
-// The web server's options: --web [ADDR:]PORT and --nodes N, and what they cannot be
-// given with.
+// The web server's options: --web [ADDR:]PORT, --nodes N and --public-name NAME, and
+// what they cannot be given with.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,6 +37,14 @@ TEST(WebOptions, AddressPortAndNodes) {
   }
 }
 
+TEST(WebOptions, PublicNamesGatherInTheOrderGiven) {
+  const program::ShellOptions options = read_web(
+      {"--public-name", "guide.example.org", "--web", "8080", "--public-name=[2001:db8::1]:443"});
+  ASSERT_TRUE(options.outcome.ok()) << options.outcome.why();
+  EXPECT_EQ(options.web.public_names,
+            (std::vector<std::string>{"guide.example.org", "[2001:db8::1]:443"}));
+}
+
 TEST(WebOptions, RefusalsSayWhy) {
   struct Case {
     std::vector<const char*> arguments;
@@ -46,7 +54,9 @@ TEST(WebOptions, RefusalsSayWhy) {
       {{"--web", "http"}, "--web wants a port from 0 to 65535, not 'http'"},
       {{"--web=localhost:80"}, "--web wants an IP address"},
       {{"--web"}, "option '--web' needs [ADDR:]PORT"},
-      {{"--nodes", "0"}, "--nodes wants a number from 1 to 999, not '0'"},
+      {{"--nodes", "0"}, "--nodes wants a number from 1 to 1000, not '0'"},
+      {{"--web", "80", "--public-name", "https://guide.example.org"},
+       "--public-name wants a host name such as guide.example.org"},
       {{"--web", "80", "--stdio"}, "--web starts a door for each tab itself"},
       {{"--door", "door32.sys", "--web", "80"}, "--web starts a door for each tab itself"},
   };
