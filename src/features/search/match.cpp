@@ -9,7 +9,6 @@
 #include "console/base/ascii_case.h"
 #include "console/base/format.h"
 #include "console/console.h"
-#include "console/files/file_system.h"
 #include "console/files/text_file.h"
 
 namespace search {
