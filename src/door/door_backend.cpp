@@ -51,7 +51,7 @@ DoorConnection standard_connection(bool browser) {
 
 DoorBackend::DoorBackend(DoorConnection connection, DoorLimits limits)
     : console::PolledBackend(
-          console::escape_delay_from(std::getenv("ESCDELAY"), door_escape_delay_ms)),
+          console::escape_delay_from(console::setting("ESCDELAY"), door_escape_delay_ms)),
       connection_(connection),
       limits_(limits),
       renderer_(connection.browser ? console::render::browser_profile()
