@@ -68,7 +68,7 @@ std::pair<console::Screen, console::Screen> screens_around(
   Recorder recorder;
   console::install_backend(&recorder);
   services::make_star_table();
-  articles::load_article_index();
+  if (articles::load_article_index().fatal()) std::abort();
   for (std::uint16_t key : script) recorder.press(key);
   try {
     program::menu_loop();

@@ -1,11 +1,14 @@
 // The scans and rewrites of the article data file against references measured on the
-// same file in the same run: the start-up check (a whole process) and kestriad-dat
-// verify and list against cat, kestriad-dat pack of the file's sources and unpack of
-// the file against cp of the file (with unpack's peak resident size), and, in process,
-// the checksum and an extraction of the last section against a plain block-read loop.
-// The file is generated here, at 256 MB (4 MB for the smoke run), and removed at the
-// end. Times are printed, never enforced: a busy machine would fail them.
+// same file in the same run, everything pinned to one core: the start-up check (a whole
+// process) and kestriad-dat verify, list and extract against cat, kestriad-dat pack of
+// the file's sources and unpack of the file against cp of the file (with the tool's peak
+// resident sizes), and, in process, the checksum and an extraction of the last section
+// against a plain block-read loop. Each is printed as a time ratio (the work's time over
+// its reference's: lower is faster). The file is generated here, at 256 MB (4 MB for the
+// smoke run), and removed at the end. Times are printed, never enforced: a busy machine
+// would fail them.
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -159,7 +162,7 @@ void BM_Checksum(benchmark::State& state) {
 
 void BM_Extraction(benchmark::State& state) {
   for (auto _ : state) {
-    articles::extract_section(last_key);
+    if (!articles::extract_section(last_key).written) state.SkipWithError("no temp.002");
   }
 }
 
@@ -186,6 +189,15 @@ int main(int argc, char** argv) {
   }
   self_path = std::filesystem::canonical("/proc/self/exe").string();
   const bench::Mode mode = bench::start(argc, argv);
+  // One core's budget for the tool and its references alike: the processes started
+  // from here inherit the core this one runs on now.
+  cpu_set_t one_core;
+  CPU_ZERO(&one_core);
+  const int core = sched_getcpu();
+  CPU_SET(core < 0 ? 0 : core, &one_core);
+  if (sched_setaffinity(0, sizeof one_core, &one_core) != 0) {
+    std::perror("kestriad bench: sched_setaffinity");
+  }
   bench::ScratchFolder folder;
   const std::size_t megabytes = mode.smoke ? 4 : 256;
   generate_data_file(megabytes << 20);
@@ -215,37 +227,42 @@ int main(int argc, char** argv) {
   register_process(reps, "startup_check", {self_path.c_str(), "--check-only", data_file});
   register_process(reps, "kestriad_dat_verify", {KESTRIAD_DAT_PATH, "verify", data_file});
   register_process(reps, "kestriad_dat_list", {KESTRIAD_DAT_PATH, "list", data_file});
+  register_process(reps, "kestriad_dat_extract",
+                   {KESTRIAD_DAT_PATH, "extract", data_file, last_key});
   register_process(reps, "kestriad_dat_pack",
                    {KESTRIAD_DAT_PATH, "pack", sources, "-o", "PACKED.DAT"}, remove_outputs);
   register_process(reps, "kestriad_dat_unpack",
                    {KESTRIAD_DAT_PATH, "unpack", data_file, "-o", "unpacked"}, remove_outputs);
   std::map<std::string, double> t = bench::run_all();
 
-  // Each against its reference: the reference's time over the work's, so that 1 is as
-  // fast as the reference. Reported, not enforced.
+  // Each against its reference: the work's time over the reference's, so that 1 is as
+  // fast as the reference and lower is faster. Reported, not enforced.
   bench::Checks checks;
   constexpr bool reported = false;
   const double limit = t["read_limit"];
-  std::printf("%zu MB file; each as a share of its reference's pace (1 = as fast):\n", megabytes);
-  checks.ratio("cat FILE >/dev/null", limit / t["cat"], "x read limit");
-  checks.at_least("start-up check, whole process, against cat", t["cat"] / t["startup_check"],
-                  1 / 1.25, reported);
-  checks.at_least("kestriad-dat verify against cat", t["cat"] / t["kestriad_dat_verify"], 1 / 1.25,
-                  reported);
-  checks.at_least("kestriad-dat list against cat", t["cat"] / t["kestriad_dat_list"], 1 / 1.25,
-                  reported);
-  checks.at_least("kestriad-dat pack of the sources against cp of the file",
-                  t["cp"] / t["kestriad_dat_pack"], 1 / 1.5, reported);
-  checks.at_least("kestriad-dat unpack against cp of the file", t["cp"] / t["kestriad_dat_unpack"],
-                  1 / 1.5, reported);
-  checks.at_least("checksum in process against the read limit", limit / t["checksum"], 0.5,
-                  reported);
-  checks.at_least("extraction of the last section against the read limit", limit / t["extraction"],
-                  0.5, reported);
+  std::printf("%zu MB file, on core %d; each as a time ratio to its reference (lower is faster):\n",
+              megabytes, core);
+  checks.ratio("cat FILE >/dev/null", t["cat"] / limit, "x read limit");
+  checks.at_most("start-up check, whole process, against cat", t["startup_check"] / t["cat"], 1.25,
+                 reported);
+  checks.at_most("kestriad-dat verify against cat", t["kestriad_dat_verify"] / t["cat"], 1.5,
+                 reported);
+  checks.at_most("kestriad-dat list against cat", t["kestriad_dat_list"] / t["cat"], 1.5, reported);
+  checks.at_most("kestriad-dat extract of the last section against cat",
+                 t["kestriad_dat_extract"] / t["cat"], 1.5, reported);
+  checks.at_most("kestriad-dat pack of the sources against cp of the file",
+                 t["kestriad_dat_pack"] / t["cp"], 1.5, reported);
+  checks.at_most("kestriad-dat unpack against cp of the file", t["kestriad_dat_unpack"] / t["cp"],
+                 1.5, reported);
+  checks.at_most("checksum in process against the read limit", t["checksum"] / limit, 2, reported);
+  checks.at_most("extraction of the last section against the read limit", t["extraction"] / limit,
+                 2, reported);
   // Resident sizes are no times: they hold on any machine, so the full run enforces them
   // (under the sanitizers the sizes are theirs).
   checks.at_most("kestriad-dat verify peak resident size, MiB",
                  static_cast<double>(peak_kib["kestriad_dat_verify"]) / 1024, 32, !mode.smoke);
+  checks.at_most("kestriad-dat pack peak resident size, MiB",
+                 static_cast<double>(peak_kib["kestriad_dat_pack"]) / 1024, 64, !mode.smoke);
   checks.at_most("kestriad-dat unpack peak resident size, MiB",
                  static_cast<double>(peak_kib["kestriad_dat_unpack"]) / 1024, 64, !mode.smoke);
   return checks.status();

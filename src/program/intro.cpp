@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "features/articles/data_file.h"
 #include "features/articles/sections.h"
+#include "program/startup.h"
 #include "services/keyboard.h"
 #include "services/run_flags.h"
 #include "services/stars.h"
@@ -54,7 +55,7 @@ void show_intro() {
   console::run_command("ansi");
   // No colour is set before this, so the screen clears in the console's own colours.
   console::clear_screen();
-  articles::verify_data_file();
+  end_if_fatal(articles::verify_data_file());
   services::make_star_table();
   console::set_cursor_shape(console::CursorShape::normal);
   // The key test stands between passes only: a key ends the intro once its pass is done.
@@ -67,7 +68,7 @@ void show_intro() {
 
 void show_closing() {
   console::clear_screen();
-  articles::type_section("QUILLFEN");
+  end_if_fatal(articles::type_section("QUILLFEN"));
   services::wait_key_prompt();
   if (services::unload_driver != 0) console::run_command("ansi /u");
   console::clear_screen();

@@ -9,6 +9,7 @@
 #include "features/articles/sections.h"
 #include "features/search/search_screen.h"
 #include "program/menu_loop.h"
+#include "program/startup.h"
 #include "services/keyboard.h"
 #include "services/menu_bar.h"
 #include "services/stars.h"
@@ -48,15 +49,15 @@ constexpr PulldownItem internet_items[] = {
 void run_item_action(const PulldownItem& item) {
   switch (item.action) {
     case ItemAction::paged_section:
-      articles::page_section(item.key);
+      end_if_fatal(articles::page_section(item.key));
       break;
     case ItemAction::typed_section:
       // Typed, so that the ANSI driver renders the section's escape sequences.
-      articles::type_section(item.key);
+      end_if_fatal(articles::type_section(item.key));
       services::wait_key_prompt();
       break;
     case ItemAction::article_list:
-      articles::article_list_menu();
+      end_if_fatal(articles::article_list_menu());
       break;
     case ItemAction::bbs_searcher:
       search::search_options_screen();

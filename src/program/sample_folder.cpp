@@ -2,7 +2,7 @@
 #include "program/sample_folder.h"
 
 #include "console/files/file_system.h"
-#include "features/articles/data_file.h"
+#include "features/articles/article_format.h"
 #include "features/search/bbs_record.h"
 
 namespace program {

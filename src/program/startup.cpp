@@ -125,9 +125,15 @@ void program_main(int argc, char** argv) {
       !console::check_readable_file(articles::data_file_path(articles::data_file_name).c_str())
            .ok();
   if (debug_mode == 0) show_intro();
-  articles::load_article_index();
+  end_if_fatal(articles::load_article_index());
   menu_loop();
   end_program();
+}
+
+void end_if_fatal(const articles::DataFileStatus& status) {
+  if (!status.fatal()) return;
+  if (!status.message().empty()) console::write_stdout(status.message());
+  console::exit_program(status.exit_status());
 }
 
 void end_program() {

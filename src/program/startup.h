@@ -1,7 +1,13 @@
 // The program's entry and its only normal end.
 #pragma once
 
+#include "features/articles/data_file.h"
+
 namespace program {
+
+// Ends the run as a fatal data-file error asks: its message on standard output, then
+// its status. Does nothing for a status that is not fatal.
+void end_if_fatal(const articles::DataFileStatus& status);
 
 // Start-up: options from KESTRIAD and the arguments, the help screen, the global data,
 // the intro, the article index and the main loop. Never returns.

@@ -7,6 +7,7 @@
 //                               browser after a search that asks for nothing
 // Each screen is followed by a line holding only a form feed.
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <optional>
 #include <sstream>
@@ -47,7 +48,7 @@ void pages(console::HeadlessBackend& backend, const char* key) {
     bells_at_press = backend.bells();
     backend.press(console::keys::page_down);
   };
-  articles::page_section(key);
+  if (articles::page_section(key).fatal()) std::exit(1);
 }
 
 // Board n is reached as a user reaches it: a page down for each full page before it,
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
   if (kind == "typed") {
     console::run_command("ansi");
     console::clear_screen();
-    articles::type_section(argv[2]);
+    if (articles::type_section(argv[2]).fatal()) return 1;
     print_rows(1, console::screen_rows);
   } else if (kind == "paged") {
     pages(backend, argv[2]);

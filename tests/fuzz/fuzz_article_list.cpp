@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const console::Screen expected = backdrop();
 
   console::reset_console();
-  articles::load_article_index();
+  if (articles::load_article_index().fatal()) std::abort();
   namespace keys = console::keys;
   // With titles: two articles paged and left; without: Escape at the sixth key.
   for (std::uint16_t key : {keys::down, keys::down, keys::up, keys::enter, keys::end, keys::escape,
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     headless.backend.press(key);
   }
   try {
-    articles::article_list_menu();
+    if (articles::article_list_menu().fatal()) std::abort();
   } catch (const console::ScriptEnded&) {
     std::abort();  // Escape did not leave the list
   }

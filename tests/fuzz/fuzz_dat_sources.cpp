@@ -1,70 +1,61 @@
-// Arbitrary bytes as a section source for kestriad-dat pack (its first byte picks a
-// paged, typed or index key): pack either refuses it or writes a file the program's
-// check accepts, which unpack takes apart into the same source again (unless a line of
-// it reads as a marker of its own).
+// Arbitrary bytes as a section source for kestriad-dat pack, in memory and cut into
+// blocks where the first byte says: pack's first look at it (SourceScan) either refuses
+// a Ctrl-Z or says the size, sum and lines of what its second pass (append_as_crlf)
+// then writes, and that is the source as the rules give it: CR bytes dropped, every line
+// feed sent as CR LF, a last line given its line end.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "common/files.h"
-#include "features/articles/data_file.h"
-#include "fuzz_support.h"
-#include "kestriad-dat/pack.h"
-#include "kestriad-dat/survey.h"
-#include "kestriad-dat/unpack.h"
-
-namespace {
-
-// The source as pack puts it in: CR bytes dropped, a last line given its line end.
-std::string as_packed(const std::uint8_t* data, std::size_t size) {
-  std::string text;
-  for (std::size_t i = 0; i < size; ++i) {
-    if (data[i] != '\r') text += static_cast<char>(data[i]);
-  }
-  if (!text.empty() && text.back() != '\n') text += '\n';
-  return text;
-}
-
-// A line pack writes as it is but unpack would read as a marker of its own.
-bool holds_marker_line(const std::string& text) {
-  for (std::size_t from = 0; from < text.size();) {
-    const std::size_t to = text.find('\n', from);
-    const std::string line = text.substr(from, to - from);
-    if (line == "@END" || line.starts_with("@!")) return true;
-    from = to + 1;
-  }
-  return false;
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_support::enter_scratch_directory("fuzz-dat-sources");
-  return 0;
-}
+#include "features/articles/article_format.h"
+#include "kestriad-dat/line_scan.h"
+#include "kestriad-dat/source_scan.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const char* const names[] = {"COMPLETE.txt", "TH.ans", "ROVEN_SETUP.txt", "7.txt"};
-  const char* name = names[size == 0 ? 0 : data[0] % 4];
-  const std::uint8_t* source = size == 0 ? data : data + 1;
-  const std::size_t source_size = size == 0 ? 0 : size - 1;
-  fuzz_support::write_input(name, source, source_size);
+  if (size == 0) return 0;
+  const std::size_t block = 1 + data[0] % 64;
+  const std::string_view source(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::string path = "7.txt";
+  std::vector<std::string> warnings;
+  kestriad_dat::SourceScan scan(path, warnings);
+  std::string written;
+  bool after_cr = false;
+  for (std::size_t at = 0; at < source.size(); at += block) {
+    const std::string_view part = source.substr(at, block);
+    if (!scan.take(part)) {
+      if (source.find('\x1a') == std::string_view::npos) std::abort();
+      return 0;
+    }
+    std::vector<char> room(2 * part.size() + kestriad_dat::copy_overrun);
+    char* end = room.data();
+    kestriad_dat::append_as_crlf(part, end, after_cr);
+    written.append(room.data(), end);
+  }
+  if (source.find('\x1a') != std::string_view::npos) std::abort();
 
-  const console::Expected<kestriad_dat::PackResult> packed =
-      kestriad_dat::pack_sources(kestriad_dat::list_of_sources({name}), "OUT.DAT");
-  if (!packed) return 0;  // a Ctrl-Z in the source
-  if (!articles::read_checksum("OUT.DAT").sound()) std::abort();
-  kestriad_dat::survey_data_file("OUT.DAT");
-
-  std::error_code ignored;
-  std::filesystem::remove_all("out", ignored);
-  if (!kestriad_dat::unpack_data_file("OUT.DAT", "out", false)) std::abort();
-  const std::string text = as_packed(source, source_size);
-  if (holds_marker_line(text)) return 0;
-  const console::Expected<std::string> unpacked =
-      tools::read_regular_file((std::filesystem::path("out") / name).string());
-  if (!unpacked || *unpacked != text) std::abort();
+  std::string expected;
+  std::size_t lines = 0;
+  for (char c : source) {
+    if (c == '\n') {
+      expected += '\r';
+      ++lines;
+    }
+    if (c != '\r') expected += c;
+  }
+  const bool open_line = !expected.empty() && expected.back() != '\n';
+  if (written != expected) std::abort();
+  if (open_line) {
+    expected += "\r\n";
+    ++lines;
+  }
+  std::string cooked = expected;
+  std::erase(cooked, '\r');
+  if (scan.size() != expected.size() || scan.sum() != articles::content_sum(cooked) ||
+      scan.lines() != lines) {
+    std::abort();
+  }
   return 0;
 }

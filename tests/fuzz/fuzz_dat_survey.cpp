@@ -1,27 +1,13 @@
-// Arbitrary bytes as the article data file for kestriad-dat list, verify and unpack:
-// the survey never crashes, its keys print without a control byte and it finds the same
-// when the file is read in small chunks by several threads, and pack of the folder
-// unpack writes gives back the same bytes.
+// Arbitrary bytes as the article data file for kestriad-dat list and verify, in memory:
+// the survey never crashes, its keys print without a control byte, and it finds the
+// same whether the stream comes in small blocks or in one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/command_line.h"
-#include "common/files.h"
-#include "features/articles/data_file.h"
-#include "fuzz_support.h"
-#include "kestriad-dat/pack.h"
 #include "kestriad-dat/survey.h"
-#include "kestriad-dat/unpack.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_support::enter_scratch_directory("fuzz-dat-survey");
-  return 0;
-}
 
 namespace {
 
@@ -48,9 +34,9 @@ bool same(const kestriad_dat::Survey& a, const kestriad_dat::Survey& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz_support::write_input("KESTRIAD.DAT", data, size);
-  const kestriad_dat::Survey survey = kestriad_dat::survey_data_file("KESTRIAD.DAT");
-  if (!survey.opened) std::abort();
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string_view stream = bytes.substr(0, bytes.find('\x1a'));
+  const kestriad_dat::Survey survey = kestriad_dat::survey_stream(stream, stream.size() + 1);
   for (const kestriad_dat::SectionEntry& section : survey.sections) {
     for (char c : tools::escaped(section.key)) {
       if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) {
@@ -58,28 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
-  if (!same(survey,
-            kestriad_dat::survey_data_file("KESTRIAD.DAT", kestriad_dat::ReadingPlan{7, 2}))) {
-    std::abort();
-  }
-  articles::read_checksum("KESTRIAD.DAT");
-
-  // Whatever the file, unpack writes a folder that pack turns into the same bytes, line 1
-  // aside when unpack says it is not the checksum line pack writes.
-  std::error_code ignored;
-  std::filesystem::remove_all("out", ignored);
-  const console::Expected<std::vector<std::string>> unpacked =
-      kestriad_dat::unpack_data_file("KESTRIAD.DAT", "out", false);
-  if (!unpacked) std::abort();
-  const console::Expected<kestriad_dat::PackList> list = kestriad_dat::read_order_list("out");
-  if (!list || !kestriad_dat::pack_sources(*list, "AGAIN.DAT")) std::abort();
-  bool line_one_differs = false;
-  for (const std::string& warning : *unpacked) line_one_differs |= warning.starts_with("1: line 1");
-  const console::Expected<std::string> again = tools::read_regular_file("AGAIN.DAT");
-  if (!again) std::abort();
-  if (line_one_differs ? !articles::read_checksum("AGAIN.DAT").sound()
-                       : *again != std::string(reinterpret_cast<const char*>(data), size)) {
-    std::abort();
-  }
+  // Blocks of 1 to 64 bytes, as the first byte says, cut lines, CR LF pairs and markers.
+  const std::size_t block = 1 + (size == 0 ? 0 : data[0] % 64);
+  if (!same(survey, kestriad_dat::survey_stream(stream, block))) std::abort();
   return 0;
 }

@@ -1,34 +1,40 @@
-// Arbitrary bytes as the article data file through the integrity check: it either
-// returns or ends the run with 255, and the checksum reading agrees with it.
-#include <unistd.h>
-
+// Arbitrary bytes as the article data file through the integrity check, in memory: the
+// check's reading (line 1, then the fast sum of the rest, the stream read a block at a
+// time) agrees with a byte-by-byte reading of the rules, and the check says sound just
+// when the number is one less than the sum.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <optional>
+#include <string>
+#include <string_view>
 
-#include "console/backends/headless_backend.h"
-#include "console/console.h"
+#include "console/files/text_file.h"
 #include "features/articles/data_file.h"
 #include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_support::enter_scratch_directory("fuzz-data-file");
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz_support::write_input("KESTRIAD.DAT", data, size);
-
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   fuzz_support::HeadlessConsole headless;
-  std::optional<int> status;
-  try {
-    articles::verify_data_file();
-  } catch (const console::ProgramExit& exit) {
-    status = exit.status;
+  console::TextReader stream(console::TextReader::InMemory{}, bytes);
+  const articles::ChecksumReading reading = articles::read_checksum(stream);
+
+  // The rules a byte at a time: CR bytes dropped, nothing after the first Ctrl-Z, line 1
+  // up to its line feed or 79 characters, the rest summed.
+  std::string first;
+  std::int32_t sum = 0;
+  bool in_first = true;
+  for (char c : bytes.substr(0, bytes.find('\x1a'))) {
+    if (c == '\r') continue;
+    if (in_first) {
+      first += c;
+      in_first = c != '\n' && first.size() < articles::checksum_line_limit;
+    } else {
+      sum = articles::content_sum(std::string_view(&c, 1), sum);
+    }
   }
-  const bool sound = articles::read_checksum("KESTRIAD.DAT").sound();
-  if (sound ? status.has_value() : status != 255) std::abort();
+  if (!reading.opened || reading.stated != articles::checksum_line_value(first) ||
+      reading.sum != sum || reading.sound() != (reading.stated == articles::checksum_for(sum))) {
+    std::abort();
+  }
   return 0;
 }

@@ -1,38 +1,40 @@
-// Arbitrary bytes as the article data file through extraction and the index loader:
-// never a crash, at most 20 titles each ending inside its slot, and temp.002 no more
-// than the file's bytes with every line feed doubled.
-#include <unistd.h>
-
+// Arbitrary bytes as the article data file through the section readers, in memory:
+// never a crash, a body never more than the file's bytes, at most 20 titles each ending
+// inside its slot, and a lookup that finds a section only where its pattern stands.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
+#include <string_view>
 
-#include "console/backends/headless_backend.h"
-#include "console/console.h"
+#include "console/files/text_file.h"
 #include "features/articles/sections.h"
 #include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_support::enter_scratch_directory("fuzz-sections");
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz_support::write_input("KESTRIAD.DAT", data, size);
-
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   fuzz_support::HeadlessConsole headless;
   // The first bytes, up to a line end, serve as a key as well as the usual ones.
-  const std::string text(reinterpret_cast<const char*>(data), size);
-  const std::string own_key = text.substr(0, std::min<std::size_t>(text.find('\n'), 17));
+  const std::string own_key(bytes.substr(0, std::min<std::size_t>(bytes.find('\n'), 17)));
+  // The stream as the readers see it.
+  std::string cooked(bytes.substr(0, bytes.find('\x1a')));
+  std::erase(cooked, '\r');
   for (const std::string& key : {own_key, std::string("1"), std::string("COMPLETE")}) {
-    articles::extract_section(key.c_str());
-    if (std::filesystem::file_size("temp.002") > 2 * size) std::abort();
+    console::TextReader stream(console::TextReader::InMemory{}, bytes);
+    const bool found = articles::find_section(stream, key);
+    if (found && cooked.find(std::string(articles::start_marker) + key) == std::string::npos) {
+      std::abort();
+    }
+    std::size_t body = 0;
+    if (found) {
+      articles::read_section_body(stream, articles::end_marker,
+                                  [&](std::string_view piece) { body += piece.size(); });
+    }
+    if (body > size) std::abort();
   }
-  articles::load_article_index();
+  console::TextReader stream(console::TextReader::InMemory{}, bytes);
+  articles::read_article_index(stream);
   if (articles::article_count < 0 || articles::article_count > articles::max_article_titles) {
     std::abort();
   }

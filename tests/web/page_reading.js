@@ -27,18 +27,29 @@ function pixelOf(png) {
 }
 
 // The colour of the page's pixel at the middle of a cell's left edge, where a glyph of
-// this screen leaves the background, or at the middle of a full block.
+// this screen leaves the background, or at the middle of a full block. The terminal
+// paints on an animation frame of its own after its buffer has changed, so a pixel that
+// is not yet its cell's palette colour is looked at again after the next frames, for a
+// bounded number of rounds: what a pixel settles to is the outcome, not how soon.
 async function pixelColours(page, cells) {
   const screen = await page.evaluate(() => {
     const box = document.querySelector('.xterm-screen').getBoundingClientRect();
     return { left: box.left, top: box.top, width: box.width, height: box.height };
   });
   const width = screen.width / 80, height = screen.height / 25;
-  const colours = [];
-  for (const { x, y, full } of cells) {
-    const clip = { x: Math.floor(screen.left + x * width + (full ? width / 2 : 1)),
-      y: Math.floor(screen.top + y * height + height / 2), width: 1, height: 1 };
-    colours.push(pixelOf(await page.screenshot({ clip: clip, type: 'png' })));
+  const colours = new Array(cells.length).fill(-1);
+  for (let round = 0; round < 50; round++) {
+    const waiting = cells.map((cell, k) => k).filter((k) => colours[k] !== vgaRgb[cells[k].colour]);
+    if (waiting.length === 0) break;
+    if (round > 0) {
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    }
+    for (const k of waiting) {
+      const { x, y, full } = cells[k];
+      const clip = { x: Math.floor(screen.left + x * width + (full ? width / 2 : 1)),
+        y: Math.floor(screen.top + y * height + height / 2), width: 1, height: 1 };
+      colours[k] = pixelOf(await page.screenshot({ clip: clip, type: 'png' }));
+    }
   }
   return colours;
 }

@@ -1,5 +1,5 @@
 // A file of the folder unpack writes: made new, filled through a buffer that serves one
-// file after another, and closed with every write checked, or taken away again.
+// file after another, and closed with every write checked.
 #pragma once
 
 #include <fcntl.h>
@@ -28,31 +28,21 @@ class FolderFile {
   }
   FolderFile(FolderFile&& other) noexcept
       : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), out_(other.out_) {}
-  ~FolderFile() { discard_fd(); }
+  ~FolderFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
 
   // Called for every line: only a full buffer costs more than a copy.
   console::Status add(std::string_view bytes) { return checked(out_.add(bytes)); }
   console::Status close() {
-    console::Status sent = checked(out_.finish());
+    console::Status sent = checked(out_.send());
     if (::close(std::exchange(fd_, -1)) != 0 && sent) sent = checked(tools::system_failure());
     return sent;
-  }
-  // Gone, with what was written.
-  void discard() {
-    discard_fd();
-    ::unlink(path_.c_str());
   }
 
  private:
   FolderFile(int fd, std::string path, OutputBuffer& out)
       : fd_(fd), path_(std::move(path)), out_(out) {}
-  // A write of it the writer thread may still be making must be done before the
-  // number can name another file.
-  void discard_fd() {
-    if (fd_ < 0) return;
-    out_.settle();
-    ::close(std::exchange(fd_, -1));
-  }
   // Inlined on every line; the message is made only for a failure.
   console::Status checked(console::Status status) const { return status ? status : named(status); }
   [[gnu::cold, gnu::noinline]] console::Status named(const console::Status& failed) const {

@@ -21,9 +21,9 @@
 #include "console/commands.h"
 #include "console/console.h"
 #include "console/files/text_file.h"
+#include "features/articles/article_format.h"
 #include "features/articles/pager.h"
 #include "features/articles/sections.h"
-#include "section_kinds.h"
 #include "survey.h"
 
 namespace kestriad_dat {
@@ -180,7 +180,7 @@ console::Expected<bool> write_html_pages(const std::string& path, const std::str
   std::set<std::string> keys;
   const auto add = [&](const std::string& key) {
     if (!keys.insert(key).second) return;
-    pages.push_back({key, page_file(key, pages.size() + 1), is_typed_key(key)});
+    pages.push_back({key, page_file(key, pages.size() + 1), articles::is_typed_key(key)});
   };
   for (const SectionEntry& section : survey.sections) add(section.key);
   for (int i = 1; i <= articles::article_count; ++i) add(std::to_string(i));

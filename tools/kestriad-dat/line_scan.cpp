@@ -1,5 +1,5 @@
-// Line feeds counted and line ends turned a block at a time: the loops the compiler or
-// the processor's vector unit run many bytes a step.
+// Runs of lines found and line ends turned a block at a time, 64 bytes a step where the
+// processor allows (SSE2, which every x86-64 has).
 #include "line_scan.h"
 
 #include <cstdint>
@@ -9,40 +9,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "console/base/wide_vectors.h"
-
 namespace kestriad_dat {
 
-// In runs of a fixed length, which the compiler counts many bytes at a time.
-KESTRIAD_WIDE_VECTORS std::size_t count_byte(std::string_view text, char byte) {
-  constexpr std::size_t run = 128;
-  std::size_t count = 0, i = 0;
-  for (; i + run <= text.size(); i += run) {
-    unsigned char in_run = 0;
-    for (std::size_t k = 0; k < run; ++k) {
-      in_run = static_cast<unsigned char>(in_run + (text[i + k] == byte));
-    }
-    count += in_run;
-  }
-  for (; i < text.size(); ++i) count += text[i] == byte;
-  return count;
-}
-
 namespace {
-
-// Built twice where the loader can choose: the processors with AVX2 count bits in one
-// instruction.
-#if defined(__x86_64__) && defined(__linux__) && !defined(KESTRIAD_SANITIZED)
-#define KESTRIAD_WIDE_BITS [[gnu::target_clones("arch=x86-64-v3", "default")]]
-#else
-#define KESTRIAD_WIDE_BITS
-#endif
-
-// Built only where the loader can choose, and not under the sanitizers, as above.
-#if defined(__x86_64__) && defined(__linux__) && !defined(KESTRIAD_SANITIZED)
-#define KESTRIAD_COMPRESSED_STEPS
-#include <immintrin.h>
-#endif
 
 #if defined(__SSE2__)
 // The bytes among 64 that equal byte, as a bit each, lowest first.
@@ -69,6 +38,51 @@ std::size_t bit_at(std::uint64_t mask) {
 #endif
 
 }  // namespace
+
+// In runs of a fixed length, which the compiler counts many bytes at a time.
+std::size_t count_byte(std::string_view text, char byte) {
+  constexpr std::size_t run = 128;
+  std::size_t count = 0, i = 0;
+  for (; i + run <= text.size(); i += run) {
+    unsigned char in_run = 0;
+    for (std::size_t k = 0; k < run; ++k) {
+      in_run = static_cast<unsigned char>(in_run + (text[i + k] == byte));
+    }
+    count += in_run;
+  }
+  for (; i < text.size(); ++i) count += text[i] == byte;
+  return count;
+}
+
+PlainRun plain_run(std::string_view raw, std::size_t longest) {
+  PlainRun run;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // A step's line feeds at once: only the first can end a line too long, as the others
+  // follow it within the step.
+  for (; longest >= 64 && i + 64 <= raw.size(); i += 64) {
+    __m128i bytes[4];
+    load_64(raw.data() + i, bytes);
+    std::uint64_t line_feeds = byte_mask(bytes, '\n');
+    const std::uint64_t marks = byte_mask(bytes, '@');
+    if (marks != 0) line_feeds &= (std::uint64_t{1} << bit_at(marks)) - 1;
+    if (line_feeds != 0) {
+      if (i + bit_at(line_feeds) + 1 - run.end > longest) return run;
+      run.lines += static_cast<std::size_t>(__builtin_popcountll(line_feeds));
+      run.end = i + 64 - static_cast<std::size_t>(__builtin_clzll(line_feeds));
+    }
+    if (marks != 0 || i + 64 - run.end > longest) return run;
+  }
+#endif
+  for (; i < raw.size() && raw[i] != '@'; ++i) {
+    if (i + 1 - run.end > longest) return run;
+    if (raw[i] == '\n') {
+      ++run.lines;
+      run.end = i + 1;
+    }
+  }
+  return run;
+}
 
 namespace {
 
@@ -105,8 +119,7 @@ BodyLines finish_body_lines(std::string_view text, std::size_t i, char stop, Bod
 }
 
 #if defined(__SSE2__)
-KESTRIAD_WIDE_BITS BodyLines body_lines_in_steps(std::string_view text, std::size_t from,
-                                                 char stop) {
+BodyLines body_lines_in_steps(std::string_view text, std::size_t from, char stop) {
   BodyScan scan{{0, from}, false};
   std::size_t i = from;
   for (; i + 64 <= text.size(); i += 64) {
@@ -146,26 +159,6 @@ char* drop_crs_by_copies(std::string_view text, char* to) {
 }
 #endif
 
-#if defined(KESTRIAD_COMPRESSED_STEPS)
-// Where the processor can squeeze the CR bytes out of 64 at once, a step is one load,
-// one comparison and one store.
-[[gnu::target("avx512f,avx512bw,avx512vbmi2,popcnt")]] char* drop_crs_compressed(
-    std::string_view text, char* to) {
-  const __m512i cr = _mm512_set1_epi8('\r');
-  std::size_t i = 0;
-  for (; i + 64 <= text.size(); i += 64) {
-    const __m512i bytes = _mm512_loadu_si512(text.data() + i);
-    const std::uint64_t crs = _mm512_cmpeq_epi8_mask(bytes, cr);
-    _mm512_storeu_si512(to, _mm512_maskz_compress_epi8(~crs, bytes));
-    to += 64 - __builtin_popcountll(crs);
-  }
-  for (; i < text.size(); ++i) {
-    if (text[i] != '\r') *to++ = text[i];
-  }
-  return to;
-}
-#endif
-
 }  // namespace
 
 BodyLines crlf_body_lines(std::string_view text, std::size_t from, char stop) {
@@ -178,11 +171,6 @@ BodyLines crlf_body_lines(std::string_view text, std::size_t from, char stop) {
 }
 
 char* drop_crs(std::string_view text, char* to) {
-#if defined(KESTRIAD_COMPRESSED_STEPS)
-  static const bool compressed =
-      __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2");
-  if (compressed) return drop_crs_compressed(text, to);
-#endif
 #if defined(__SSE2__)
   return drop_crs_by_copies(text, to);
 #else

@@ -1,5 +1,5 @@
-// Scanning article text for its line feeds many bytes at a time, and pack's turn of a
-// source's lines to CR LF ends.
+// Scanning article text for runs of lines many bytes at a time, and the turns of line
+// ends that pack and unpack make.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,16 @@ namespace kestriad_dat {
 
 // How many bytes of text equal byte.
 std::size_t count_byte(std::string_view text, char byte);
+
+// The lines from the start of raw (which begins a line) that no reader of the survey
+// need see one by one: none holds "@" and none is longer than longest bytes, its line
+// feed and CR bytes included. The run ends where the first line that is not so begins,
+// or after the last line feed; how far that is and how many lines it holds.
+struct PlainRun {
+  std::size_t end = 0;
+  std::size_t lines = 0;
+};
+PlainRun plain_run(std::string_view raw, std::size_t longest);
 
 // The room that the two writers below may write into past their output, for their
 // 64-byte copies.

@@ -39,8 +39,7 @@ int pack(const std::vector<std::string>& names, const std::string& output) {
   for (const std::string& warning : packed->warnings) {
     std::fprintf(stderr, "kestriad-dat: warning: %s\n", warning.c_str());
   }
-  const kestriad_dat::Survey survey = kestriad_dat::survey_data_file(output);
-  for (const kestriad_dat::Warning& warning : survey.warnings) {
+  for (const kestriad_dat::Warning& warning : packed->survey.warnings) {
     const std::string where = warning.line == 0
                                   ? tools::escaped(output)
                                   : kestriad_dat::where_in_sources(*packed, output, warning.line);

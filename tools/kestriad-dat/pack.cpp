@@ -3,9 +3,7 @@
 // checksum line is the one the program's check accepts. The checksum comes first in the
 // file, so the sources are read twice: once to check them, sum what will be written and
 // learn where in the file each part will stand, once to write it; each a block at a
-// time, so no more of a source is held than a block. Both passes share the parts out
-// among a few threads, each reading and writing its own parts, since the output's place
-// of each part is known.
+// time, so no more of a source is held than a block.
 #include "pack.h"
 
 #include <algorithm>
@@ -20,14 +18,9 @@
 #include "file_blocks.h"
 #include "line_scan.h"
 #include "source_scan.h"
-#include "worker_threads.h"
 
 namespace kestriad_dat {
 namespace {
-
-// The program forms "@!" + key in a 20-byte buffer.
-constexpr std::size_t key_limit = 17;
-constexpr char ctrl_z = 0x1A;
 
 std::int32_t line_sum(std::string_view text, std::int32_t sum = 0) {
   return articles::content_sum("\n", articles::content_sum(text, sum));
@@ -54,7 +47,7 @@ console::Expected<std::string> start_line_of(const PackPart& part) {
     if (c != '\r') line += c;
   }
   if (line.ends_with('\n')) line.pop_back();
-  if (line.find('\n') != std::string::npos || line.find(ctrl_z) != std::string::npos) {
+  if (line.find('\n') != std::string::npos || line.find(console::ctrl_z) != std::string::npos) {
     return console::Failure{tools::escaped(path) + ": a start line is one line, without a Ctrl-Z"};
   }
   if (line.find(start) == std::string::npos) {
@@ -73,17 +66,9 @@ struct PartPlan {
   std::int32_t sum = 0;
   std::uint64_t size = 0;
   std::size_t lines = 0;  // a section's body lines, the line feeds of a text
-  std::uint64_t at = 0;   // where it begins, after the checksum line
 };
 
-// What one thread holds from one part to the next.
-struct Worker {
-  std::vector<char> block = std::vector<char>(block_size);
-  OutputBuffer out;
-};
-
-// The part's start line, if it is a section. Read on the calling thread, since the
-// reader of a start file heeds signals.
+// The part's start line, if it is a section.
 PartPlan start_plan(const PackPart& part) {
   PartPlan plan;
   if (part.kind != PackPart::Kind::section) return plan;
@@ -97,14 +82,13 @@ PartPlan start_plan(const PackPart& part) {
 }
 
 // The rest of the plan, from a scan of the part, once it has its start line.
-void plan_part(const PackPart& part, PartPlan& plan, std::vector<char>& block,
-               const StopCheck& stop) {
+void plan_part(const PackPart& part, PartPlan& plan, std::vector<char>& block) {
   if (!plan.problem) return;
   const bool section = part.kind == PackPart::Kind::section;
   std::vector<std::string> ignored;
   SourceScan scan(part.path, section ? plan.warnings : ignored);
-  plan.problem = for_each_block(
-      part.path, block, [&](std::string_view bytes) { return scan.take(bytes); }, stop);
+  plan.problem =
+      for_each_block(part.path, block, [&](std::string_view bytes) { return scan.take(bytes); });
   if (section) {
     plan.sum = line_sum(articles::end_marker, add_sums(line_sum(plan.start), scan.sum()));
     plan.size = plan.start.size() + 2 + scan.size() + articles::end_marker.size() + 2;
@@ -118,39 +102,33 @@ void plan_part(const PackPart& part, PartPlan& plan, std::vector<char>& block,
 
 struct PartWrite {
   console::Status done;
-  bool changed = false;  // not what the first pass found
   std::size_t lone_crs = 0;
 };
 
-PartWrite write_part(const PackPart& part, const PartPlan& plan, Worker& worker) {
-  OutputBuffer& out = worker.out;
+PartWrite write_part(const PackPart& part, const PartPlan& plan, std::vector<char>& block,
+                     OutputBuffer& out) {
   PartWrite write;
   const bool section = part.kind == PackPart::Kind::section;
   if (section) write.done = out.add(plan.start + "\r\n");
   bool after_cr = false, open_line = false;
   if (write.done) {
-    write.done = for_each_block(
-        part.path, worker.block,
-        [&](std::string_view bytes) {
-          if (!section) return out.add(bytes);
-          if (console::Status room = out.make_room(2 * bytes.size() + copy_overrun); !room) {
-            return room;
-          }
-          char* to = out.end();
-          write.lone_crs += append_as_crlf(bytes, to, after_cr);
-          out.grown_to(to);
-          // A line is open after the last line feed unless only CR bytes follow it.
-          const std::size_t last = bytes.rfind('\n');
-          if (last != std::string_view::npos) open_line = false;
-          const std::size_t after = last == std::string_view::npos ? 0 : last + 1;
-          open_line = open_line || bytes.find_first_not_of('\r', after) != std::string_view::npos;
-          return out.send_if_full();
-        },
-        out.stop());
+    write.done = for_each_block(part.path, block, [&](std::string_view bytes) {
+      if (!section) return out.add(bytes);
+      if (console::Status room = out.make_room(2 * bytes.size() + copy_overrun); !room) {
+        return room;
+      }
+      char* to = out.end();
+      write.lone_crs += append_as_crlf(bytes, to, after_cr);
+      out.grown_to(to);
+      // A line is open after the last line feed unless only CR bytes follow it.
+      const std::size_t last = bytes.rfind('\n');
+      if (last != std::string_view::npos) open_line = false;
+      const std::size_t after = last == std::string_view::npos ? 0 : last + 1;
+      open_line = open_line || bytes.find_first_not_of('\r', after) != std::string_view::npos;
+      return out.send_if_full();
+    });
   }
   if (write.done && section) write.done = out.add(open_line ? "\r\n@END\r\n" : "@END\r\n");
-  if (write.done) write.done = out.send();
-  write.changed = out.sent() != plan.size || out.sum() != plan.sum;
   return write;
 }
 
@@ -160,7 +138,7 @@ console::Status check_key(const std::string& key) {
   if (key.empty()) {
     return console::Failure{"the file name gives no key (the key is the name up to its first dot)"};
   }
-  if (key.size() > key_limit) {
+  if (key.size() > articles::key_limit) {
     return console::Failure{"the key \"" + tools::escaped(key) + "\" is longer than 17 characters"};
   }
   for (char c : key) {
@@ -178,21 +156,19 @@ std::string key_of_source(const std::string& path) {
 }
 
 console::Expected<PackResult> pack_sources(const PackList& list, const std::string& output) {
-  const std::size_t count = list.parts.size();
-  std::vector<Worker> workers(std::max<std::size_t>(1, workers_for(count)));
-  for (Worker& worker : workers) worker.out.sum_what_is_sent();
+  std::vector<char> block(block_size);
   std::vector<PartPlan> plans;
-  for (const PackPart& part : list.parts) plans.push_back(start_plan(part));
-  run_on_workers(count, [&](std::size_t k, std::size_t worker, const StopCheck& stop) {
-    plan_part(list.parts[k], plans[k], workers[worker].block, stop);
-  });
+  for (const PackPart& part : list.parts) {
+    PartPlan& plan = plans.emplace_back(start_plan(part));
+    plan_part(part, plan, block);
+    if (!plan.problem) return console::Failure{plan.problem.why()};
+  }
   PackResult result;
   std::int32_t sum = 0;
   std::size_t line = 2;  // line 1 is the checksum line
   std::uint64_t size = 0;
-  for (std::size_t k = 0; k < count; ++k) {
-    PartPlan& plan = plans[k];
-    if (!plan.problem) return console::Failure{plan.problem.why()};
+  for (std::size_t k = 0; k < plans.size(); ++k) {
+    const PartPlan& plan = plans[k];
     result.warnings.insert(result.warnings.end(), plan.warnings.begin(), plan.warnings.end());
     sum = add_sums(sum, plan.sum);
     if (list.parts[k].kind == PackPart::Kind::section) {
@@ -201,7 +177,6 @@ console::Expected<PackResult> pack_sources(const PackList& list, const std::stri
     } else {
       line += plan.lines;
     }
-    plan.at = size;
     size += plan.size;
   }
   std::error_code no_size;
@@ -213,44 +188,44 @@ console::Expected<PackResult> pack_sources(const PackList& list, const std::stri
     tail_size = 1 + std::filesystem::file_size(*list.tail, no_size);
   }
 
-  // Second pass: the same bytes written, each part in its place, and summed again as
-  // they go out: a source that changed since the first pass would make a file that
-  // fails its check.
+  // Second pass: the same bytes written, and surveyed as they go out (the warnings about
+  // the file, its sum again: a source that changed since the first pass would make a
+  // file that fails its check).
   const std::string checksum_line = std::to_string(articles::checksum_for(sum)) + "\r\n";
   const console::Status written = tools::replace_file_with(output, [&](std::FILE* file) {
     const int fd = fileno(file);
     tools::reserve_room(fd, 0, checksum_line.size() + size + tail_size);
-    OutputBuffer& out = workers[0].out;
-    out.start(fd, 0);
+    OutputBuffer out;
+    out.start(fd);
+    SurveyReader reader;
+    out.watch([&](std::string_view bytes) { reader.take(bytes); });
     if (console::Status sent = out.add(checksum_line); !sent) return sent;
-    if (console::Status sent = out.send(); !sent) return sent;
-    std::vector<PartWrite> writes(count);
-    run_on_workers(count, [&](std::size_t k, std::size_t worker, const StopCheck& stop) {
-      Worker& own = workers[worker];
-      own.out.start(fd, checksum_line.size() + plans[k].at, stop);
-      writes[k] = write_part(list.parts[k], plans[k], own);
-    });
-    for (std::size_t k = 0; k < count; ++k) {
-      if (!writes[k].done) return writes[k].done;
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-      if (writes[k].changed) {
-        return console::Status(console::Failure{"a source changed while it was packed"});
-      }
-      if (writes[k].lone_crs > 0) {
+    for (std::size_t k = 0; k < plans.size(); ++k) {
+      const PartWrite write = write_part(list.parts[k], plans[k], block, out);
+      if (!write.done) return write.done;
+      if (write.lone_crs > 0) {
         result.warnings.push_back(console::format(
             "%s: %d CR bytes without a line feed after them: the program drops them, so the "
             "lines they end run together",
-            tools::escaped(list.parts[k].path), static_cast<long long>(writes[k].lone_crs)));
+            tools::escaped(list.parts[k].path), static_cast<long long>(write.lone_crs)));
       }
     }
-    if (!list.tail) return console::Status();
-    // Bytes the readers never reach go in as they are, without line-end changes.
-    out.start(fd, checksum_line.size() + size);
-    if (console::Status sent = out.add(std::string_view(&ctrl_z, 1)); !sent) return sent;
-    const console::Status copied = for_each_block(
-        *list.tail, workers[0].block, [&](std::string_view bytes) { return out.add(bytes); });
-    return copied ? out.send() : copied;
+    if (console::Status sent = out.send(); !sent) return sent;
+    out.watch(nullptr);
+    result.survey = reader.finish();
+    if (out.sent() != checksum_line.size() + size || result.survey.checksum.sum != sum) {
+      return console::Status(console::Failure{"a source changed while it was packed"});
+    }
+    if (list.tail) {
+      // Bytes the readers never reach go in as they are, without line-end changes.
+      if (console::Status sent = out.add(std::string_view(&console::ctrl_z, 1)); !sent) {
+        return sent;
+      }
+      const console::Status copied =
+          for_each_block(*list.tail, block, [&](std::string_view bytes) { return out.add(bytes); });
+      if (!copied) return copied;
+    }
+    return out.send();
   });
   if (!written)
     return console::Failure{"cannot write " + tools::escaped(output) + ": " + written.why()};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/base/outcome.h"
+#include "survey.h"
 
 namespace kestriad_dat {
 
@@ -22,6 +23,7 @@ struct PackedSource {
 struct PackResult {
   std::vector<std::string> warnings;  // each already names its source and line
   std::vector<PackedSource> sources;
+  Survey survey;  // of the file written, read as it was written
 };
 
 // Done when pack takes the key; else why not (too long, a blank, a control byte, a byte

@@ -6,17 +6,14 @@
 
 #include "common/command_line.h"
 #include "console/base/format.h"
+#include "console/files/text_file.h"
 #include "line_scan.h"
 
 namespace kestriad_dat {
-namespace {
-
-constexpr char ctrl_z = 0x1A;
-
-}  // namespace
+namespace {}  // namespace
 
 console::Status SourceScan::take(std::string_view block) {
-  if (const void* stop = std::memchr(block.data(), ctrl_z, block.size())) {
+  if (const void* stop = std::memchr(block.data(), console::ctrl_z, block.size())) {
     const auto at = static_cast<std::size_t>(static_cast<const char*>(stop) - block.data());
     return console::Failure{console::format(
         "%s:%d: a Ctrl-Z byte, where the program stops reading", tools::escaped(path_),

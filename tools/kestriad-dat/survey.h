@@ -1,17 +1,17 @@
 // What kestriad-dat learns about an article data file by reading it as the program
 // does: its checksum, its sections in order, what a lookup of each key finds, and what
-// would surprise a reader of the program's screens. One pass over the file, read in
-// chunks side by side, holding no more of it than a few chunks' lines of note and the
-// start lines.
+// would surprise a reader of the program's screens. One pass over the stream, a block
+// at a time, holding no more of it than a line of note and the start lines.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "features/articles/data_file.h"
+#include "features/articles/article_format.h"
 
 namespace kestriad_dat {
 
@@ -35,14 +35,27 @@ struct Survey {
   std::vector<Warning> warnings;
 };
 
-// How the survey reads the file: in chunks of so many bytes, scanned ahead by so many
-// threads besides the one that follows them. What it finds is the same for any plan;
-// without one, the plan is made for the file's size.
-struct ReadingPlan {
-  std::int64_t chunk_bytes = 4 << 20;
-  std::size_t workers = 0;
+Survey survey_data_file(const std::string& path);
+
+// The same of a stream taken as it comes, a block at a time (CR bytes among them,
+// nothing after a Ctrl-Z): of what pack writes, as it writes it.
+class SurveyReader {
+ public:
+  SurveyReader();
+  ~SurveyReader();
+  SurveyReader(const SurveyReader&) = delete;
+  SurveyReader& operator=(const SurveyReader&) = delete;
+  void take(std::string_view raw);
+  // The survey of everything taken; the reader takes nothing more.
+  Survey finish();
+
+ private:
+  struct Reading;
+  std::unique_ptr<Reading> reading_;
 };
 
-Survey survey_data_file(const std::string& path, std::optional<ReadingPlan> plan = std::nullopt);
+// The same of a stream's bytes in memory (CR bytes among them, nothing after a Ctrl-Z),
+// taken block_size bytes at a time as a file's would be.
+Survey survey_stream(std::string_view stream, std::size_t block_size);
 
 }  // namespace kestriad_dat

@@ -1,9 +1,9 @@
 // Splitting the data file a line at a time. A section pack can write back exactly (a
 // start line with a key a file name gives, body lines ending in CR LF and holding no
 // other CR, the end line "@END") becomes a source; anything else is kept as it is. A
-// section's body is only looked at while it is read, and written out by a helper once
-// its end line has come; when it turns out to be one pack could not write (a line that
-// is not CR LF, no end line), its bytes are read again from the file and kept as text.
+// section's body is looked at and written out as it is read; when it turns out to be
+// one pack could not write (a line that is not CR LF, no end line), its source goes and
+// its bytes are read again from the file and kept as text.
 #include "unpack_split.h"
 
 #include <fcntl.h>
@@ -18,22 +18,22 @@
 #include "common/command_line.h"
 #include "common/files.h"
 #include "console/base/format.h"
+#include "features/articles/article_format.h"
 #include "features/articles/data_file.h"
 #include "features/articles/sections.h"
 #include "file_blocks.h"
 #include "folder_file.h"
 #include "line_scan.h"
 #include "pack.h"
-#include "section_bodies.h"
-#include "section_kinds.h"
+#include "section_body.h"
 
 namespace kestriad_dat {
 namespace {
 
-constexpr char ctrl_z = 0x1A;
 // A longer line is never taken for a start line, so a line held whole stays small.
 constexpr std::size_t start_line_limit = 4096;
 constexpr std::string_view crlf = "\r\n";
+constexpr std::string_view end_line = "@END\r\n";
 
 // The key of a start line pack can write, or nothing: the text after its first "@!" up
 // to a blank or control byte, which pack takes and a file name gives back (no "/", and
@@ -53,20 +53,21 @@ std::optional<std::string> start_key(std::string_view line) {
 
 class Splitter {
  public:
-  Splitter(int fd, const std::string& path, const std::string& folder, Split& split,
-           HelperThread& writer)
-      : fd_(fd), path_(path), folder_(folder), split_(split), bodies_(fd, path) {
-    for (OutputBuffer* out : {&text_out_, &tail_out_}) {
-      out->reserve_ahead();
-      out->write_through(writer);
-    }
-  }
+  Splitter(int fd, const std::string& path, const std::string& folder, Split& split)
+      : fd_(fd), path_(path), folder_(folder), split_(split) {}
 
   console::Status take(std::string_view block) {
     if (tail_) return tail_->add(block);
-    const std::size_t stop = std::min(block.find(ctrl_z), block.size());
+    const std::size_t stop = std::min(block.find(console::ctrl_z), block.size());
     std::string_view text = block.substr(0, stop);
+    sum_ = articles::raw_content_sum(text, sum_);
+    block_ = text;
     console::Status taken = take_text(text);
+    // The body read so far goes out; its lines are looked at before the next block.
+    if (taken && mode_ == Mode::section) {
+      taken = body_.add(text.substr(static_cast<std::size_t>(body_written_to_ - offset_)));
+      body_written_to_ = offset_ + text.size();
+    }
     offset_ += text.size();
     if (taken && stop < block.size()) {
       taken = finish_text();
@@ -75,13 +76,11 @@ class Splitter {
     return taken;
   }
 
-  // sum is that of everything up to the first Ctrl-Z, as the program reads it.
-  console::Status finish(std::int32_t sum) {
+  console::Status finish() {
     console::Status done = tail_ ? tail_->close() : finish_text();
-    if (done) done = bodies_.finish();
     if (!done) return done;
     if (tail_) order_ += std::string(tail_word) + tail_file_name + "\n";
-    const std::string expected = std::to_string(articles::checksum_for(content_sum(sum))) + "\r\n";
+    const std::string expected = std::to_string(articles::checksum_for(content_sum(sum_))) + "\r\n";
     if (first_line_ != expected) {
       split_.warnings.push_back(console::format(
           "1: line 1 is not the checksum line pack writes (\"%s\"): pack of the folder writes "
@@ -180,10 +179,10 @@ class Splitter {
     }
     if (mode_ == Mode::first_line) return take_first_line(line);
     if (mode_ == Mode::section) {
-      if (line == "@END\r\n") return end_section(at);
+      if (line == end_line) return end_section(at);
       if (line.size() >= 2 && line.ends_with(crlf) &&
           std::memchr(line.data(), '\r', line.size() - 2) == nullptr) {
-        return {};  // a body line, written with the rest by end_section()
+        return {};  // a body line, written with the rest of its block
       }
       if (console::Status kept = keep_section_as_text(at); !kept) return kept;
       return append_text(line, line_number_);
@@ -221,23 +220,33 @@ class Splitter {
       return console::Failure{"cannot make " + tools::escaped(folder_ + "/" + folder) + ": " +
                               tools::system_failure().why};
     }
-    section_name_ = folder + key + (is_typed_key(key) ? ".ans" : ".txt");
+    section_name_ = folder + key + (articles::is_typed_key(key) ? ".ans" : ".txt");
     section_start_.assign(line.substr(0, line.size() - 2));
     section_key_ = key;
     section_at_ = at;
     body_at_ = at + line.size();
     section_line_ = line_number_;
     mode_ = Mode::section;
-    return {};
+    body_written_to_ = body_at_;
+    return body_.open(folder_ + "/" + section_name_);
   }
 
-  // The end line stands at offset at.
+  // The end line stands at offset at: in this block, or begun in the one before, whose
+  // bytes have gone out with the body.
   console::Status end_section(std::uint64_t at) {
     mode_ = Mode::text;
-    if (console::Status written = bodies_.write(folder_ + "/" + section_name_, body_at_, at);
-        !written) {
-      return written;
+    std::uint64_t written_of_end = 0;
+    if (at >= body_written_to_) {
+      const std::size_t from = static_cast<std::size_t>(body_written_to_ - offset_);
+      if (console::Status added = body_.add(block_.substr(from, at - body_written_to_)); !added) {
+        return added;
+      }
+    } else {
+      std::string begun(end_line.substr(0, static_cast<std::size_t>(body_written_to_ - at)));
+      std::erase(begun, '\r');
+      written_of_end = begun.size();
     }
+    if (console::Status closed = body_.close(written_of_end); !closed) return closed;
     const std::size_t slash = section_name_.rfind('/') + 1;
     if (section_start_ != std::string(articles::start_marker) + section_key_) {
       const std::string name = section_name_.substr(0, slash) + section_key_ + ".start";
@@ -256,14 +265,14 @@ class Splitter {
   // into the text as they are in the file.
   console::Status keep_section_as_text(std::uint64_t until) {
     mode_ = Mode::text;
+    body_.discard();
     // An again-N folder made for it alone goes with it.
     if (--sections_of_[section_key_] > 0) {
       ::rmdir((folder_ + "/" + section_name_.substr(0, section_name_.rfind('/'))).c_str());
     }
     std::vector<char> block(block_size);
     for (std::uint64_t at = section_at_; at < until;) {
-      const console::Expected<std::string_view> bytes =
-          read_block(fd_, path_, block, StopCheck(), at);
+      const console::Expected<std::string_view> bytes = read_block(fd_, path_, block, at);
       if (!bytes) return bytes.status();
       if (bytes->empty()) return grew_shorter(path_);
       const std::string_view kept = bytes->substr(0, static_cast<std::size_t>(until - at));
@@ -340,12 +349,15 @@ class Splitter {
   // so far is a CR.
   bool long_body_line_ = false, long_body_cr_ = false;
   std::size_t line_number_ = 0;
+  std::int32_t sum_ = 0;  // of everything up to the first Ctrl-Z, as the program reads it
   std::int32_t first_line_sum_ = 0;
   std::string first_line_;
   // A buffer for each file that may be open at once, made once for them all.
   OutputBuffer text_out_, tail_out_, small_out_;
   std::optional<FolderFile> text_, tail_;
-  SectionBodies bodies_;
+  std::string_view block_;  // the text of the block being taken, from offset_ on
+  SectionBody body_;
+  std::uint64_t body_written_to_ = 0;  // the offset the body has gone out up to
   std::string section_name_, section_start_, section_key_;
   std::uint64_t section_at_ = 0, body_at_ = 0;
   std::size_t section_line_ = 0;
@@ -354,44 +366,18 @@ class Splitter {
   std::string order_ = "# The parts in the order pack takes them.\n";
 };
 
-// The sum of what the program reads of the file, up to its first Ctrl-Z, from reads of
-// its own at their own offsets.
-console::Status sum_to_ctrl_z(int fd, const std::string& path, std::int32_t& sum,
-                              const StopCheck& stop) {
-  std::vector<char> block(block_size);
-  for (std::uint64_t at = 0;;) {
-    const console::Expected<std::string_view> bytes = read_block(fd, path, block, stop, at);
-    if (!bytes) return bytes.status();
-    const std::size_t end = bytes->find(ctrl_z);
-    sum = articles::raw_content_sum(bytes->substr(0, end), sum);
-    if (bytes->empty() || end != std::string_view::npos) return {};
-    at += bytes->size();
-  }
-}
-
 }  // namespace
 
 console::Expected<Split> split_data_file(const std::string& path, const std::string& folder) {
   console::Expected<File> in = open_source(path);
   if (!in) return console::Failure{in.why()};
   const int fd = fileno(in->get());
-  std::int32_t sum = 0;
-  console::Status summed;
-  // The sum goes on beside the split, on a thread of its own, and the writes on another.
-  HelperThread summer, writer;
-  if (const console::Status handed = summer.hand(
-          [&](const StopCheck& stop) { return sum_to_ctrl_z(fd, path, sum, stop); }, &summed);
-      !handed) {
-    return console::Failure{handed.why()};
-  }
   Split split;
-  Splitter splitter(fd, path, folder, split, writer);
+  Splitter splitter(fd, path, folder, split);
   std::vector<char> block(block_size);
   console::Status read =
       for_each_block(fd, path, block, [&](std::string_view bytes) { return splitter.take(bytes); });
-  summer.settle();
-  if (read) read = summed;
-  if (read) read = splitter.finish(sum);
+  if (read) read = splitter.finish();
   if (!read) return console::Failure{read.why()};
   return split;
 }

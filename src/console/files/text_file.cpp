@@ -13,7 +13,6 @@
 
 namespace console {
 namespace {
-constexpr int ctrl_z = 0x1A;
 // The bytes a bulk scan passes between two checks for a signal, as the checksum's scan:
 // often enough that a signal is acted on at once, rare enough to cost nothing.
 constexpr std::size_t signal_check_bytes = 4096;
@@ -42,6 +41,13 @@ TextReader::TextReader(const char* path) : file_(open_regular_file(path)) {
   if (file_ && !buffer_) ended_ = true;
 }
 
+TextReader::TextReader(InMemory, std::string_view bytes)
+    : in_memory_(true),
+      memory_(bytes),
+      buffer_(static_cast<char*>(std::aligned_alloc(4096, block_size))) {
+  if (!buffer_) ended_ = true;
+}
+
 TextReader::~TextReader() {
   if (file_) std::fclose(file_);
 }
@@ -52,8 +58,15 @@ bool TextReader::fill() {
   if (held() > 0) return true;
   // Every reader of outside data passes here once a block, however it takes the bytes.
   heed_signals();
-  while (!ended_ && file_) {
-    const ssize_t count = ::read(fileno(file_), buffer_.get(), block_size);
+  while (!ended_ && is_open()) {
+    ssize_t count = 0;
+    if (in_memory_) {
+      count = static_cast<ssize_t>(std::min(block_size, memory_.size() - memory_at_));
+      std::memcpy(buffer_.get(), memory_.data() + memory_at_, static_cast<std::size_t>(count));
+      memory_at_ += static_cast<std::size_t>(count);
+    } else {
+      count = ::read(fileno(file_), buffer_.get(), block_size);
+    }
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) {
       ended_ = true;
@@ -150,9 +163,17 @@ bool TextReader::pass_piece_holding(std::string_view text, std::size_t limit) {
   return false;
 }
 
+std::string_view TextReader::next_block() {
+  if (!fill()) return {};
+  const std::string_view bytes(held_bytes(), held());
+  begin_ = end_;
+  return bytes;
+}
+
 void TextReader::rewind() {
-  if (!file_) return;
-  lseek(fileno(file_), 0, SEEK_SET);
+  if (!is_open()) return;
+  if (file_) lseek(fileno(file_), 0, SEEK_SET);
+  memory_at_ = 0;
   begin_ = end_ = 0;
   ended_ = !buffer_;
 }

@@ -21,14 +21,21 @@
 
 namespace console {
 
+// The byte that ends a DOS text stream: nothing after the first is ever read.
+constexpr char ctrl_z = 0x1A;
+
 class TextReader {
  public:
   explicit TextReader(const char* path);
+  // A stream of bytes held in memory, read as a file holding them would be (for tests
+  // and fuzz targets of the readers); bytes must outlive the reader.
+  struct InMemory {};
+  TextReader(InMemory, std::string_view bytes);
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return file_ != nullptr || in_memory_; }
   // The next byte (0..255), or -1 at the end of the stream.
   int get();
   // As fgets: up to size - 1 bytes, stopping after an LF, which is kept; always zero
@@ -42,6 +49,10 @@ class TextReader {
   // first that holds text; false when none does. The pieces before it are passed over
   // in bulk: only a piece that holds text's first byte is read as a piece.
   bool pass_piece_holding(std::string_view text, std::size_t limit);
+  // The bytes of the stream from here as the file holds them, CR bytes and all, up to
+  // the end of the block read last or next: for a reader that takes the stream in bulk.
+  // Empty at the end of the stream.
+  std::string_view next_block();
   void rewind();
 
   static constexpr std::size_t block_size = 128 * 1024;
@@ -56,7 +67,10 @@ class TextReader {
   };
 
   std::FILE* file_ = nullptr;  // read through its descriptor, never its own buffer
-  bool ended_ = false;         // the file's end, a Ctrl-Z or a failed read has been met
+  bool in_memory_ = false;
+  std::string_view memory_;  // the bytes of a stream in memory, from memory_at_ on unread
+  std::size_t memory_at_ = 0;
+  bool ended_ = false;  // the file's end, a Ctrl-Z or a failed read has been met
   // The block read last, its bytes not yet taken at [begin_, end_); page aligned, which
   // the kernel copies into fastest.
   std::unique_ptr<char, FreeBlock> buffer_;

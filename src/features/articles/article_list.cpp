@@ -36,16 +36,17 @@ void draw_list(std::int16_t selection) {
   console::set_back_colour(0);
 }
 
-void page_numbered_article(std::int16_t selection) {
+DataFileStatus page_numbered_article(std::int16_t selection) {
   console::clear_screen();
   const std::string key = console::format("%d", selection + 1);
-  page_section(key.c_str());
-  services::draw_stars();
+  const DataFileStatus paged = page_section(key.c_str());
+  if (!paged.fatal()) services::draw_stars();
+  return paged;
 }
 
 }  // namespace
 
-void article_list_menu() {
+DataFileStatus article_list_menu() {
   services::draw_stars();
   // With no titles there is nothing to move over or to page: Up, Down, Enter and
   // Space only redraw the empty list.
@@ -67,14 +68,18 @@ void article_list_menu() {
         break;
       case services::key_enter:
       case services::key_space:
-        if (has_titles) page_numbered_article(selection);
+        if (has_titles) {
+          if (const DataFileStatus paged = page_numbered_article(selection); paged.fatal()) {
+            return paged;
+          }
+        }
         break;
       case services::key_escape:
       case services::key_left:
       case services::key_right:
         services::pulldown_offset = 0;
         services::current_menu = 1;
-        return;
+        return {};
       default:
         break;
     }

@@ -1,18 +1,40 @@
-// The article data file KESTRIAD.DAT: its checksum line and the integrity check.
+// The article data file KESTRIAD.DAT: where it is, the integrity check, and how a
+// reader says that the run cannot go on with it.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "console/files/text_file.h"
+#include "features/articles/article_format.h"
+
 namespace articles {
 
-// Returns only when the file is sound; else ends the run (1: cannot be opened,
-// 255: checksum mismatch, with its message).
-void verify_data_file();
+// How a reader of the data file came out: the run goes on, or it must end, with a
+// message for standard output (may be none) and an exit status. A feature hands the
+// fatal case up; the program layer ends the run.
+class [[nodiscard]] DataFileStatus {
+ public:
+  constexpr DataFileStatus() = default;  // the run goes on
+  constexpr DataFileStatus(std::string_view message, int exit_status)
+      : fatal_(true), message_(message), exit_status_(exit_status) {}
+  constexpr bool fatal() const { return fatal_; }
+  constexpr std::string_view message() const { return message_; }
+  constexpr int exit_status() const { return exit_status_; }
 
-// The article file's name, in the case the program's messages spell it.
-constexpr const char* data_file_name = "KESTRIAD.DAT";
+ private:
+  bool fatal_ = false;
+  std::string_view message_;
+  int exit_status_ = 0;
+};
+
+// The check's two ways to refuse a file: one it cannot open ends the run without a
+// word, a damaged one with its message.
+constexpr DataFileStatus check_cannot_open("", 1);
+constexpr DataFileStatus check_mismatch("The KESTRIAD.DAT you have has become corrupted!\n", 255);
+
+// Sound, or fatal (check_cannot_open, check_mismatch).
+DataFileStatus verify_data_file();
 
 // DOS found "kestriad.dat" and "KESTRIAD.DAT" as one file. Here the name is matched
 // against the current directory ignoring letter case; of several spellings the first in
@@ -21,33 +43,9 @@ constexpr const char* data_file_name = "KESTRIAD.DAT";
 // open).
 std::string data_file_path(std::string_view name);
 
-// Line 1 is taken as at most this many characters, its line end included.
-constexpr std::size_t checksum_line_limit = 79;
-
-// The number a checksum line holds: leading white space, an optional sign, then digits
-// up to the first other character (none: 0), wrapping at 32 bits.
-std::int32_t checksum_line_value(std::string_view line);
-
-// The signed byte sum of content in 32-bit wrapping arithmetic (0x80..0xFF count as
-// their value less 256).
-std::int32_t content_sum(std::string_view content, std::int32_t sum = 0);
-
-// The same sum of what a text stream reads out of raw bytes: CR bytes count for nothing.
-std::int32_t raw_content_sum(std::string_view raw, std::int32_t sum = 0);
-
-// The number line 1 must hold for content whose byte sum is sum: one less than it.
-constexpr std::int32_t checksum_for(std::int32_t sum) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(sum) - 1u);
-}
-
-struct ChecksumReading {
-  bool opened = false;
-  std::int32_t stated = 0;  // the number on line 1
-  std::int32_t sum = 0;     // the sum of the content as read
-  bool sound() const { return opened && stated == checksum_for(sum); }
-};
-
 // Reads a data file at path as the integrity check does.
 ChecksumReading read_checksum(const char* path);
+// The same from a stream open at its top.
+ChecksumReading read_checksum(console::TextReader& data);
 
 }  // namespace articles

@@ -88,9 +88,12 @@ void page_article() {
   page_line_store(load_article_lines(scratch_file_name));
 }
 
-void page_section(const char* key) {
-  page_line_store(extract_section(key) ? load_article_lines(scratch_file_name)
-                                       : std::vector<ArticleLine>());
+DataFileStatus page_section(const char* key) {
+  const Extraction extraction = extract_section(key);
+  if (extraction.status.fatal()) return extraction.status;
+  page_line_store(extraction.written ? load_article_lines(scratch_file_name)
+                                     : std::vector<ArticleLine>());
+  return {};
 }
 
 void page_line_store(const std::vector<ArticleLine>& lines) {

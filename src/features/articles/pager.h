@@ -5,18 +5,19 @@
 #include <cstddef>
 #include <vector>
 
+#include "features/articles/data_file.h"
+
 namespace articles {
 
 // Pages temp.002 until Escape; leaves the screen cleared to 7 on 0, whole window.
 void page_article();
 
 // Extracts the section and pages it; an extraction that failed pages nothing, never an
-// earlier temp.002.
-void page_section(const char* key);
+// earlier temp.002. A data file that cannot be opened pages nothing at all.
+DataFileStatus page_section(const char* key);
 
-// One stored piece of an article: at most 78 characters (a line feed included) and
-// the zero byte.
-constexpr std::size_t article_piece_limit = 78;
+// One stored piece of an article: at most article_piece_limit characters (a line feed
+// included) and the zero byte.
 using ArticleLine = std::array<char, 80>;
 
 // The store starts with room for 350 pieces and grows as an article needs, up to the

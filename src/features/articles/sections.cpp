@@ -8,7 +8,6 @@
 #include <string>
 
 #include "console/commands.h"
-#include "console/console.h"
 #include "console/files/file_system.h"
 #include "features/articles/data_file.h"
 
@@ -16,17 +15,6 @@ namespace articles {
 
 char article_titles[max_article_titles][article_title_slot] = {};
 std::int16_t article_count = 0;
-
-namespace {
-
-// Both readers end the run when the data file cannot be opened.
-void require_open(const console::TextReader& data) {
-  if (data.is_open()) return;
-  console::write_stdout("Error loading KESTRIAD.DAT\n\r");
-  console::exit_program(1);
-}
-
-}  // namespace
 
 bool find_section(console::TextReader& data, std::string_view key) {
   std::string pattern(start_marker);
@@ -42,23 +30,25 @@ bool read_section_body(console::TextReader& data, std::string_view end, const Pi
   return false;
 }
 
-bool extract_section(const char* key) {
+Extraction extract_section(const char* key) {
   console::TextReader data(data_file_path(data_file_name).c_str());
-  require_open(data);
+  if (!data.is_open()) return {cannot_load};
   // Written even when nothing will be copied, so no earlier article survives in it.
   console::TextWriter scratch(scratch_file_name, console::TextWriter::Mode::replace);
   if (find_section(data, key)) {
     read_section_body(data, end_marker, [&](std::string_view piece) { scratch.write(piece); });
   }
-  if (scratch.close()) return true;
+  if (scratch.close()) return {{}, true};
   // One that could not be replaced (a full disk, a folder that cannot be written) is no
   // article of this choice: it goes where it can, and is never shown.
   console::remove_file(scratch_file_name);
-  return false;
+  return {};
 }
 
-void type_section(const char* key) {
-  if (extract_section(key)) console::run_command(std::string("type ") + scratch_file_name);
+DataFileStatus type_section(const char* key) {
+  const Extraction extraction = extract_section(key);
+  if (extraction.written) console::run_command(std::string("type ") + scratch_file_name);
+  return extraction.status;
 }
 
 void reset_article_index() {
@@ -66,10 +56,11 @@ void reset_article_index() {
   article_count = 0;
 }
 
-void load_article_index() {
+DataFileStatus load_article_index() {
   console::TextReader data(data_file_path(data_file_name).c_str());
-  require_open(data);
+  if (!data.is_open()) return cannot_load;
   read_article_index(data);
+  return {};
 }
 
 void read_article_index(console::TextReader& data) {
@@ -83,7 +74,6 @@ void read_article_index(console::TextReader& data) {
     const bool continues = !line_start;
     line_start = piece.back() == '\n';
     if (continues || article_count >= max_article_titles) return;
-    constexpr std::size_t title_limit = article_title_slot - 2;
     std::string title(piece.substr(0, piece.size() - (line_start ? 1 : 0)));
     const bool cut = title.size() > title_limit;
     if (cut) title.resize(title_limit);

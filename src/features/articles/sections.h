@@ -7,11 +7,10 @@
 #include <string_view>
 
 #include "console/files/text_file.h"
+#include "features/articles/data_file.h"
 
 namespace articles {
 
-constexpr int max_article_titles = 20;
-constexpr int article_title_slot = 30;  // a title, its line end and the zero byte
 extern char article_titles[max_article_titles][article_title_slot];
 extern std::int16_t article_count;
 
@@ -19,31 +18,31 @@ extern std::int16_t article_count;
 // closing screen read; the end of the run removes it.
 constexpr char scratch_file_name[] = "temp.002";
 
+// Both readers refuse a data file they cannot open with this, temp.002 left alone.
+constexpr DataFileStatus cannot_load("Error loading KESTRIAD.DAT\n\r", 1);
+
+struct [[nodiscard]] Extraction {
+  DataFileStatus status;  // cannot_load when the data file cannot be opened
+  // False when temp.002 could not be written: whatever it still holds is then no part
+  // of this choice, and nothing may show it.
+  bool written = false;
+};
+
 // Copies the body of the first section whose start line holds "@!" + key into
-// temp.002 (empty when no section matches). Ends the run if the data file is missing.
-// False when temp.002 could not be written: whatever it still holds is then no part of
-// this choice, and nothing may show it.
-bool extract_section(const char* key);
+// temp.002 (empty when no section matches).
+Extraction extract_section(const char* key);
 
 // Extracts the section and types temp.002 through the command interpreter, so that the
 // ANSI driver renders its escape sequences; types nothing when the extraction failed.
-void type_section(const char* key);
+DataFileStatus type_section(const char* key);
 
 // Fills article_titles and article_count from the section ROVEN_SETUP.
-void load_article_index();
+DataFileStatus load_article_index();
 // The same from a data file open at its top.
 void read_article_index(console::TextReader& data);
 
 // Empties the index: no titles, article_count 0.
 void reset_article_index();
-
-// The readers take the data file in pieces of at most 98 characters, a line feed
-// included, and test each piece for the markers on its own.
-constexpr std::size_t data_piece_limit = 98;
-constexpr std::string_view start_marker = "@!";
-constexpr std::string_view end_marker = "@END";
-constexpr std::string_view index_key = "ROVEN_SETUP";
-constexpr std::string_view index_end_marker = "}";
 
 using PieceSink = std::function<void(std::string_view piece)>;
 

@@ -123,13 +123,14 @@ const std::string two_line_name = "Two\r\nLines\x0c";
 
 const Case cases[] = {
     {"a symlink at temp.002 is replaced, not followed", [](auto&) { plant_symlink("temp.002"); },
-     [] { articles::extract_section("A"); }, -1,
+     [] { program::end_if_fatal(articles::extract_section("A").status); }, -1,
      [](auto&) {
        expect_link_replaced("temp.002");
        EXPECT_EQ(read_file("temp.002"), "chosen\r\n");
      }},
     {"a hard link at temp.002 is replaced, not written through",
-     [](auto&) { plant_hard_link("temp.002"); }, [] { articles::extract_section("A"); }, -1,
+     [](auto&) { plant_hard_link("temp.002"); },
+     [] { program::end_if_fatal(articles::extract_section("A").status); }, -1,
      [](auto&) {
        expect_link_replaced("temp.002");
        EXPECT_EQ(read_file("temp.002"), "chosen\r\n");
@@ -178,7 +179,7 @@ const Case cases[] = {
        fs::create_directory("temp.002");
        screens.press(keys::escape);
      },
-     [] { articles::page_section("A"); }, -1,
+     [] { program::end_if_fatal(articles::page_section("A")); }, -1,
      [](const auto& screens) {
        ASSERT_EQ(screens.at_key.size(), 1u);
        EXPECT_EQ(trimmed_row(screens.at_key[0], 1), "");
@@ -210,14 +211,14 @@ const Case cases[] = {
        fs::remove("KESTRIAD.DAT");
        mkfifo("KESTRIAD.DAT", 0600);
      },
-     [] { articles::load_article_index(); }, 1,
+     [] { program::end_if_fatal(articles::load_article_index()); }, 1,
      [](auto&) { EXPECT_EQ(testing_support::row_trimmed(1), "Error loading KESTRIAD.DAT"); }},
     {"/dev/zero as KESTRIAD.DAT is a missing data file",
      [](auto&) {
        fs::remove("KESTRIAD.DAT");
        fs::create_symlink("/dev/zero", "KESTRIAD.DAT");
      },
-     [] { articles::verify_data_file(); }, 1, [](auto&) {}},
+     [] { program::end_if_fatal(articles::verify_data_file()); }, 1, [](auto&) {}},
     {"CR, LF and a form feed in a name show as pictures in the list row",
      [](auto& screens) {
        one_record({.name = two_line_name});
@@ -332,13 +333,14 @@ const LongWork long_work[] = {
      [] { articles::load_article_lines("big.txt"); }, 1'000'000 / 61},
     {"the extraction, every 4096 bytes",
      [] { write_file("KESTRIAD.DAT", data_file(megabyte_of_lines + "@!A\nchosen\n@END\n")); },
-     [] { articles::extract_section("A"); }, 1'000'000 / 4096},
+     [] { program::end_if_fatal(articles::extract_section("A").status); }, 1'000'000 / 4096},
     {"the copy of a section's body, every block read",
      [] { write_file("KESTRIAD.DAT", data_file("@!A\n" + megabyte_of_lines)); },
-     [] { articles::extract_section("A"); }, 1'000'000 / (128 * 1024)},
+     [] { program::end_if_fatal(articles::extract_section("A").status); },
+     1'000'000 / (128 * 1024)},
     {"the checksum, every 4096 bytes",
      [] { write_file("KESTRIAD.DAT", data_file(megabyte_of_lines)); },
-     [] { articles::verify_data_file(); }, 1'000'000 / 4096},
+     [] { program::end_if_fatal(articles::verify_data_file()); }, 1'000'000 / 4096},
 };
 
 TEST_F(Hostile, LongWorkAsksAfterSignalsAsItGoes) {

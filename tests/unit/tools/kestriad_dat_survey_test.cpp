@@ -144,8 +144,8 @@ TEST_F(KestriadDat, AFileOfManyBlocksIsReadAsTheProgramReadsIt) {
             "  line  key                lines  lookup\n"
             "     2  COMPLETE            5000  finds it\n"
             "  5004  A                   3000  finds it\n");
-  EXPECT_NO_THROW(articles::verify_data_file());
-  articles::extract_section("A");
+  EXPECT_FALSE(articles::verify_data_file().fatal());
+  ASSERT_TRUE(articles::extract_section("A").written);
   EXPECT_EQ(read_file("temp.002").substr(0, 22), "mail sysop@board 1\r\nma");
 }
 

@@ -43,7 +43,7 @@ TEST_F(KestriadDat, PackWritesTheFileTheProgramAccepts) {
   const ToolRun verified = run_tool({"verify", "KESTRIAD.DAT"});
   EXPECT_EQ(verified.status, 0);
   EXPECT_EQ(verified.out, "KESTRIAD.DAT: sound\n");
-  EXPECT_NO_THROW(articles::verify_data_file());
+  EXPECT_FALSE(articles::verify_data_file().fatal());
 }
 
 // pack reads a source in blocks and writes in larger pieces: CR bytes alone in its last
@@ -77,13 +77,13 @@ TEST_F(KestriadDat, ARoundTripThroughTheProgramsReaders) {
       {"pack", "COMPLETE.txt", "ROVEN_SETUP.txt", "1.txt", "10.txt", "-o", "KESTRIAD.DAT"});
   ASSERT_EQ(packed.status, 0) << packed.err;
   EXPECT_EQ(run_tool({"verify", "KESTRIAD.DAT"}).status, 0);
-  EXPECT_NO_THROW(articles::verify_data_file());
+  EXPECT_FALSE(articles::verify_data_file().fatal());
 
-  articles::extract_section("COMPLETE");
+  ASSERT_TRUE(articles::extract_section("COMPLETE").written);
   EXPECT_EQ(read_file("temp.002"), complete);
-  articles::extract_section("1");
+  ASSERT_TRUE(articles::extract_section("1").written);
   EXPECT_EQ(read_file("temp.002"), "one\r\n");
-  articles::load_article_index();
+  ASSERT_FALSE(articles::load_article_index().fatal());
   ASSERT_EQ(articles::article_count, 2);
   EXPECT_STREQ(articles::article_titles[1], "Tenth article\n");
 
@@ -195,8 +195,8 @@ TEST_F(SampleArticles, PackWithoutAWarningAndVerify) {
   EXPECT_EQ(packed.status, 0);
   EXPECT_EQ(packed.err, "");
   EXPECT_EQ(run_tool({"verify", "KESTRIAD.DAT"}).status, 0);
-  EXPECT_NO_THROW(articles::verify_data_file());
-  articles::load_article_index();
+  EXPECT_FALSE(articles::verify_data_file().fatal());
+  ASSERT_FALSE(articles::load_article_index().fatal());
   EXPECT_GE(articles::article_count, 12);
 }
 
@@ -208,7 +208,7 @@ TEST_F(SampleArticles, TypedSectionsFitAboveTheKeyPrompt) {
     SCOPED_TRACE(key);
     console::reset_console();
     console::run_command("ansi");
-    articles::extract_section(key);
+    ASSERT_TRUE(articles::extract_section(key).written);
     ASSERT_GT(read_file("temp.002").size(), 200u);
     console::run_command("type temp.002");
     EXPECT_LE(console::cursor_row(), 23);

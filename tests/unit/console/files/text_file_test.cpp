@@ -93,6 +93,25 @@ TEST(TextReader, PiecesAcrossBlocksAreThoseOfTheBytesOneByOne) {
   }
 }
 
+// A stream held in memory reads as the file holding its bytes does: the same pieces,
+// the same bulk blocks up to a Ctrl-Z, and again after a rewind.
+TEST(TextReader, AStreamInMemoryReadsAsTheFileOfItsBytes) {
+  ScratchDirectory dir;
+  const std::string text = long_text(70, "\r\n") + "last\r\x1a after the end\n";
+  write_file("in.txt", text);
+  console::TextReader memory(console::TextReader::InMemory{}, text);
+  ASSERT_TRUE(memory.is_open());
+  std::vector<std::string> pieces;
+  for (std::string_view piece; !(piece = memory.next_piece(98)).empty();) {
+    pieces.emplace_back(piece);
+  }
+  EXPECT_EQ(pieces, pieces_of("in.txt", 98));
+  memory.rewind();
+  std::string blocks;
+  for (std::string_view block; !(block = memory.next_block()).empty();) blocks += block;
+  EXPECT_EQ(blocks, text.substr(0, text.find('\x1a')));
+}
+
 TEST(TextReader, PassingToAPieceThatHoldsATextFindsTheSamePieceAsOneByOne) {
   ScratchDirectory dir;
   const std::string filler = long_text(61, "\r\n");

@@ -47,7 +47,7 @@ class ArticleList : public testing_support::HeadlessTest {
   }
   void run(std::initializer_list<std::uint16_t> script) {
     for (std::uint16_t key : script) log.press(key);
-    articles::article_list_menu();
+    EXPECT_FALSE(articles::article_list_menu().fatal());
   }
   testing_support::ScreenLog log;
 };
@@ -59,7 +59,7 @@ TEST_F(ArticleList, TheFrameStandsAtColumnFortyWithItsCaptionsAndTitles) {
     console::install_backend(&shown);
     set_titles(count);
     shown.press(keys::escape);
-    articles::article_list_menu();
+    EXPECT_FALSE(articles::article_list_menu().fatal());
     const console::Screen& s = shown.at_key.at(0);
     const int bottom = count + 5;
     EXPECT_EQ(testing_support::open_menu(s), 1);
@@ -131,7 +131,7 @@ TEST_F(ArticleList, EnterOrSpacePagesTheSectionNamedByTheTitlesNumber) {
     console::install_backend(&shown);
     for (std::uint16_t key : c.moves) shown.press(key);
     for (std::uint16_t key : {c.open, keys::escape, keys::escape}) shown.press(key);
-    articles::article_list_menu();
+    EXPECT_FALSE(articles::article_list_menu().fatal());
     const std::size_t paging = c.moves.size() + 1;
     ASSERT_EQ(shown.at_key.size(), paging + 2);
     EXPECT_EQ(text_at(shown.at_key[paging], 1, 1, static_cast<int>(c.page.size())), c.page);

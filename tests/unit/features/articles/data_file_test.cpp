@@ -23,14 +23,13 @@ using testing_support::write_file;
 
 class DataFile : public testing_support::HeadlessTest {
  protected:
-  // The exit status the check ended the run with, or nothing when it returned.
-  static std::optional<int> verify() {
-    try {
-      articles::verify_data_file();
-    } catch (const console::ProgramExit& exit) {
-      return exit.status;
-    }
-    return std::nullopt;
+  // The exit status the check asks the run to end with, or nothing when it may go on;
+  // message gets what the check asks to be said then.
+  static std::optional<int> verify(std::string* message = nullptr) {
+    const articles::DataFileStatus status = articles::verify_data_file();
+    if (message != nullptr) *message = status.message();
+    if (!status.fatal()) return std::nullopt;
+    return status.exit_status();
   }
   ScratchDirectory dir;
 };
@@ -75,20 +74,24 @@ TEST_F(DataFile, ChecksumCases) {
     SCOPED_TRACE(c.name);
     console::reset_console();
     write_file("KESTRIAD.DAT", c.bytes);
-    const std::optional<int> status = verify();
+    std::string message;
+    const std::optional<int> status = verify(&message);
     if (c.sound) {
       EXPECT_EQ(status, std::nullopt);
-      EXPECT_EQ(row_trimmed(1), "");
+      EXPECT_EQ(message, "");
     } else {
       EXPECT_EQ(status, 255);
-      EXPECT_EQ(row_trimmed(1), "The KESTRIAD.DAT you have has become corrupted!");
-      EXPECT_EQ(console::screen().row, 2);  // the message ends its line
+      EXPECT_EQ(message, "The KESTRIAD.DAT you have has become corrupted!\n");
     }
+    // The check itself says nothing: the program layer ends the run with the message.
+    EXPECT_EQ(row_trimmed(1), "");
   }
 }
 
 TEST_F(DataFile, AMissingFileEndsTheRunWithStatusOneAndNoMessage) {
-  EXPECT_EQ(verify(), 1);
+  std::string message = "unset";
+  EXPECT_EQ(verify(&message), 1);
+  EXPECT_EQ(message, "");
   for (int row = 1; row <= console::screen_rows; ++row) EXPECT_EQ(row_trimmed(row), "") << row;
 }
 
@@ -132,7 +135,7 @@ TEST_F(DataFile, TheCheckAndTheReadersReadTheSameFile) {
   write_file("KESTRIAD.DAT", "600\n@!K\nx\n@END\n");
   write_file("kestriad.dat", "0\n@!K\ny\n@END\n");
   EXPECT_EQ(verify(), std::nullopt);
-  articles::extract_section("K");
+  EXPECT_TRUE(articles::extract_section("K").written);
   EXPECT_EQ(read_file("temp.002"), "x\r\n");
 }
 

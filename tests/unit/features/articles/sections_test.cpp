@@ -27,15 +27,13 @@ using testing_support::write_file;
 class Sections : public testing_support::HeadlessTest {
  protected:
   ~Sections() override { articles::reset_article_index(); }
-  // The exit status a reader ended the run with, or nothing when it returned.
-  template <class Reader>
-  static std::optional<int> run(Reader reader) {
-    try {
-      reader();
-    } catch (const console::ProgramExit& exit) {
-      return exit.status;
-    }
-    return std::nullopt;
+  // The exit status a reader asks the run to end with, or nothing when it may go on.
+  static std::optional<int> status_of(const articles::DataFileStatus& status) {
+    if (!status.fatal()) return std::nullopt;
+    return status.exit_status();
+  }
+  static std::optional<int> status_of(const articles::Extraction& extraction) {
+    return status_of(extraction.status);
   }
   static std::vector<std::string> titles() {
     std::vector<std::string> list;
@@ -88,24 +86,28 @@ TEST_F(Sections, ExtractionCases) {
     SCOPED_TRACE(c.name);
     write_file("KESTRIAD.DAT", c.data);
     write_file("temp.002", "an earlier article\r\n");
-    EXPECT_EQ(run([&] { articles::extract_section(c.key); }), std::nullopt);
+    EXPECT_EQ(status_of(articles::extract_section(c.key)), std::nullopt);
     EXPECT_EQ(read_file("temp.002"), c.copied);
   }
 }
 
 TEST_F(Sections, AMissingDataFileEndsTheRunAndLeavesTempAlone) {
   write_file("temp.002", "kept\r\n");
-  const std::pair<const char*, void (*)()> readers[] = {
-      {"extract", [] { articles::extract_section("COMPLETE"); }},
+  const std::pair<const char*, articles::DataFileStatus (*)()> readers[] = {
+      {"extract", [] { return articles::extract_section("COMPLETE").status; }},
+      {"type", [] { return articles::type_section("COMPLETE"); }},
+      {"page", [] { return articles::page_section("COMPLETE"); }},
       {"index", articles::load_article_index},
   };
   for (const auto& [name, reader] : readers) {
     SCOPED_TRACE(name);
     console::reset_console();
-    EXPECT_EQ(run(reader), 1);
-    EXPECT_EQ(row_trimmed(1), "Error loading KESTRIAD.DAT");
-    EXPECT_EQ(console::screen().row, 2);  // the line end leaves the cursor below it
-    EXPECT_EQ(console::screen().column, 1);
+    const articles::DataFileStatus status = reader();
+    EXPECT_TRUE(status.fatal());
+    EXPECT_EQ(status.exit_status(), 1);
+    EXPECT_EQ(status.message(), "Error loading KESTRIAD.DAT\n\r");
+    // The reader says nothing and draws nothing: the program layer ends the run.
+    EXPECT_EQ(row_trimmed(1), "");
     EXPECT_EQ(read_file("temp.002"), "kept\r\n");
   }
 }
@@ -113,7 +115,9 @@ TEST_F(Sections, AMissingDataFileEndsTheRunAndLeavesTempAlone) {
 TEST_F(Sections, ATempFileThatCannotBeCreatedIsPassedOver) {
   write_file("KESTRIAD.DAT", "0\n@!A\nbody\n@END\n");
   std::filesystem::create_directories("temp.002/inside");
-  EXPECT_EQ(run([] { articles::extract_section("A"); }), std::nullopt);
+  const articles::Extraction extraction = articles::extract_section("A");
+  EXPECT_EQ(status_of(extraction), std::nullopt);
+  EXPECT_FALSE(extraction.written);
   EXPECT_TRUE(std::filesystem::is_directory("temp.002/inside"));
 }
 
@@ -147,7 +151,7 @@ TEST_F(Sections, AWriteProtectedTempFileLeavesNoEarlierArticle) {
   write_file("temp.002", "an earlier article\r\n");
   std::filesystem::permissions("temp.002", std::filesystem::perms::owner_read);
   const std::optional<int> status = as_ordinary_user(
-      [] { return run([] { articles::extract_section("A"); }) == std::nullopt ? 0 : 1; });
+      [] { return status_of(articles::extract_section("A")) == std::nullopt ? 0 : 1; });
   if (!status) GTEST_SKIP() << "no ordinary user to run the check as";
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(std::filesystem::exists("temp.002"));
@@ -165,12 +169,13 @@ enum StaleCheck { shown_nothing, extraction_claimed, typed_stale, paged_stale, f
 
 int check_stale_folder() {
   if (chdir("locked") != 0) return folder_missing;
-  if (articles::extract_section("A")) return extraction_claimed;
+  if (articles::extract_section("A").written) return extraction_claimed;
   console::reset_console();
-  articles::type_section("A");
+  if (articles::type_section("A").fatal()) return extraction_claimed;
   if (screen_shows("earlier")) return typed_stale;
   try {
-    articles::page_section("A");  // no key scripted: the wait ends the run on its page
+    // No key scripted: the wait ends the run on its page.
+    if (articles::page_section("A").fatal()) return extraction_claimed;
   } catch (const console::ScriptEnded&) {
   }
   if (screen_shows("earlier") || testing_support::row_trimmed(1) != "") return paged_stale;
@@ -250,18 +255,36 @@ TEST_F(Sections, IndexCases) {
   for (const IndexCase& c : index_cases) {
     SCOPED_TRACE(c.name);
     write_file("KESTRIAD.DAT", c.data);
-    EXPECT_EQ(run(articles::load_article_index), std::nullopt);
+    EXPECT_EQ(status_of(articles::load_article_index()), std::nullopt);
     EXPECT_EQ(titles(), c.titles);
   }
 }
 
+// Every byte of every slot is checked, so that no piece of a longer earlier title
+// survives behind a shorter one's zero byte.
 TEST_F(Sections, LoadingAgainForgetsTheEarlierIndex) {
-  write_file("KESTRIAD.DAT", "0\n@!ROVEN_SETUP\nOne\nTwo\n}\n");
-  articles::load_article_index();
+  const auto slot = [](int i) {
+    return std::string(articles::article_titles[i], articles::article_title_slot);
+  };
+  const auto padded = [](const std::string& title) {
+    return title + std::string(articles::article_title_slot - title.size(), '\0');
+  };
+  write_file("KESTRIAD.DAT", "0\n@!ROVEN_SETUP\nThe first title, long\nTwo\nThree\n}\n");
+  ASSERT_EQ(status_of(articles::load_article_index()), std::nullopt);
+  ASSERT_EQ(articles::article_count, 3);
+  EXPECT_EQ(slot(0), padded("The first title, long\n"));
+  EXPECT_EQ(slot(2), padded("Three\n"));
+
+  write_file("KESTRIAD.DAT", "0\n@!ROVEN_SETUP\nOne\n}\n");
+  ASSERT_EQ(status_of(articles::load_article_index()), std::nullopt);
+  EXPECT_EQ(articles::article_count, 1);
+  EXPECT_EQ(slot(0), padded("One\n"));
+  for (int i = 1; i < articles::max_article_titles; ++i) EXPECT_EQ(slot(i), padded("")) << i;
+
   write_file("KESTRIAD.DAT", "0\n@!ROVEN_SETUP\n}\n");
-  articles::load_article_index();
+  ASSERT_EQ(status_of(articles::load_article_index()), std::nullopt);
   EXPECT_EQ(articles::article_count, 0);
-  EXPECT_EQ(articles::article_titles[0][0], '\0');
+  for (int i = 0; i < articles::max_article_titles; ++i) EXPECT_EQ(slot(i), padded("")) << i;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -55,6 +56,40 @@ TEST(CrlfBodyLines, TakesTheLinesAByteByByteReadingTakes) {
       SCOPED_TRACE(testing::Message() << "round " << round << " from " << from);
       EXPECT_EQ(got.count, want.count);
       EXPECT_EQ(got.end, want.end);
+    }
+  }
+}
+
+// Lines short and long, with "@" now and then, against a reading a line at a time: the
+// run stops before the first line that holds "@" or is longer than the limit, and a
+// part-line at the end is no line of it.
+TEST(PlainRun, TakesTheLinesALineByLineReadingTakes) {
+  std::mt19937 random(1990);
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const std::size_t count = random() % 80;
+    for (std::size_t k = 0; k < count; ++k) {
+      std::string line(random() % 8 == 0 ? 70 + random() % 40 : random() % 60, 'p');
+      if (random() % 30 == 0 && !line.empty()) line[random() % line.size()] = '@';
+      text += line + (random() % 5 == 0 ? "\r\n" : "\n");
+    }
+    text += std::string(random() % 100, 'z');
+    for (const std::size_t longest : {std::size_t{78}, std::size_t{64}, std::string::npos}) {
+      kestriad_dat::PlainRun want;
+      for (std::size_t at = 0;;) {
+        const std::size_t line_feed = text.find('\n', at);
+        if (line_feed == std::string::npos) break;
+        const std::string line = text.substr(at, line_feed + 1 - at);
+        if (line.find('@') != std::string::npos || line.size() > longest) break;
+        ++want.lines;
+        at = want.end = line_feed + 1;
+      }
+      const kestriad_dat::PlainRun got = kestriad_dat::plain_run(text, longest);
+      SCOPED_TRACE(testing::Message() << "round " << round << " longest " << longest);
+      EXPECT_EQ(got.lines, want.lines);
+      EXPECT_EQ(got.end, want.end);
+      EXPECT_EQ(kestriad_dat::count_byte(text, '\n'),
+                static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
     }
   }
 }

@@ -1,7 +1,6 @@
-// The survey reads a file in chunks that threads scan side by side: however the file is
-// cut (a chunk of one byte, chunks ending inside a CR LF, inside a marker, inside a long
-// line or just before a Ctrl-Z) and however many threads scan ahead, it finds what one
-// scan of the whole file finds.
+// The survey reads a file a block at a time: however the stream is cut (a block of one
+// byte, blocks ending inside a CR LF, inside a marker, inside a long line or just before
+// a Ctrl-Z), it finds what a reading of the whole file finds.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -13,8 +12,6 @@
 #include "support/headless.h"
 
 namespace {
-
-using kestriad_dat::ReadingPlan;
 
 std::string described(const kestriad_dat::Survey& survey) {
   std::string text = std::to_string(survey.opened) + " " + std::to_string(survey.checksum.stated) +
@@ -61,60 +58,55 @@ std::string random_file(std::mt19937& random) {
   return file;
 }
 
-TEST(SurveyPlans, EveryCutOfTheFileFindsWhatOneScanFinds) {
+// The stream as the survey is given it: nothing after the first Ctrl-Z.
+std::string_view stream_of(const std::string& file) {
+  return std::string_view(file).substr(0, file.find('\x1a'));
+}
+
+TEST(SurveyBlocks, EveryCutOfTheFileFindsWhatOneScanFinds) {
   std::mt19937 random(1996);
   testing_support::ScratchDirectory dir;
-  const std::vector<std::int64_t> chunk_sizes = {1, 2, 3, 7, 64, 77, 78, 79, 100, 257, 4096};
+  const std::vector<std::size_t> block_sizes = {1, 2, 3, 7, 64, 77, 78, 79, 100, 257, 4096};
   for (int round = 0; round < 60; ++round) {
     const std::string file = random_file(random);
     testing_support::write_file("KESTRIAD.DAT", file);
-    const std::string whole =
-        described(kestriad_dat::survey_data_file("KESTRIAD.DAT", ReadingPlan{1 << 30, 0}));
-    for (const std::int64_t chunk : chunk_sizes) {
-      for (const std::size_t workers : {0u, 3u}) {
-        SCOPED_TRACE(testing::Message() << "round " << round << ", chunks of " << chunk << ", "
-                                        << workers << " workers");
-        EXPECT_EQ(
-            described(kestriad_dat::survey_data_file("KESTRIAD.DAT", ReadingPlan{chunk, workers})),
-            whole);
-      }
+    const std::string whole = described(kestriad_dat::survey_data_file("KESTRIAD.DAT"));
+    EXPECT_EQ(described(kestriad_dat::survey_stream(stream_of(file), 1 << 30)), whole);
+    for (const std::size_t block : block_sizes) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", blocks of " << block);
+      EXPECT_EQ(described(kestriad_dat::survey_stream(stream_of(file), block)), whole);
     }
   }
 }
 
-// A chunk holds a bounded number of looked-at lines: one of nothing else is cut short and
-// its rest scanned afresh, and every line, warning and sum comes out as it stands.
-TEST(SurveyPlans, AChunkOfNothingButLooksIsCutShortAndGoesOn) {
-  testing_support::ScratchDirectory dir;
-  constexpr int lines = 40000;
-  std::string body;
-  for (int k = 1; k <= lines; ++k) {
-    body += k % 2 == 1 ? "mail sysop@board\r\n" : std::string(90, 'L') + "\r\n";
-  }
-  const std::string content = "@!COMPLETE\r\n" + body + "@END\r\n@!LOCAL\r\nx\r\n@END\r\n";
-  std::string cooked;
-  for (char c : content) {
-    if (c != '\r') cooked += c;
-  }
-  testing_support::write_file(
-      "KESTRIAD.DAT",
-      std::to_string(articles::checksum_for(articles::content_sum(cooked))) + "\r\n" + content);
-  for (const ReadingPlan plan :
-       {ReadingPlan{1 << 30, 0}, ReadingPlan{4096, 0}, ReadingPlan{65536, 3}}) {
-    SCOPED_TRACE(plan.chunk_bytes);
-    const kestriad_dat::Survey survey = kestriad_dat::survey_data_file("KESTRIAD.DAT", plan);
+// A line too long to hold whole is read in the pieces the program reads, across the
+// blocks: a start marker where a piece begins counts, an end marker cut by a piece's
+// end does not, and the line is one line of its section.
+TEST(SurveyBlocks, ALineTooLongToHoldIsReadPieceByPiece) {
+  std::string line(300000, 'x');
+  line.replace(98 * 1000, 8, "@!LOCAL ");
+  line.replace(98 * 2000 - 2, 4, "@END");
+  const std::string content = "@!COMPLETE\r\n" + line + "\r\nafter\r\n@END\r\n";
+  std::string cooked = content;
+  std::erase(cooked, '\r');
+  const std::string file =
+      std::to_string(articles::checksum_for(articles::content_sum(cooked))) + "\r\n" + content;
+  for (const std::size_t block :
+       {std::size_t{1000}, std::size_t{128 * 1024}, std::size_t{1} << 30}) {
+    SCOPED_TRACE(block);
+    const kestriad_dat::Survey survey = kestriad_dat::survey_stream(file, block);
     EXPECT_TRUE(survey.checksum.sound());
     ASSERT_EQ(survey.sections.size(), 2u);
-    EXPECT_EQ(survey.sections[0].body_lines, static_cast<std::size_t>(lines));
-    EXPECT_EQ(survey.sections[1].line, static_cast<std::size_t>(lines + 4));
-    std::size_t long_lines = 0, expected_line = 4;
+    EXPECT_EQ(survey.sections[0].key, "COMPLETE");
+    EXPECT_EQ(survey.sections[0].body_lines, 2u);
+    EXPECT_EQ(survey.sections[1].key, "LOCAL");
+    EXPECT_EQ(survey.sections[1].line, 3u);
+    EXPECT_EQ(survey.sections[1].body_lines, 2u);
+    bool long_line = false;
     for (const kestriad_dat::Warning& warning : survey.warnings) {
-      if (warning.text.find("90 characters") == std::string::npos) continue;
-      EXPECT_EQ(warning.line, expected_line);
-      expected_line += 2;
-      ++long_lines;
+      long_line = long_line || (warning.line == 3 && warning.text.starts_with("300000 characters"));
     }
-    EXPECT_EQ(long_lines, static_cast<std::size_t>(lines / 2));
+    EXPECT_TRUE(long_line) << described(survey);
   }
 }
 
