@@ -96,12 +96,13 @@ asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DKESTRIAD_WERROR=ON -DKESTRIAD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# ThreadSanitizer over what runs threads (the article check's parts, kestriad-dat's
-# workers) and over the web server, in a build of its own; a run stops at the first
-# report. clang's runtime, since GCC 12 refuses under -fsanitize=thread the fences that
-# Boost.Asio uses. Not part of make test: the build alone takes minutes.
+# ThreadSanitizer over the web server (its parts' tests and the whole server with its
+# doors and tabs), in a build of its own; a run stops at the first report. No other code
+# of the program or the tools starts a thread today: a test of code that does joins
+# TSAN_TESTS. clang's runtime, since GCC 12 refuses under -fsanitize=thread the fences
+# that Boost.Asio uses. Not part of make test: the build alone takes minutes.
 TSAN_BUILD := build-tsan
-TSAN_TESTS := InParts|DataFile|Checksum|KestriadDat|Survey|ListenAddress|SameOrigin|Asset|Theme|Web|Server|e2e_test_web
+TSAN_TESTS := Admission|AllowedHosts|AssetReply|Assets|ListenAddress|PublicName|SameOrigin|Theme|e2e_test_web
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKESTRIAD_WERROR=ON -DKESTRIAD_TSAN=ON
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
