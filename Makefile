@@ -6,7 +6,7 @@ PACKAGE_BUILD := build-package
 # Not Debian's luit: installing it removes x11-utils, and with it chromium.
 PACKAGES      := cmake ninja-build g++ libncurses-dev libgtest-dev libbenchmark-dev tmux screen clang clang-format \
                  mandoc dpkg-dev devscripts bash-completion file telnet tidy chromium \
-                 libboost-dev nodejs fonts-dejavu-core curl
+                 libboost-dev nodejs fonts-dejavu-core curl systemd strace
 # The sanitizer and fuzzer runtime must be the installed clang's own, whatever its version.
 clang_runtime  = libclang-rt-$$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)-dev
 JOBS          := $(shell nproc 2>/dev/null || echo 2)
@@ -115,26 +115,33 @@ soak: asan
 	KESTRIAD_BUILD=$(CURDIR)/$(ASAN_BUILD) SOAK_SECONDS=$(SOAK_SECONDS) bash tests/soak/soak.sh
 
 # Each fuzz target runs for FUZZ_SECONDS on a copy of its seed corpus
-# (tests/fuzz/corpus/NAME) in a scratch folder of build-fuzz/scratch, which is also its
-# TMPDIR and goes when the target ends, however it ends. Crash inputs stay in
+# (tests/fuzz/corpus/NAME) in a scratch folder of its own, which is also its TMPDIR and
+# goes when the target ends, however it ends. The scratch folders are in memory where
+# they can be (FUZZ_SCRATCH: /dev/shm where it can be written, else build-fuzz), so that
+# the targets whose program writes and reads its files by their paths (temp.002, the
+# report) do so at memory speed: on disk their file calls took half their time. Crash inputs stay in
 # build-fuzz/crashes. The paths are absolute: the targets work in folders of their own.
 # What the program under test prints for a user (help, complaints about options) is
 # closed off; libFuzzer's own lines and the sanitizers' reports still show.
 FUZZ_BUILD   := build-fuzz
 FUZZ_SECONDS ?= 20
+FUZZ_SCRATCH ?= $(shell [ -d /dev/shm ] && [ -w /dev/shm ] && echo /dev/shm || echo $(CURDIR)/$(FUZZ_BUILD))
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKESTRIAD_FUZZ=ON \
 	  -DKESTRIAD_SANITIZE=ON -DKESTRIAD_WERROR=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	@set -e; mkdir -p $(FUZZ_BUILD)/crashes; for f in $(FUZZ_BUILD)/tests/fuzz/fuzz_*; do \
-	  name=$$(basename $$f); scratch=$(CURDIR)/$(FUZZ_BUILD)/scratch/$$name; \
-	  rm -rf $$scratch; mkdir -p $$scratch/corpus $$scratch/tmp; \
+	@set -e; mkdir -p $(FUZZ_BUILD)/crashes $(FUZZ_SCRATCH); \
+	scratch_root=$$(mktemp -d "$(FUZZ_SCRATCH)/kestriad-fuzz.XXXXXX"); \
+	trap 'rm -rf "$$scratch_root"' EXIT; trap 'exit 130' INT TERM; \
+	for f in $(FUZZ_BUILD)/tests/fuzz/fuzz_*; do \
+	  name=$$(basename $$f); scratch=$$scratch_root/$$name; \
+	  mkdir -p $$scratch/corpus $$scratch/tmp; \
 	  if [ -d tests/fuzz/corpus/$$name ]; then cp -r tests/fuzz/corpus/$$name/. $$scratch/corpus/; fi; \
 	  echo "== $$name"; status=0; \
 	  TMPDIR=$$scratch/tmp $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -close_fd_mask=3 \
 	    -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/crashes/$$name- $$scratch/corpus || status=$$?; \
 	  rm -rf $$scratch; [ $$status -eq 0 ] || exit $$status; \
-	done; rmdir $(FUZZ_BUILD)/scratch
+	done
 
 # The pictures of docs/screens.md: the program on the headless backend through scripted keys, each
 # screen an ANSI file drawn to PNG by Debian's ansilove in the VGA 80 x 25 font.

@@ -59,7 +59,8 @@ DoorBackend::DoorBackend(DoorConnection connection, DoorLimits limits)
       input_(connection.telnet),
       queue_request_(queue_request_for(connection.output)),
       started_ms_(console::host::clock_ms()),
-      last_key_ms_(started_ms_) {
+      last_key_ms_(started_ms_),
+      line_free_ms_(started_ms_) {
   console::host::catch_leaving_signals();
   if (connection_.ask_character_mode &&
       !console::host::write_all(connection_.output, character_mode_request)) {
@@ -108,6 +109,18 @@ bool DoorBackend::output_queued() const {
          unsent > 0;
 }
 
+// Whether the caller has yet to take bytes sent earlier; a look that finds the line free
+// is remembered, since a line never free for the idle limit means a caller who is gone.
+bool DoorBackend::line_busy() {
+  if (output_queued()) return true;
+  line_free_ms_ = console::host::clock_ms();
+  return false;
+}
+
+bool DoorBackend::line_stalled(std::uint64_t now) const {
+  return limits_.idle_ms && now - line_free_ms_ >= *limits_.idle_ms;
+}
+
 void DoorBackend::send(std::string_view bytes) {
   if (gone_ || bytes.empty()) return;
   // A caller who takes nothing for as long as the idle limit is as gone as one idle.
@@ -130,7 +143,7 @@ void DoorBackend::send(std::string_view bytes) {
 void DoorBackend::present(const console::Screen& screen) {
   check_limits();
   pending_ = &screen;
-  if (!output_queued()) send_pending_frame();
+  if (!line_busy()) send_pending_frame();
 }
 
 void DoorBackend::send_pending_frame() {
@@ -155,6 +168,12 @@ void DoorBackend::check_limits() {
                ? "No key for a long while, so Kestriad closes now."
                : "No key for a long while, so Kestriad closes now. Back to the BBS...",
            0);
+  }
+  // A frame held back is output the caller has not taken, as a write that waits is: the
+  // same stall ends the run the same way, with no one left to tell.
+  if (pending_ != nullptr && line_stalled(now)) {
+    gone_ = true;
+    leave_for_signal(SIGHUP);
   }
 }
 
@@ -193,11 +212,13 @@ void DoorBackend::pump(int timeout_ms) {
     if (count > 0) {
       const std::string keys = input_.take({bytes, static_cast<std::size_t>(count)});
       if (!keys.empty()) {
-        last_key_ms_ = console::host::clock_ms();
+        const std::uint64_t now = console::host::clock_ms();
+        // Keys from a caller who takes nothing of what the door sends keep no one there.
+        if (!line_busy() || !line_stalled(now)) last_key_ms_ = now;
         if (connection_.browser) {
-          decoder_.feed_whole_keys(keys, last_key_ms_);
+          decoder_.feed_whole_keys(keys, now);
         } else {
-          decoder_.feed(keys, last_key_ms_);
+          decoder_.feed(keys, now);
         }
       }
     } else if (count == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
@@ -208,7 +229,7 @@ void DoorBackend::pump(int timeout_ms) {
   } else if (ready == 0) {
     decoder_.expire(console::host::clock_ms());
   }
-  if (pending_ != nullptr && !output_queued()) send_pending_frame();
+  if (pending_ != nullptr && !line_busy()) send_pending_frame();
   check_limits();
 }
 

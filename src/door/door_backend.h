@@ -5,7 +5,9 @@
 // connection ends the run at once, as a hang-up does; so do the caller's time running
 // out and a caller idle too long, after a one-line notice. A frame that finds the
 // connection still carrying earlier bytes is not sent but kept for when the line is
-// free, so a slow line shows the latest screen instead of a queue of old ones. Closing
+// free, so a slow line shows the latest screen instead of a queue of old ones. A caller
+// who takes nothing for as long as the idle limit is gone, whether a write waits or a
+// frame does, and keys typed meanwhile do not count as the caller being there. Closing
 // clears what the door drew and leaves the colours reset, for the BBS to take over.
 #pragma once
 
@@ -73,6 +75,8 @@ class DoorBackend : public console::PolledBackend {
   int wait_ms(int timeout_ms) const;
   void send(std::string_view bytes);
   bool output_queued() const;
+  bool line_busy();
+  bool line_stalled(std::uint64_t now) const;
   void send_pending_frame();
   void check_limits();
   void restore_modes();
@@ -88,6 +92,7 @@ class DoorBackend : public console::PolledBackend {
   bool gone_ = false;  // the connection took no more: nothing is sent after that
   std::uint64_t started_ms_ = 0;
   std::uint64_t last_key_ms_ = 0;
+  std::uint64_t line_free_ms_ = 0;  // when the line was last seen carrying nothing
   bool modes_saved_ = false;
   termios saved_modes_{};
 };

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/base/format.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr std::uintmax_t largest_drop_file = 16 * 1024;
 constexpr std::size_t lines_used = 11;
 constexpr std::size_t longest_name = 80;
+constexpr std::size_t longest_quote = 80;  // bytes of a line a message shows
 
 struct NumberLine {
   std::size_t line;  // 1-based
@@ -107,6 +109,36 @@ console::Status check_handle(const DropFile& drop) {
       kind_of(drop.handle, status), telnet ? "telnet socket" : "serial line (a terminal)")};
 }
 
+// A line as the sysop's message quotes it: its first bytes only, and each byte that is
+// no printable ASCII (a tab, DEL, a C1 control, any high byte) and the backslash
+// itself written as an escape, so the message can neither flood a log nor drive the
+// terminal it is read on.
+std::string quoted(std::string_view line) {
+  constexpr char hex[] = "0123456789ABCDEF";
+  std::string quote = "\"";
+  for (const char c : line.substr(0, longest_quote)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\\') {
+      quote += "\\\\";
+    } else if (byte < 0x20 || byte >= 0x7F) {
+      quote += {'\\', 'x', hex[byte >> 4], hex[byte & 0xF]};
+    } else {
+      quote += c;
+    }
+  }
+  quote += '"';
+  if (line.size() > longest_quote) {
+    quote += console::format("... (%d bytes)", static_cast<int>(line.size()));
+  }
+  return quote;
+}
+
+// What is wrong, after the path given.
+console::Failure failure_of(const char* given, const std::string& what) {
+  return console::Failure{console::format("%s: %s", given, what.c_str())};
+}
+constexpr const char* too_big = "too big for a DOOR32.SYS drop file";
+
 std::vector<std::string_view> split_lines(std::string_view bytes) {
   std::vector<std::string_view> lines;
   while (!bytes.empty()) {
@@ -121,18 +153,21 @@ std::vector<std::string_view> split_lines(std::string_view bytes) {
 }  // namespace
 
 console::Expected<DropFile> read_drop_file(const char* given) {
-  const auto error = [&](const std::string& what) {
-    return console::Failure{console::format("%s: %s", given, what.c_str())};
-  };
   const std::string path = drop_file_path(given);
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return error("no such drop file");
-  if (!S_ISREG(status.st_mode)) return error("the drop file is not a regular file");
-  if (static_cast<std::uintmax_t>(status.st_size) > largest_drop_file)
-    return error("too big for a DOOR32.SYS drop file");
+  if (::stat(path.c_str(), &status) != 0) return failure_of(given, "no such drop file");
+  if (!S_ISREG(status.st_mode)) return failure_of(given, "the drop file is not a regular file");
+  if (static_cast<std::uintmax_t>(status.st_size) > largest_drop_file) {
+    return failure_of(given, too_big);
+  }
   console::Expected<std::string> read = read_whole(path);
-  if (!read) return error(read.why());
-  std::string& bytes = *read;
+  if (!read) return failure_of(given, read.why());
+  return drop_file_from_text(given, std::move(*read));
+}
+
+console::Expected<DropFile> drop_file_from_text(const char* given, std::string bytes) {
+  const auto error = [&](const std::string& what) { return failure_of(given, what); };
+  if (bytes.size() > largest_drop_file) return error(too_big);
   // A DOS tool may end the file with Ctrl-Z; what follows it is no part of the text.
   if (const auto eof = bytes.find('\x1A'); eof != std::string::npos) bytes.resize(eof);
   if (!is_text(bytes)) return error("not a text file, so no DOOR32.SYS drop file");
@@ -150,8 +185,8 @@ console::Expected<DropFile> read_drop_file(const char* given) {
     if (failure.empty() &&
         (text.empty() || parse_error != std::errc{} || stop != text.data() + text.size() ||
          value < field.low || value > field.high)) {
-      failure = console::format("line %d (%s) is \"%s\", not a number from %d to %d",
-                                static_cast<int>(field.line), field.what, std::string(text).c_str(),
+      failure = console::format("line %d (%s) is %s, not a number from %d to %d",
+                                static_cast<int>(field.line), field.what, quoted(text).c_str(),
                                 static_cast<int>(field.low), static_cast<int>(field.high));
     }
     return static_cast<int>(value);

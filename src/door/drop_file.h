@@ -27,5 +27,7 @@ struct DropFile {
 // What is wrong with the file fails as one line for the sysop, starting with the path
 // given (without the program's name).
 console::Expected<DropFile> read_drop_file(const char* path);
+// The same from the file's bytes, as read from the path given.
+console::Expected<DropFile> drop_file_from_text(const char* given, std::string bytes);
 
 }  // namespace door

@@ -15,7 +15,9 @@ constexpr std::uint8_t first_option_verb = 251;
 void TelnetFilter::data_byte(std::uint8_t byte, std::string& keys) {
   const bool after_cr = after_cr_;
   after_cr_ = byte == '\r';
-  if (after_cr && (byte == '\n' || byte == '\0')) return;
+  if (after_cr && byte == '\n') return;
+  // The NUL of CR NUL is part of the Enter; telnet's NUL anywhere else does nothing.
+  if (byte == '\0' && (after_cr || telnet_)) return;
   keys += static_cast<char>(byte);
 }
 

@@ -13,8 +13,8 @@ namespace door {
 // Input. Telnet: commands (IAC and the byte or option after it) and subnegotiations
 // (IAC SB ... IAC SE) are removed and IAC IAC is one 0xFF byte; on a plain connection
 // (a pipe, a terminal) every byte is data. Either way an Enter sent as CR LF or CR NUL
-// is the one CR the key decoder reads as Enter. Keeps its state between reads, since a
-// network may split any of these anywhere.
+// is the one CR the key decoder reads as Enter, and a telnet NUL of its own is no key.
+// Keeps its state between reads, since a network may split any of these anywhere.
 class TelnetFilter {
  public:
   explicit TelnetFilter(bool telnet) : telnet_(telnet) {}

@@ -17,8 +17,6 @@ namespace websocket = beast::websocket;
 
 namespace {
 
-// Keys come a few bytes at a time; a paste is the most a page sends at once.
-constexpr std::size_t largest_message = 4096;
 // A door hung up has this long to end by itself before it is killed.
 constexpr std::chrono::milliseconds grace{1500};
 // A tab that answers nothing, not even a ping, for this long is gone.
@@ -39,7 +37,7 @@ DoorSession::DoorSession(beast::tcp_stream stream, std::shared_ptr<Server> serve
       server_(std::move(server)),
       place_(std::move(place)),
       node_(node),
-      from_page_(largest_message) {}
+      from_page_(largest_page_message) {}
 
 void DoorSession::start(beast::http::request<beast::http::string_body> request) {
   auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
@@ -55,7 +53,7 @@ void DoorSession::start(beast::http::request<beast::http::string_body> request) 
     give_way_when_asked();
   }
   page_.set_option(timeouts);
-  page_.read_message_max(largest_message);
+  page_.read_message_max(largest_page_message);
   page_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
     response.set(beast::http::field::server, "kestriad");
   }));

@@ -25,6 +25,9 @@ namespace web {
 
 class Server;
 
+// Keys come a few bytes at a time; a paste is the most a page sends at once.
+constexpr std::size_t largest_page_message = 4096;
+
 class DoorSession : public std::enable_shared_from_this<DoorSession> {
  public:
   // Without a node the tab is only told that every node is busy. The place is the one

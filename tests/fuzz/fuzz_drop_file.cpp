@@ -1,23 +1,19 @@
-// Arbitrary bytes as a DOOR32.SYS: the reader returns a drop file or one line saying
-// what is wrong, and a drop file it returns holds only what the format allows.
+// Arbitrary bytes as a DOOR32.SYS, read from memory: the reader returns a drop file or
+// one line saying what is wrong, and a drop file it returns holds only what the format
+// allows.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "door/drop_file.h"
-#include "fuzz_support.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_support::enter_scratch_directory("fuzz-drop-file");
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz_support::write_input("door32.sys", data, size);
-  const auto result = door::read_drop_file("door32.sys");
+  const auto result = door::drop_file_from_text(
+      "door32.sys", std::string(reinterpret_cast<const char*>(data), size));
   if (!result) {
-    if (result.why().empty() || result.why().find('\n') != std::string::npos) std::abort();
+    const std::string& why = result.why();
+    if (why.rfind("door32.sys: ", 0) != 0 || why.find('\n') != std::string::npos) std::abort();
     return 0;
   }
   const door::DropFile& drop = *result;

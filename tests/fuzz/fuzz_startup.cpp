@@ -30,8 +30,9 @@ std::filesystem::path scratch;
 
 // A run this target cannot hold in its scratch folder: a door talks to a caller over
 // the process's own standard input and output or a connection its drop file names (the
-// door's readers have targets of their own), and -C to an existing folder would write
-// the run's files there.
+// door's readers have targets of their own), the web server listens on the machine's
+// network until it is signalled (its requests have targets of their own), and -C to an
+// existing folder would write the run's files there.
 bool leaves_the_sandbox(std::vector<char*>& argv) {
   const program::ShellOptions options =
       program::read_shell_options(static_cast<int>(argv.size()) - 1, argv.data());
@@ -39,7 +40,7 @@ bool leaves_the_sandbox(std::vector<char*>& argv) {
   for (const std::string& folder : options.directories) {
     if (std::filesystem::is_directory(folder, ignored)) return true;
   }
-  return options.door.wanted();
+  return options.door.wanted() || options.web.wanted();
 }
 
 bool is_flag(int value) {

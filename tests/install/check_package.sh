@@ -25,14 +25,25 @@ diff <(expected_files "$source_dir" /usr) \
 dpkg-deb -x "$deb" "$scratch/root"
 check_installed_tree "$scratch/root" /usr "$scratch" "$build_dir"
 
-# Built as Debian builds its packages: every hardening feature that this Debian's
-# dpkg-buildflags turns on is in each program. Control-flow protection is among them only
-# where dpkg-buildflags adds it (Debian 13 on; not Debian 12).
+# Built as Debian builds its packages, with every hardening feature in each program. The
+# build compiles control-flow protection into all of its code, but the linker marks a
+# program protected only when every object in it is, the C library's start files too;
+# where those are not marked (Debian 12), hardening-check cannot find the mark, and the
+# program's own code is checked instead: its main (in the build's copy, which keeps its
+# symbols) begins as a protected branch target.
 skip=()
-DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS | grep -q -- -fcf-protection ||
+readelf -n "$(c++ -print-file-name=crti.o)" | grep -q 'x86 feature: IBT, SHSTK' ||
   skip+=(--nocfprotection)
 for program in kestriad kestriad-dat kestriad-bbs; do
-  hardening-check --quiet "${skip[@]}" "$scratch/root/usr/bin/$program" ||
+  binary=$scratch/root/usr/bin/$program
+  hardening-check --quiet "${skip[@]}" "$binary" ||
     fail "$program lacks a hardening feature (hardening-check above)"
+  case $arch in
+    amd64 | i386)
+      main_code=$(objdump -d --no-show-raw-insn --disassemble=main "$build_dir/$program")
+      grep -A1 '<main>:' <<<"$main_code" | grep -q endbr ||
+        fail "$program was built without control-flow protection"
+      ;;
+  esac
 done
 echo "package $(basename "$deb"): ok"

@@ -18,20 +18,25 @@ PackList list_of_sources(const std::vector<std::string>& paths) {
 }
 
 console::Expected<PackList> read_order_list(const std::string& folder) {
-  PackList list;
   const std::string path = (std::filesystem::path(folder) / order_list_name).string();
   const console::Expected<std::string> text = tools::read_regular_file(path);
   if (!text) return console::Failure{"cannot read " + tools::escaped(path) + ": " + text.why()};
+  return order_list_from_text(folder, *text);
+}
+
+console::Expected<PackList> order_list_from_text(const std::string& folder, std::string_view text) {
+  PackList list;
+  const std::string path = (std::filesystem::path(folder) / order_list_name).string();
   const auto refuse = [&](std::size_t number, const std::string& why) {
     return console::Failure{
         console::format("%s:%d: %s", tools::escaped(path), static_cast<long long>(number), why)};
   };
   std::optional<std::string> start;  // a "start" line waiting for its source
   std::size_t number = 0;
-  for (std::size_t from = 0; from < text->size();) {
-    std::size_t to = text->find('\n', from);
-    if (to == std::string::npos) to = text->size();
-    std::string line = text->substr(from, to - from);
+  for (std::size_t from = 0; from < text.size();) {
+    std::size_t to = text.find('\n', from);
+    if (to == std::string_view::npos) to = text.size();
+    std::string line(text.substr(from, to - from));
     from = to + 1;
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -64,6 +64,8 @@ constexpr std::string_view tail_word = "tail ";
 constexpr std::string_view start_word = "start ";
 constexpr std::string_view text_word = "text ";
 console::Expected<PackList> read_order_list(const std::string& folder);
+// The same from the list's bytes, as read from folder's order.list.
+console::Expected<PackList> order_list_from_text(const std::string& folder, std::string_view text);
 
 // Writes output through a new file renamed into place once complete: the checksum line,
 // then each part in order (a source as its start line, its lines and an end line), with

@@ -4,8 +4,9 @@
 // front end of the same machine runs it. On each: Enter sent as CR NUL, CR LF or CR is
 // one key, a telnet command inside a key's sequence leaves the key whole, and a 0xFF
 // glyph reaches the caller as the byte it is. On a line the caller does not read, no
-// frame queues behind the one on its way, and the latest screen goes once it is read.
-// And a browser tab's door, as the web server starts it, over its packets of keys.
+// frame queues behind the one on its way, and the latest screen goes once it is read;
+// a caller who types on but reads nothing is ended all the same. And a browser tab's
+// door, as the web server starts it, over its packets of keys.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -37,9 +38,10 @@ void must(bool done, const char* what) {
   if (!done) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
-// A browser tab's link as the web server makes it: the keys as packets, one a message,
-// the screen back as a stream.
-enum class Link { tcp, socket_pair, pipes, packets };
+// slow_tcp: telnet over TCP to a caller whose receive buffer is tiny, as a slow line's is.
+// packets: a browser tab's link as the web server makes it: the keys as packets, one a
+// message, the screen back as a stream.
+enum class Link { tcp, slow_tcp, socket_pair, pipes, packets };
 
 // The door's standard input and output, and the caller's ends of the same link.
 struct Ends {
@@ -74,6 +76,10 @@ Ends open_link(Link link) {
            ::getsockname(listener, name, &size) == 0,
        "listen");
   const int caller = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int tiny = 2048;
+  must(link != Link::slow_tcp ||
+           ::setsockopt(caller, SOL_SOCKET, SO_RCVBUF, &tiny, sizeof tiny) == 0,
+       "SO_RCVBUF");
   must(::connect(caller, name, size) == 0, "connect");
   const int door = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
   must(door >= 0, "accept");
@@ -132,7 +138,9 @@ class Door {
  public:
   Door(Link link, int node, const char* option = nullptr,
        console::render::GlyphEncoding glyphs = console::render::GlyphEncoding::cp437)
-      : ends_(open_link(link)), telnet_(link == Link::tcp), caller_(glyphs) {
+      : ends_(open_link(link)),
+        telnet_(link == Link::tcp || link == Link::slow_tcp),
+        caller_(glyphs) {
     pid_ = ::fork();
     must(pid_ >= 0, "fork");
     if (pid_ == 0) {
@@ -209,13 +217,28 @@ class Door {
     return end_status();
   }
 
-  // How the door ended (a wait status), or -1 when it has not ended after a long while.
-  int end_status() {
+  // How the door ended (a wait status), or -1 when it has not ended after a long while;
+  // the caller types the key every tenth of a second meanwhile, if one is given.
+  int end_status(const std::string& typing = {}) {
+    // A door that has just ended leaves no reader: a key typed then fails, harmlessly.
+    struct sigaction ignore {
+    }, before{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &before);
+    const int status = wait_for_end(typing);
+    ::sigaction(SIGPIPE, &before, nullptr);
+    return status;
+  }
+  int wait_for_end(const std::string& typing) {
     int status = 0;
     for (int waited_ms = 0; waited_ms < longest_wait_ms; waited_ms += 10) {
       if (::waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
         return status;
+      }
+      if (!typing.empty() && waited_ms % 100 == 0) {
+        [[maybe_unused]] const ssize_t sent =
+            ::write(ends_.caller_out, typing.data(), typing.size());
       }
       ::poll(nullptr, 0, 10);
     }
@@ -368,6 +391,30 @@ TEST_F(DoorConnection, EndsACallerWhoReadsNothingAtTheIdleLimit) {
     door.read_to_end();
     EXPECT_NE(door.raw().find("No key for a long while, so Kestriad closes now."),
               std::string::npos);
+  }
+}
+
+// A caller who types on but takes nothing of what the door sends is ended all the same:
+// the frames held back for the busy line are output that waits, and the keys of a
+// caller whose line has not drained for the idle limit keep no one there. On TCP the
+// caller's tiny receive buffer fills first.
+TEST_F(DoorConnection, EndsACallerWhoTypesOnButReadsNothing) {
+  const LinkCase links[] = {
+      {"telnet over TCP to a tiny receive buffer", Link::slow_tcp},
+      {"a socket pair", Link::socket_pair},
+      {"pipes", Link::pipes},
+  };
+  int node = 1;
+  for (const LinkCase& c : links) {
+    SCOPED_TRACE(c.name);
+    Door door(c.link, node++, "--idle=0.05");
+    door.type("x");  // past the intro; the menu answers every arrow with a frame
+    const int status = door.end_status("\x1b[B");
+    ASSERT_NE(status, -1) << "a caller who reads nothing kept the door by typing";
+    // gone as one who hung up, or told at the idle limit
+    EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) ||
+                (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        << "status " << status;
   }
 }
 

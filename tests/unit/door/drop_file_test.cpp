@@ -151,6 +151,33 @@ TEST(DropFile, RefusesEachMalformedFileWithALineSayingWhy) {
   }
 }
 
+// A refusal quotes the line it refuses, but at most 80 bytes of it, and each byte that
+// could drive the sysop's terminal (or is no ASCII) as an escape.
+TEST(DropFile, QuotesAShortPartOfABadLineWithOddBytesEscaped) {
+  ScratchDirectory scratch;
+  Handles handles;
+  const std::string x79(79, 'x');
+  const std::pair<std::string, std::string> cases[] = {
+      {"lots", "\"lots\", not"},
+      {std::string(15000, '1'), "\"" + std::string(80, '1') + "\"... (15000 bytes), not"},
+      {std::string(80, 'x'), "\"" + std::string(80, 'x') + "\", not"},
+      {x79 + "\xFF\xFF", "\"" + x79 + "\\xFF\"... (81 bytes), not"},
+      {"5\x9B"
+       "2J",
+       "\"5\\x9B2J\", not"},
+      {"\xC3\xA9t\xC3\xA9", "\"\\xC3\\xA9t\\xC3\\xA9\", not"},
+      {"1\t2\r3\x7F", "\"1\\x092\\x0D3\\x7F\", not"},
+      {"a\\b", "\"a\\\\b\", not"},
+  };
+  for (const auto& [line, quote] : cases) {
+    write_file("door32.sys", lines(with_line(good_lines(handles.open_fd), 9, line)));
+    const auto result = door::read_drop_file("door32.sys");
+    ASSERT_FALSE(result) << quote;
+    EXPECT_NE(result.why().find("line 9 (the minutes left) is " + quote), std::string::npos)
+        << result.why();
+  }
+}
+
 TEST(DropFile, RefusesWhatIsNoRegularFile) {
   ScratchDirectory scratch;
   ASSERT_EQ(::mkdir("a folder", 0700), 0);

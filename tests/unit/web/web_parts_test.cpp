@@ -6,7 +6,7 @@
 
 #include "web/asset_reply.h"
 #include "web/assets.h"
-#include "web/http_connection.h"
+#include "web/http_answer.h"
 #include "web/listen_address.h"
 #include "web/theme.h"
 
