@@ -50,14 +50,19 @@ void read_records(const std::string& path, const std::function<void(int n)>& eac
   });
 }
 
-std::vector<BbsRecord> read_record_file(const std::string& path) {
+void read_record_file(const std::string& path, std::vector<BbsRecord>& records) {
+  records.clear();
   // Room for the records a file can hold, up to the most the program was meant for: no
   // copying as the list grows, and no great allocation for a file that is not a list.
   constexpr std::uint64_t most_records = 32767;
-  std::vector<BbsRecord> records;
   records.reserve(static_cast<std::size_t>(
       std::min(console::regular_file_size(path.c_str()) / record_size, most_records)));
   read_records(path, [&](int) { records.push_back(record_buffer); });
+}
+
+std::vector<BbsRecord> read_record_file(const std::string& path) {
+  std::vector<BbsRecord> records;
+  read_record_file(path, records);
   return records;
 }
 

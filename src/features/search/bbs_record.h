@@ -68,8 +68,11 @@ int read_bbs_record(int n);
 void read_records(const std::string& path, const std::function<void(int n)>& each);
 
 // Every whole record of the record file at path, in file order, read as read_records
-// reads them; none for a missing file.
+// reads them; none for a missing file. The second form fills records in place of what
+// they held, keeping their room: a program that reads the file again and again
+// allocates it once.
 [[nodiscard]] std::vector<BbsRecord> read_record_file(const std::string& path);
+void read_record_file(const std::string& path, std::vector<BbsRecord>& records);
 
 constexpr int software_count = static_cast<int>(std::size(software_texts));
 constexpr std::size_t software_name_size = 20;

@@ -40,6 +40,15 @@ bool match_rule(const SearchOptions& o, const BbsRecord& r, PreviousName& previo
 
 Matches find_matches(const SearchOptions& options, std::span<const BbsRecord> records) {
   Matches found;
+  find_matches(options, records, found);
+  return found;
+}
+
+void find_matches(const SearchOptions& options, std::span<const BbsRecord> records,
+                  Matches& found) {
+  found.numbers.clear();
+  found.records.clear();
+  found.listed.clear();
   // The records stay where the scan puts them, in file order: gathering 174 bytes a
   // match into list order cost more than the sort. Room for every record to match, no
   // more than the records given already take: no copying as the lists grow.
@@ -54,7 +63,6 @@ Matches find_matches(const SearchOptions& options, std::span<const BbsRecord> re
     found.numbers.push_back(static_cast<int>(n));
     found.records.push_back(records[n]);
   }
-  return found;
 }
 
 namespace {
@@ -114,19 +122,26 @@ std::vector<int> result_list(1, 0);
 int result_count = 0;
 
 namespace {
-// The last search's matches, which the rows and cards are read from.
+// The last search's matches, which the rows and cards are read from, and the records
+// it read them from. Both keep their room from one FIND to the next: a FIND after the
+// first costs no allocation and no fresh pages.
 Matches last_search;
+std::vector<BbsRecord> file_records;
 }  // namespace
 
 void reset_results() {
   result_list.assign(1, 0);
   result_count = 0;
-  last_search = {};
+  last_search.numbers.clear();
+  last_search.records.clear();
+  last_search.listed.clear();
+  file_records.clear();
 }
 
 void run_match() {
   reset_results();
-  last_search = find_matches(search_options, read_record_file(record_file_path()));
+  read_record_file(record_file_path(), file_records);
+  find_matches(search_options, file_records, last_search);
   std::string trace;
   sort_matches(last_search, &trace);
   result_count = last_search.count();

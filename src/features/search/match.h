@@ -38,9 +38,10 @@ struct Matches {
 };
 
 // The records that pass the match rule for options, listed in file order; records[n] is
-// record n.
+// record n. The second form fills found in place of what it held, keeping its room.
 [[nodiscard]] Matches find_matches(const SearchOptions& options,
                                    std::span<const BbsRecord> records);
+void find_matches(const SearchOptions& options, std::span<const BbsRecord> records, Matches& found);
 
 // Orders the list by name, equal names keeping their order. With trace, the sort's
 // trace (the text of debug.dat) is added to it.
