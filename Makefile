@@ -6,14 +6,14 @@ PACKAGE_BUILD := build-package
 # Not Debian's luit: installing it removes x11-utils, and with it chromium.
 PACKAGES      := cmake ninja-build g++ libncurses-dev libgtest-dev libbenchmark-dev tmux screen clang clang-format \
                  mandoc dpkg-dev devscripts bash-completion file telnet tidy chromium \
-                 libboost-dev nodejs fonts-dejavu-core curl systemd strace
+                 libboost-dev nodejs fonts-dejavu-core curl systemd strace python3-jsonschema
 # The sanitizer and fuzzer runtime must be the installed clang's own, whatever its version.
 clang_runtime  = libclang-rt-$$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)-dev
 JOBS          := $(shell nproc 2>/dev/null || echo 2)
 PREFIX        ?= /usr/local
 VERSION       := $(shell grep -o 'kestriad VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)
 
-.PHONY: all deps run test test-under-load fuzz asan tsan soak bench clean install uninstall package lintian screenshots
+.PHONY: all deps browser-test-deps run test test-under-load fuzz asan tsan soak bench clean install uninstall package lintian screenshots
 
 all: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
@@ -34,6 +34,9 @@ install_missing = missing=""; for p in $(1); do \
 deps:
 	@$(call install_missing,$(PACKAGES) $(EXTRA_PACKAGES))
 	@$(call install_missing,$(clang_runtime))
+
+# What only the browser tests need, so only the targets that run them set it up.
+browser-test-deps: deps
 	@# npm comes with some builds of nodejs and as a package of its own with Debian's.
 	@command -v npm >/dev/null || { $(call install_missing,npm); }
 	@# The browser tests' puppeteer-core and axe-core, as tests/web/package-lock.json pins
@@ -41,12 +44,15 @@ deps:
 	@[ tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ] || \
 	  (cd tests/web && npm ci --no-audit --no-fund)
 
-run: all
+# Only what it runs: the program and the sample data it runs on, no tests or benchmarks.
+run: deps
+	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
+	cmake --build $(BUILD) -j $(JOBS) --target kestriad sample_articles sample_bbs
 	cd $(BUILD)/sample && ../kestriad
 
 # The fuzz targets and the soak run briefly first, so that the test summaries close the
 # output.
-test: deps
+test: browser-test-deps
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5
 	$(MAKE) --no-print-directory soak SOAK_SECONDS=20
 	cmake -S . -B $(BUILD) -G Ninja -DKESTRIAD_WERROR=ON
@@ -146,7 +152,7 @@ fuzz: deps
 # The pictures of docs/screens.md: the program on the headless backend through scripted keys, each
 # screen an ANSI file drawn to PNG by Debian's ansilove in the VGA 80 x 25 font.
 SCREENS := docs/screens
-screenshots: deps
+screenshots: browser-test-deps
 	@$(MAKE) --no-print-directory deps EXTRA_PACKAGES=ansilove
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
 	cmake --build $(BUILD) --target take_screens sample_articles sample_bbs

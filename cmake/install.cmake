@@ -18,14 +18,24 @@ set(unit_install_dir lib/systemd/system)
 # their parents, that are not there yet; uninstall removes the noted ones once they are
 # empty, and never a folder that was there before.
 set(install_folders ${CMAKE_INSTALL_BINDIR} ${sample_install_dir} ${sources_install_dir}/articles
-    ${CMAKE_INSTALL_DOCDIR} ${man_install_dir} ${completions_install_dir} ${unit_install_dir})
+    ${CMAKE_INSTALL_DOCDIR}/screens ${man_install_dir} ${completions_install_dir}
+    ${unit_install_dir})
+# Lintian's notes on what the package holds on purpose go where Debian's tools look for
+# them, in an installation for /usr alone: the package's. The prefix is the install's
+# own (cmake --install --prefix may give another than the build's).
+set(lintian_install_dir ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
+set(for_usr_alone "CMAKE_INSTALL_PREFIX STREQUAL \"/usr\"")
 set(made_folders_note ${CMAKE_BINARY_DIR}/install_folders.txt)
 install(CODE "
   set(made \"\")
   if(EXISTS \"${made_folders_note}\")
     file(STRINGS \"${made_folders_note}\" made)
   endif()
-  foreach(folder ${install_folders})
+  set(folders ${install_folders})
+  if(${for_usr_alone})
+    list(APPEND folders ${lintian_install_dir})
+  endif()
+  foreach(folder \${folders})
     cmake_path(APPEND CMAKE_INSTALL_PREFIX \${folder} OUTPUT_VARIABLE path)
     set(path \"\$ENV{DESTDIR}\${path}\")
     cmake_path(NORMAL_PATH path)
@@ -49,12 +59,12 @@ foreach(program kestriad kestriad-dat kestriad-bbs)
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/kestriad.bash-completion
           DESTINATION ${completions_install_dir} RENAME ${program})
 endforeach()
-# Lintian's notes on what the package holds on purpose, where Debian's tools look for
-# them; only an installation for /usr is a package's.
-if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-  install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME kestriad)
-endif()
+install(CODE "
+  if(${for_usr_alone})
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${lintian_install_dir}\" TYPE FILE
+         RENAME kestriad FILES \"${CMAKE_SOURCE_DIR}/packaging/lintian-overrides\")
+  endif()
+")
 # Debian wants a changelog beside the copyright; its version and maintainer are the
 # project's and the package's own.
 set(changelog ${CMAKE_BINARY_DIR}/doc/changelog)
@@ -66,6 +76,12 @@ add_custom_command(
 add_custom_target(debian_changelog ALL DEPENDS ${changelog}.gz)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/packaging/copyright
         ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# What a sysop needs beside the man pages: serving the guide on the web, the installation
+# tree and the package, and the schema of kestriad-bbs's JSON export.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/web.md ${CMAKE_SOURCE_DIR}/docs/packaging.md
+        ${CMAKE_SOURCE_DIR}/docs/bbs-export.schema.json DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# web.md shows the page in this picture, beside it as in docs/.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/screens/web.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/screens)
 
 # Man pages go compressed, as Debian keeps them; every page of man/ joins by itself.
 file(GLOB man_pages CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/man/*.1)

@@ -1,11 +1,12 @@
 #!/bin/bash
 # The JSON export of the sample list, every record included, holds to the schema in
-# docs/; so does the export of a record file of odd codes. Skipped (77) without
-# Python's jsonschema.
+# docs/; so does the export of a record file of odd codes. Without Python's jsonschema
+# it fails, or is skipped (77) where the machine cannot have it (missing_tool.sh).
 # Usage: check_export_schema.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 source_dir=$1 build_dir=$2
-python3 -c 'import jsonschema' 2>/dev/null || { echo "no python3 jsonschema: skipped"; exit 77; }
+source "$source_dir/tests/missing_tool.sh"
+python3 -c 'import jsonschema' 2>/dev/null || missing_tool python3-jsonschema "no python3 jsonschema"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 tool=$build_dir/kestriad-bbs

@@ -1,7 +1,9 @@
 #!/bin/bash
 # Every man page of man/ renders without a warning, and its synopsis and OPTIONS name
 # exactly the options, switches and commands that the --help of the program it
-# describes lists (the program of man/NAME.1 is NAME): none missing either way.
+# describes lists (the program of man/NAME.1 is NAME): none missing either way. Each
+# default --help states ("(5 unless given, 0 for never)") is stated, in the same words,
+# where the page tells of that option or setting, and in the README.
 # Usage: check_man_pages.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 source_dir=$1 build_dir=$2
@@ -39,6 +41,31 @@ page_words() {
   { options_in <<<"$text"; sed -nE "s/^$2 ([a-z][a-z-]*).*/\1/p" <<<"$text"; } | sort -u
 }
 
+# "NAME|CLAUSE" for each row of --help that states a default: NAME the row's long option
+# (or its setting), CLAUSE the words in brackets that hold "unless given" or "unless set".
+help_defaults() {
+  awk '{ text = match($0, /[^ ]/) }
+       text >= 3 && text < 25 { if (row != "") print row; row = $0; next }
+       text == 25 && row != "" { sub(/^ +/, " "); row = row $0; next }
+       { if (row != "") print row; row = "" }
+       END { if (row != "") print row }' <<<"$1" |
+    while IFS= read -r row; do
+      clause=$(grep -oE '\([^()]* unless (given|set)[^()]*\)' <<<"$row" | head -n 1)
+      [ -n "$clause" ] || continue
+      name=$(awk '{print $1}' <<<"$row" | grep -oE -- '--[a-z][a-z-]*|^[A-Z_]+$' | head -n 1)
+      [ -n "$name" ] || name=$(grep -oE -- '--[a-z][a-z-]*' <<<"$row" | head -n 1)
+      echo "$name|${clause:1:-1}"
+    done
+}
+
+# The text of the page's entry whose tag begins with NAME, as one line.
+page_entry() {
+  mandoc -T ascii "$1" | sed 's/.\x08//g' |
+    awk -v name="$2" 'index($0, "       " name) == 1 && substr($0, 8 + length(name), 1) ~ /^( |,|=|$)/ { inside = 1; next }
+                      inside && /^       [^ ]/ { inside = 0; done = 1 }
+                      inside && !done { printf "%s ", $0 }' | tr -s ' '
+}
+
 for page in "${pages[@]}"; do
   name=$(basename "$page" .1)
   program=$build_dir/$name
@@ -59,6 +86,17 @@ for page in "${pages[@]}"; do
     echo "$page: names $word, which $name --help does not list" >&2
     status=1
   done
-  echo "$page: $(wc -w <<<"$listed") options and commands checked both ways"
+  defaults=0
+  while IFS='|' read -r option clause; do
+    [ -n "$option" ] || continue
+    defaults=$((defaults + 1))
+    entry=$(page_entry "$page" "$option")
+    [[ $entry == *"$clause"* ]] ||
+      { echo "$page: its entry for $option does not say \"$clause\", as $name --help does" >&2; status=1; }
+    readme=$(tr -s ' \n' '  ' <"$source_dir/README.md")
+    [[ $readme == *"$clause"* ]] ||
+      { echo "README.md does not say \"$clause\" of $option, as $name --help does" >&2; status=1; }
+  done <<<"$(help_defaults "$("$program" --help)")"
+  echo "$page: $(wc -w <<<"$listed") options and commands checked both ways, $defaults defaults by value"
 done
 exit $status

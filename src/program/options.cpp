@@ -2,10 +2,15 @@
 #include "program/options.h"
 
 #include <charconv>
+#include <cstdio>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 
+#include "console/base/long_option.h"
+#include "console/input/key_decoder.h"
+#include "door/door_backend.h"
 #include "web/allowed_hosts.h"
 #include "web/listen_address.h"
 
@@ -23,7 +28,7 @@ struct Option {
   char short_name;         // 0 for a long name only
   const char* long_name;   // without its "--"
   const char* value_name;  // nullptr for an option that takes no value
-  const char* text;        // for --help; "\n" starts a further line
+  std::string text;        // for --help, which wraps it
   // Fails, saying why, when the value cannot be used.
   console::Status (*apply)(ShellOptions& options, const std::string& value);
 };
@@ -42,6 +47,15 @@ console::Status read_number(const char* option, const std::string& text, Number 
                           std::to_string(static_cast<int>(high)) + ", not '" + text + "'"};
 }
 
+// "(5 unless given)": a default in the words --help uses for it, from the value the
+// code starts with, so that the help (and the man page, checked against it) cannot tell
+// another.
+std::string unless_given(double value, std::string_view more = "") {
+  char number[32];
+  std::snprintf(number, sizeof number, "%g", value);
+  return "(" + std::string(number) + " unless given" + std::string(more) + ")";
+}
+
 constexpr int largest_node = 99999;
 constexpr double longest_idle_minutes = 24 * 60;
 constexpr int largest_web_nodes = 1000;
@@ -55,25 +69,23 @@ constexpr const char* browser_option = "browser";
 // One row per option: --help, the reading and the man page's check all follow this.
 const Option options_table[] = {
     {'C', "directory", "DIR",
-     "work in DIR: read the data files there and write\n"
-     "results.txt, debug.dat and temp.002 there",
+     "work in DIR: read the data files there and write results.txt, debug.dat and "
+     "temp.002 there",
      [](ShellOptions& o, const std::string& value) {
        o.directories.push_back(value);
        return console::Status();
      }},
     {0, "sample", nullptr,
-     "run on the installed sample data, copied afresh\n"
-     "into $XDG_STATE_HOME/kestriad/sample (else into\n"
-     "~/.local/state/kestriad/sample), which also gets\n"
-     "its results.txt",
+     "run on the installed sample data, copied afresh into "
+     "$XDG_STATE_HOME/kestriad/sample (else into ~/.local/state/kestriad/sample), which "
+     "also gets its results.txt",
      [](ShellOptions& o, const std::string&) {
        o.sample = true;
        return console::Status();
      }},
     {0, "door", "PATH",
-     "run as a door for a BBS caller, on the connection\n"
-     "named by the DOOR32.SYS drop file PATH (or the\n"
-     "folder holding door32.sys)",
+     "run as a door for a BBS caller, on the connection named by the DOOR32.SYS drop file "
+     "PATH (or the folder holding door32.sys)",
      [](ShellOptions& o, const std::string& value) {
        o.door.drop_file = value;
        return value.empty() ? console::Status(console::Failure{"--door needs PATH"})
@@ -84,62 +96,60 @@ const Option options_table[] = {
        o.door.stdio = true;
        return console::Status();
      }},
-    {0, node_option, "N", "the node number of a --stdio door (1 unless given)",
+    {0, node_option, "N", "the node number of a --stdio door " + unless_given(DoorOptions{}.node),
      [](ShellOptions& o, const std::string& value) {
        return read_number("--node", value, 1, largest_node, o.door.node);
      }},
     {0, idle_option, "MINUTES",
-     "end a door after MINUTES without a key (5 unless\n"
-     "given, 0 for never)",
+     "end a door after MINUTES without a key " +
+         unless_given(DoorOptions{}.idle_minutes, ", 0 for never"),
      [](ShellOptions& o, const std::string& value) {
        return read_number("--idle", value, 0.0, longest_idle_minutes, o.door.idle_minutes);
      }},
     {0, browser_option, nullptr,
-     "with --stdio: the caller is a browser tab of\n"
-     "--web (UTF-8, the palette's own colours, keys\n"
-     "that come whole in each read)",
+     "with --stdio: the caller is a browser tab of --web (UTF-8, the palette's own "
+     "colours, keys that come whole in each read)",
      [](ShellOptions& o, const std::string&) {
        o.door.browser = true;
        return console::Status();
      }},
     {0, "web", "[ADDR:]PORT",
-     "serve the guide to web browsers on PORT of ADDR\n"
-     "(127.0.0.1 unless given), each tab a door of its\n"
-     "own with the --idle limit",
+     "serve the guide to web browsers on PORT of ADDR (" + web::ListenAddress{}.host +
+         " unless given), each tab a door of its own with the --idle limit",
      [](ShellOptions& o, const std::string& value) {
        o.web.listen = value;
        return web::parse_listen_address(value).status();
      }},
-    {0, "nodes", "N", "the most tabs --web serves at once (8 unless given)",
+    {0, "nodes", "N", "the most tabs --web serves at once " + unless_given(WebOptions{}.nodes),
      [](ShellOptions& o, const std::string& value) {
        return read_number("--nodes", value, 1, largest_web_nodes, o.web.nodes);
      }},
     {0, "public-name", "NAME",
-     "also serve --web to browsers that ask for NAME (a\n"
-     "reverse proxy's host name, NAME:PORT for one port\n"
-     "only); it may be given more than once",
+     "also serve --web to browsers that ask for NAME (a reverse proxy's host name, "
+     "NAME:PORT for one port only); it may be given more than once",
      [](ShellOptions& o, const std::string& value) {
        o.web.public_names.push_back(value);
        return web::check_public_name(value);
      }},
-    {0, "help", nullptr, "show this text and end",
+    {'h', "help", nullptr, "show this text and end",
      [](ShellOptions& o, const std::string&) {
        o.help = true;
        return console::Status();
      }},
-    {0, "version", nullptr, "show the name and version and end",
+    {'V', "version", nullptr, "show the name and version and end",
      [](ShellOptions& o, const std::string&) {
        o.version = true;
        return console::Status();
      }},
 };
 
-constexpr const char* settings_help[][2] = {
-    {"KESTRIAD", "DEBUG: no intro or closing screens; /S and /Q as\nthe switches"},
-    {"KESTRIAD_PRINTER", "where printouts go: unset for lp, a file to append\nto, or |COMMAND"},
+const std::string settings_help[][2] = {
+    {"KESTRIAD", "DEBUG: no intro or closing screens; /S and /Q as the switches"},
+    {"KESTRIAD_PRINTER", "where printouts go: unset for lp, a file to append to, or |COMMAND"},
     {"KESTRIAD_COLOURS", "terminal: the terminal's own 16 colours"},
-    {"ESCDELAY",
-     "milliseconds that tell Escape from a key's\nsequence (25 unless set, 300 in a door)"},
+    {"ESCDELAY", "milliseconds that tell Escape from a key's sequence (" +
+                     std::to_string(console::default_escape_delay_ms) + " unless set, " +
+                     std::to_string(door::door_escape_delay_ms) + " in a door)"},
 };
 
 constexpr const char* files_help[][2] = {
@@ -151,16 +161,28 @@ constexpr const char* files_help[][2] = {
 };
 
 constexpr std::size_t text_column = 24;
+constexpr std::size_t text_width = 76;
 
-// "  NAME" padded to the text column, then the text, its further lines indented.
+// "  NAME" padded to the text column, then the text, wrapped between words to the text
+// width, its further lines indented.
 void add_row(std::string& out, const std::string& name, std::string_view text) {
-  out += "  " + name;
-  out.append(name.size() + 2 < text_column ? text_column - name.size() - 2 : 1, ' ');
-  for (char c : text) {
-    out += c;
-    if (c == '\n') out.append(text_column, ' ');
+  std::string line = "  " + name;
+  line.append(name.size() + 2 < text_column ? text_column - name.size() - 2 : 1, ' ');
+  bool first_word = true;
+  while (!text.empty()) {
+    const std::size_t blank = text.find(' ');
+    const std::string_view word = text.substr(0, blank);
+    text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+    if (!first_word && line.size() + 1 + word.size() > text_width) {
+      out += line + '\n';
+      line.assign(text_column, ' ');
+    } else if (!first_word) {
+      line += ' ';
+    }
+    line += word;
+    first_word = false;
   }
-  out += '\n';
+  out += line + '\n';
 }
 
 std::string option_name(const Option& option) {
@@ -170,16 +192,36 @@ std::string option_name(const Option& option) {
   return name;
 }
 
-// The option an argument names and the value it carries within itself ("--name=VALUE",
-// "-CVALUE"), or nullptr when the argument is no option of the table.
-const Option* find_option(std::string_view argument, std::optional<std::string>& value) {
+// "--directory", "--sample" ...: the long forms, in the table's order.
+std::span<const std::string_view> long_forms() {
+  static const std::vector<std::string> spelled = [] {
+    std::vector<std::string> names;
+    for (const Option& option : options_table)
+      names.push_back(std::string("--") + option.long_name);
+    return names;
+  }();
+  static const std::vector<std::string_view> views(spelled.begin(), spelled.end());
+  return views;
+}
+
+// The option an argument names (whole, or by a beginning of its long form that only it
+// has) and the value it carries within itself ("--name=VALUE", "-CVALUE"); nullptr when
+// the argument is no option of the table; a failure when it begins several long forms.
+console::Expected<const Option*> find_option(std::string_view argument,
+                                             std::optional<std::string>& value) {
+  const std::size_t equals = argument.find('=');
+  const console::Expected<std::optional<std::size_t>> named =
+      console::long_option_named(argument.substr(0, equals), long_forms());
+  if (!named) return console::Failure{named.why()};
+  if (*named) {
+    const Option& option = options_table[**named];
+    if (equals == std::string_view::npos) return &option;
+    // A value given to an option that takes none makes the word no option at all.
+    if (!option.value_name) return nullptr;
+    value = std::string(argument.substr(equals + 1));
+    return &option;
+  }
   for (const Option& option : options_table) {
-    const std::string long_form = std::string("--") + option.long_name;
-    if (argument == long_form) return &option;
-    if (option.value_name && argument.starts_with(long_form + "=")) {
-      value = std::string(argument.substr(long_form.size() + 1));
-      return &option;
-    }
     if (option.short_name && argument.size() >= 2 && argument[0] == '-' &&
         argument[1] == option.short_name) {
       if (argument.size() == 2) return &option;
@@ -202,7 +244,13 @@ ShellOptions read_shell_options(int argc, char** argv) {
   bool options_ended = false;
   for (int i = 1; i < argc && options.outcome.ok(); ++i) {
     std::optional<std::string> value;
-    const Option* option = options_ended ? nullptr : find_option(argv[i], value);
+    console::Expected<const Option*> found =
+        options_ended ? console::Expected<const Option*>(nullptr) : find_option(argv[i], value);
+    if (!found) {
+      options.outcome = found.status();
+      break;
+    }
+    const Option* option = *found;
     if (option == nullptr) {
       // "--" ends the options; what follows is left for the switch scan, whatever it
       // looks like.
@@ -260,7 +308,9 @@ std::string usage_text() {
       "writes the others in nodes/N of the state folder, one for each node):\n";
   for (const auto& [name, text] : files_help) add_row(out, name, text);
   out +=
-      "\nAny other argument is ignored; after \"--\" no argument is read as an option.\n"
+      "\nA long option may be cut short while no other begins the same (--dir for\n"
+      "--directory). Any other argument is ignored; after \"--\" no argument is read as\n"
+      "an option.\n"
       "Exit status: 0 at the end of a run, 1 when KESTRIAD.DAT cannot be opened, 255\n"
       "when it fails its checksum, 2 when the options cannot be followed.\n";
   return out;

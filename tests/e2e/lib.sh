@@ -20,6 +20,39 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
+# What LD_PRELOAD must hold to put a test's library into program: a sanitizer runtime
+# that the program loads as a library of its own must come first.
+preload_for() {
+  local program=$1 library=$2 runtime
+  runtime=$(ldd "$program" | awk '/libasan\.so/ { print $3 }')
+  echo "${runtime:+$runtime }$library"
+}
+
+# A program held just after a call of its own (tests/support/preload/park_shim.cpp), for
+# a test that must act at that moment. park_at PROGRAM CALL NAME prints the environment
+# to run the program with (one park at a time); wait_parked waits until it is held
+# there; release_parked PID SIGNAL, after the test has sent the signal, waits until the
+# program has taken it (it has left the pending set) and lets the program go on.
+park_folder="$E2E_DIR/park"
+park_at() {
+  rm -rf "$park_folder"
+  mkdir "$park_folder"
+  mkfifo "$park_folder/parked" "$park_folder/released"
+  printf '%q ' KESTRIAD_PARK_CALL="$2" KESTRIAD_PARK_NAME="$3" KESTRIAD_PARK_FIFO="$park_folder" \
+    LD_PRELOAD="$(preload_for "$1" "$KESTRIAD_BUILD/tests/libkestriad_park_shim.so")"
+}
+wait_parked() {
+  timeout 120 cat "$park_folder/parked" >/dev/null || fail "the program never came to $1"
+}
+release_parked() {
+  local pid=$1 bit=$((1 << ($(kill -l "$2") - 1))) pending
+  while pending=$(awk '/^ShdPnd:/ { print $2 }' "/proc/$pid/status" 2>/dev/null) &&
+    [ -n "$pending" ] && ((16#$pending & bit)); do
+    sleep 0.01
+  done
+  echo >"$park_folder/released"
+}
+
 screen_text() { e2e_tmux capture-pane -p -t "$E2E_PANE"; }
 screen_colours() { e2e_tmux capture-pane -e -p -t "$E2E_PANE"; }
 # One row of the pane (1-based), as text or with its SGR sequences.

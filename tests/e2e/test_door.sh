@@ -39,12 +39,14 @@ start_host() {
   local folder=$1
   shift
   mkdir -p "$folder"
-  (cd "$work" && XDG_STATE_HOME="$state" KESTRIAD=/Q exec "$KESTRIAD_BUILD/tests/door_host" "$@") &
+  (cd "$work" && XDG_STATE_HOME="$state" KESTRIAD=/Q exec env "${host_env[@]}" \
+    "$KESTRIAD_BUILD/tests/door_host" "$@") &
   bbs_pids+=($!)
   for _ in $(seq 100); do [ -s "$folder/port" ] && return 0; sleep 0.05; done
   fail "the test BBS did not start"
 }
 bbs_pids=()
+host_env=()  # more of the environment for the next host and its doors
 trap 'kill "${bbs_pids[@]}" 2>/dev/null || true; e2e_cleanup' EXIT
 
 # Runs a door with no caller (standard input empty) in the folder: sets drawn (what it
@@ -85,29 +87,23 @@ wait_both() {
 }
 # The caller's screen settles to the local one's cells, or the test fails.
 same_screens() { same_cells e2e caller "$1"; }
-# The stars are placed from the clock's second at start, so both runs start together
-# early in a second; a pair that still straddles one is ended and started again.
+# The stars are placed from the clock's second a run starts in: the local run and the
+# door see one fixed second (a preloaded clock), however long each takes to start.
+fixed_clock=(KESTRIAD_FIXED_TIME="$(date +%s)"
+  LD_PRELOAD="$(preload_for "$kestriad" "$KESTRIAD_BUILD/tests/libkestriad_fixed_clock_shim.so")")
 start_pair() {
-  local attempt
-  for attempt in 1 2 3; do
-    while [ "$(date +%N)" -gt 200000000 ]; do sleep 0.02; done
-    run_in_pane "cd $work && KESTRIAD=/Q $kestriad"
-    start_caller caller "$bbs"
-    wait_both '^  Please distribute this program!'
-    both x
-    wait_both 'Complete List'
-    cells_settle e2e caller 30 && return 0
-    both Left Enter
-    wait_both 'Press a key'
-    both x
-    wait_for_status 20 >/dev/null
-    e2e_tmux kill-session -t caller
-  done
+  run_in_pane "cd $work && KESTRIAD=/Q $(printf '%q ' "${fixed_clock[@]}")$kestriad"
+  start_caller caller "$bbs"
+  wait_both '^  Please distribute this program!'
+  both x
+  wait_both 'Complete List'
   same_screens "the menu after the intro"
 }
 
 E2E_TERM=tmux-256color start_terminal
+host_env=("${fixed_clock[@]}")
 start_bbs "$bbs"
+host_env=()
 start_pair
 node=$(ls "$bbs" | grep -c '^node-')
 door_pid=$(cat "$bbs/node-$node/pid")
@@ -154,11 +150,10 @@ expect_equal "$(wait_for_status 20)" 0 "local exit status"
 for _ in $(seq 100); do [ -f "$bbs/node-$node/status" ] && break; sleep 0.05; done
 expect_equal "$(cat "$bbs/node-$node/status" 2>/dev/null)" 0 "door exit status"
 kill -0 "$door_pid" 2>/dev/null && fail "the door is still running"
-sleep 0.3  # for the last bytes to reach the pane
+# The BBS greets the caller again after the door's last bytes, over the same connection.
+on caller wait_for_text 'Back at the Test BBS\.'
 cells caller | grep -q '[▐·]' && fail "the door left its screen on the caller's"
 cells caller | sed -n '26,50p' | grep -qv '^\([.7]0 \)*$' && fail "the door left colours on the caller's screen"
-# The connection stays the BBS's: it greets the caller again over it.
-on caller wait_for_text 'Back at the Test BBS\.'
 [ -f "$nodes/$node/debug.dat" ] || fail "the door wrote no debug.dat in its node folder"
 [ -e "$nodes/$node/temp.002" ] && fail "the door left temp.002 behind"
 e2e_tmux kill-session -t caller

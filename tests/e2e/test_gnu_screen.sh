@@ -80,27 +80,24 @@ leave_both() {
   expect_equal "$(in_tmux wait_for_status 20)" 0 "exit status in tmux"
   expect_equal "$(in_screen wait_for_status 20)" 0 "exit status in GNU screen"
 }
-# The stars are placed from the clock's second at start, so both runs start together
-# early in a second; a pair that still straddles one is ended and started again.
+# The stars are placed from the clock's second a run starts in: both runs see one fixed
+# second (a preloaded clock), however long each takes to start.
+fixed_clock="KESTRIAD_FIXED_TIME=$(date +%s) LD_PRELOAD=$(printf '%q' \
+  "$(preload_for "$kestriad" "$KESTRIAD_BUILD/tests/libkestriad_fixed_clock_shim.so")")"
 start_pair() {
   local term=$1
-  for _ in 1 2 3; do
-    while [ "$(date +%N)" -gt 200000000 ]; do sleep 0.02; done
-    in_tmux run_in_pane "cd $E2E_DIR/tmux/work && KESTRIAD=/Q $kestriad"
-    in_screen run_in_pane "cd $E2E_DIR/screen/work && TERM=$term KESTRIAD=/Q $kestriad"
-    wait_both '^  Please distribute this program!'
-    # The intro's colours run through the palette, each run at its own pace, until a
-    # key: its text alone is held against tmux's.
-    for _ in $(seq 50); do
-      [ "$(screen_text)" = "$(in_screen screen_text)" ] && break
-      sleep 0.1
-    done
-    [ "$(screen_text)" = "$(in_screen screen_text)" ] || fail "the intro: GNU screen shows other text"
-    both x
-    wait_both 'Complete List'
-    cells_settle e2e screen 30 && return 0
-    leave_both
+  in_tmux run_in_pane "cd $E2E_DIR/tmux/work && KESTRIAD=/Q $fixed_clock $kestriad"
+  in_screen run_in_pane "cd $E2E_DIR/screen/work && TERM=$term KESTRIAD=/Q $fixed_clock $kestriad"
+  wait_both '^  Please distribute this program!'
+  # The intro's colours run through the palette, each run at its own pace, until a
+  # key: its text alone is held against tmux's.
+  for _ in $(seq 50); do
+    [ "$(screen_text)" = "$(in_screen screen_text)" ] && break
+    sleep 0.1
   done
+  [ "$(screen_text)" = "$(in_screen screen_text)" ] || fail "the intro: GNU screen shows other text"
+  both x
+  wait_both 'Complete List'
   same_cells e2e screen "the menu after the intro"
 }
 

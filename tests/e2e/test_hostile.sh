@@ -34,11 +34,17 @@ expect_ended_by() {
   pid=$(program_pid)
   start=$(now_ms)
   kill -s "$signal" "$pid"
+  if ((parked)); then
+    release_parked "$pid" "$signal"
+    parked=0
+  fi
   expect_equal "$(wait_for_status)" $((128 + $(kill -l "$signal"))) "status after SIG$signal $what"
   took=$(($(now_ms) - start))
   echo "SIG$signal $what: ended in ${took} ms"
   expect_terminal_restored
 }
+
+parked=0  # whether the program is held at a call (wait_parked) for the next signal
 
 no_half_written_files() {
   local left
@@ -134,12 +140,12 @@ done
 # Long work cut short: FIND over 40,000 records, a 60 MB section typed.
 rm -f "$work/bbs.dat"
 for _ in $(seq 400); do cat "$sample/bbs.dat"; done >"$work/bbs.dat"
-run_in_pane "cd $work && KESTRIAD=DEBUG/Q $program"
+run_in_pane "cd $work && KESTRIAD=DEBUG/Q $(park_at "$program" open bbs.dat)$program"
 wait_for_text 'BBS Finder'
 send_keys Up Enter
 wait_for_text 'BBS Searcher v1\.91'
 send_keys Down Down Down Down Down Down Down Down Enter
-sleep 0.5
+wait_parked "FIND's read of bbs.dat" && parked=1
 expect_ended_by TERM "during FIND over $(($(stat -c %s "$work/bbs.dat") / 174)) records"
 no_half_written_files
 rm -f "$work/debug.dat"
@@ -150,10 +156,10 @@ cp "$sample/bbs.dat" "$work/"
   head -c 60000000 /dev/zero | tr '\0' 'x' | fold -w 70
   printf '\n@END\n'
 } >"$work/KESTRIAD.DAT"
-run_in_pane "cd $work && KESTRIAD=DEBUG/Q $program"
+run_in_pane "cd $work && KESTRIAD=DEBUG/Q $(park_at "$program" open .temp.002.)$program"
 wait_for_text 'Complete List'
 send_keys Left Left Enter
-sleep 1.5
+wait_parked "the new temp.002" && parked=1
 expect_ended_by TERM "while a 60 MB section is extracted and typed"
 no_half_written_files
 cp "$sample/KESTRIAD.DAT" "$work/"

@@ -18,6 +18,11 @@ expect_equal "$(setsid -w "$kestriad" --version </dev/null)" "kestriad $version"
 # Options come before the switches: --help wins over /? behind it, and an unknown
 # --word is ignored as every other argument is.
 expect_equal "$("$kestriad" --whatever --help /?)" "$out" "--help among other arguments"
+# -h and -V, and a long option cut short while no other begins the same.
+for option in -h --hel --h; do expect_equal "$("$kestriad" $option </dev/null)" "$out" "$option"; done
+for option in -V --vers; do
+  expect_equal "$("$kestriad" $option </dev/null)" "kestriad $version" "$option"
+done
 # A text that cannot be written is no success.
 if [ -w /dev/full ]; then
   for option in --help --version; do
@@ -36,6 +41,7 @@ expect_error() {
   grep -qF -- "$expected" <<<"$err" || fail "$*: message '$err' lacks '$expected'"
   [ ! -s "$E2E_DIR/stdout" ] || fail "$*: wrote to standard output: $(cat "$E2E_DIR/stdout")"
 }
+expect_error "option '--s' is ambiguous; possibilities: '--sample' '--stdio'" --s
 expect_error "cannot work in '$E2E_DIR/none': No such file or directory" -C "$E2E_DIR/none"
 mkdir -m 0 "$E2E_DIR/closed"
 [ "$(id -u)" = 0 ] || expect_error "cannot work in '$E2E_DIR/closed': Permission denied" --directory="$E2E_DIR/closed"

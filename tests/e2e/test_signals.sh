@@ -72,8 +72,9 @@ wait_for_text 'wake-ups [0-9]+'
 first=$(wake_ups)
 sleep 1
 send_keys w
-for _ in $(seq 100); do [ "$(wake_ups)" != "$first" ] && break; sleep 0.05; done
+for _ in $(seq 200); do [ "$(wake_ups)" != "$first" ] && break; sleep 0.05; done
 second=$(wake_ups)
+[ "$second" != "$first" ] || fail "the probe showed no new count of wake-ups after a key"
 echo "wake-ups for one key after a second at rest: $((second - first))"
 ((second - first <= 4)) || fail "the probe woke $((second - first)) times for one key"
 

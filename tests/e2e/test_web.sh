@@ -32,7 +32,16 @@ failures=0
 check() {  # check WHAT EXPECTED ACTUAL
   if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAIL: $1: wanted $2, got $3"; failures=$((failures + 1)); fi
 }
-status_of() { curl --noproxy '*' -s -o /dev/null -w '%{http_code}' --path-as-is "$@"; }
+# The status of one request. A server that takes the request and never ends its answer
+# (a refusal it failed to make, such as an upgrade it should have refused) is given up
+# on after a while, and the check that asked says so.
+status_of() {
+  local code status=0
+  code=$(curl --noproxy '*' -s -o /dev/null --max-time 30 -w '%{http_code}' --path-as-is "$@") ||
+    status=$?
+  [ "$status" -ne 28 ] || code="$code (no end of the answer within 30 s)"
+  echo "$code"
+}
 
 # Only the page's own files: nothing of a path reaches the file system.
 for path in /../../etc/passwd /%2e%2e/%2e%2e/etc/passwd /etc/passwd //etc/passwd \

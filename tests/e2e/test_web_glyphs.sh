@@ -6,12 +6,7 @@
 # must be the pane's, and a pixel of each colour the palette's.
 source "$(dirname "$0")/lib.sh"
 source=${KESTRIAD_SOURCE:?}
-browser=${CHROMIUM:-/usr/bin/chromium}
-modules=$source/tests/web/node_modules
-skip() { echo "SKIP: $1"; exit 77; }
-[ -x "$browser" ] || skip "no chromium at $browser"
-command -v node >/dev/null || skip "no node to drive chromium"
-[ -d "$modules/puppeteer-core" ] || skip "puppeteer-core is not installed: run 'npm ci' in tests/web (make does)"
+source "$(dirname "$0")/browser_lib.sh" puppeteer-core
 
 work="$E2E_DIR/work"
 mkdir -p "$work/sources" "$work/data" "$work/state"

@@ -7,7 +7,8 @@
 set -u
 build=${KESTRIAD_BUILD:?} source=${KESTRIAD_SOURCE:?}
 client=$source/tests/web/hostile_client.js
-command -v node >/dev/null || { echo "SKIP: no node for the clients"; exit 77; }
+source "$source/tests/missing_tool.sh"
+command -v node >/dev/null || missing_tool nodejs "no node for the clients"
 
 work=$(mktemp -d)
 servers=()

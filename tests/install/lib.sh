@@ -9,7 +9,9 @@ expected_files() {
     printf '%s\n' bin/kestriad bin/kestriad-dat bin/kestriad-bbs \
       share/kestriad/sample/KESTRIAD.DAT share/kestriad/sample/bbs.dat \
       share/kestriad/sources/bbs.csv share/doc/kestriad/README.md share/doc/kestriad/copyright \
-      share/doc/kestriad/changelog.gz share/bash-completion/completions/kestriad \
+      share/doc/kestriad/changelog.gz share/doc/kestriad/web.md share/doc/kestriad/packaging.md \
+      share/doc/kestriad/bbs-export.schema.json share/doc/kestriad/screens/web.png \
+      share/bash-completion/completions/kestriad \
       share/bash-completion/completions/kestriad-dat share/bash-completion/completions/kestriad-bbs \
       lib/systemd/system/kestriad-web.service
     for article in "$source_dir"/data/articles/*; do
@@ -28,7 +30,7 @@ fail() {
 }
 
 # Runs the installed programs under ROOT/PREFIX as a user would, the sample included;
-# the check of the installed sample finds what it finds in the build that made it.
+# the installed sample passes its own check (notices only), as in the build that made it.
 check_installed_tree() {
   local root=$1 prefix=$2 scratch=$3 build_dir=$4 bin sample found status=0
   bin=$root$prefix/bin
@@ -36,7 +38,7 @@ check_installed_tree() {
   [ "$("$bin/kestriad" --version)" = "kestriad $KESTRIAD_EXPECTED_VERSION" ] || fail "kestriad --version"
   "$bin/kestriad" --help | grep -q -- '--sample' || fail "kestriad --help lacks --sample"
   found=$(cd "$sample" && "$bin/kestriad-bbs" check bbs.dat) || status=$?
-  [ "$status" -le 1 ] || fail "kestriad-bbs check on the installed sample: status $status"
+  [ "$status" = 0 ] || fail "kestriad-bbs check on the installed sample: status $status"
   [ "$found" = "$(cd "$build_dir/sample" && "$build_dir/kestriad-bbs" check bbs.dat)" ] ||
     fail "kestriad-bbs check finds other things in the installed sample: $found"
   "$bin/kestriad-dat" verify "$sample/KESTRIAD.DAT" >/dev/null ||

@@ -34,6 +34,16 @@ function doors() {
 
 const alive = (pid) => fs.existsSync('/proc/' + pid);
 
+// The bytes a process has read so far (every read of its own counts, a socket's too);
+// a process gone counts as having read everything.
+function bytesRead(pid) {
+  try {
+    return Number(/^rchar: (\d+)$/m.exec(fs.readFileSync('/proc/' + pid + '/io', 'utf8'))[1]);
+  } catch (e) {
+    return Infinity;
+  }
+}
+
 // A blank is a blank: the door may send a space for a cell the model holds as 0xFF.
 const plain = (row) => row.replace(/\u00a0/g, ' ').trimEnd();
 
@@ -237,25 +247,37 @@ async function main() {
     check('closing a tab ends its door', !alive(door.pid));
     await waitFor('the node to be free', () => doors().length === 1);
 
-    // A message within the server's limit (4 kB) is taken, one beyond it ends that
-    // session, door and all (the browser may see the close as 1009 or, when the server's
-    // socket goes with unread bytes, as 1006).
-    const limits = await one.evaluate(() => new Promise((resolve) => {
+    // A message within the server's limit (4 kB) is taken and passed on to the door,
+    // its session kept; one beyond it ends that session, door and all (the browser may
+    // see the close as 1009 or, when the server's socket goes with unread bytes, as
+    // 1006). Each step waits for what shows it, never for a while: the door has read
+    // the small message once its count of bytes read has grown by its size.
+    await one.evaluate(() => new Promise((resolve) => {
       const socket = new WebSocket('ws://' + location.host + '/session');
-      let openAfterSmall = null;
-      socket.onmessage = () => {
-        if (openAfterSmall !== null) return;
-        socket.send('\x1b'.repeat(3000));
-        setTimeout(() => {
-          openAfterSmall = socket.readyState === WebSocket.OPEN;
-          socket.send('\x1b'.repeat(5000));
-        }, 1000);
+      socket.binaryType = 'arraybuffer';
+      window.limits = { socket: socket, code: null };
+      socket.onclose = (event) => {
+        window.limits.code = event.code;
+        resolve();
       };
-      socket.onclose = (event) => resolve({ openAfterSmall: openAfterSmall, code: event.code });
-      setTimeout(() => resolve({ openAfterSmall: openAfterSmall, code: 'still open' }), 30000);
+      // The door's first screen: it has started and is past reading its data file.
+      socket.onmessage = (event) => {
+        if (typeof event.data !== 'string') resolve();
+      };
     }));
-    check('a message within the limit keeps its session', limits.openAfterSmall === true, JSON.stringify(limits));
-    check('a message over the limit ends its session', [1009, 1006].includes(limits.code), JSON.stringify(limits));
+    const limitsDoor = doors().find((d) => d.node === 2);
+    check('the session for the message limits has a door', limitsDoor !== undefined, JSON.stringify(doors()));
+    const readBefore = bytesRead(limitsDoor.pid);
+    await one.evaluate(() => window.limits.socket.send('\x1b'.repeat(3000)));
+    await waitFor('the door to read the message within the limit, or the session to end', async () =>
+      bytesRead(limitsDoor.pid) >= readBefore + 3000 || (await one.evaluate(() => window.limits.code !== null)));
+    const afterSmall = await one.evaluate(() =>
+      ({ open: window.limits.socket.readyState === WebSocket.OPEN, code: window.limits.code }));
+    check('a message within the limit keeps its session', afterSmall.open, JSON.stringify(afterSmall));
+    await one.evaluate(() => window.limits.socket.send('\x1b'.repeat(5000)));
+    const closed = await waitFor('the session to end after the message over the limit',
+      () => one.evaluate(() => window.limits.code));
+    check('a message over the limit ends its session', [1009, 1006].includes(closed), String(closed));
     await waitFor('that session\'s door to end', () => doors().length === 1);
     const four = await openTab(browser);
     await waitFor('the intro in a new tab', () => shows(four, 'Please distribute this program!'));

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/files.h"
+#include "console/base/long_option.h"
 
 namespace tools {
 namespace {
@@ -23,7 +24,8 @@ int Tool::fail(const std::string& message) const {
 }
 
 int Tool::usage_error(const std::string& message) const {
-  std::fprintf(stderr, "%s: %s\n%s", name_, message.c_str(), usage_);
+  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", name_, message.c_str(),
+               name_);
   return status_error;
 }
 
@@ -66,28 +68,37 @@ std::optional<std::string> CommandLine::option_outside(
 
 CommandLine read_command_line(int argc, char** argv, const OptionNames& options) {
   CommandLine line;
-  if (argc < 2) {
-    line.status = console::Failure{"no command given"};
-    return line;
-  }
-  line.command = argv[1];
+  std::vector<std::string_view> long_names(options.with_value);
+  long_names.insert(long_names.end(), options.alone);
+  long_names.insert(long_names.end(), {"--help", "--version"});
   const auto refuse = [&](std::string why) {
     if (line.status) line.status = console::Failure{std::move(why)};
   };
-  bool options_ended = false;
-  for (int i = 2; i < argc; ++i) {
+  const auto ask = [&](CommandLine::Asks what) { line.asks = what; };
+  bool options_ended = false, command_given = false;
+  for (int i = 1; i < argc && line.status && line.asks == CommandLine::Asks::command; ++i) {
     const std::string argument = argv[i];
     if (options_ended || argument == "-" || !argument.starts_with("-")) {
-      line.names.push_back(argument);
+      if (command_given) {
+        line.names.push_back(argument);
+      } else {
+        line.command = argument;
+        command_given = true;
+        if (argument == "help") ask(CommandLine::Asks::help);
+      }
       continue;
     }
     if (argument == "--") {
       options_ended = true;
       continue;
     }
+    if (argument == "-h" || argument == "-V") {
+      ask(argument == "-h" ? CommandLine::Asks::help : CommandLine::Asks::version);
+      continue;
+    }
     // "--name=VALUE" is "--name VALUE" in one word, as Unix programs take it.
     const std::size_t equals = argument.starts_with("--") ? argument.find('=') : std::string::npos;
-    const std::string name = argument.substr(0, equals);
+    std::string name = argument.substr(0, equals);
     const std::optional<std::string> joined =
         equals == std::string::npos ? std::nullopt
                                     : std::optional<std::string>(argument.substr(equals + 1));
@@ -96,6 +107,13 @@ CommandLine read_command_line(int argc, char** argv, const OptionNames& options)
       if (i + 1 >= argc) return std::nullopt;
       return std::string(argv[++i]);
     };
+    const console::Expected<std::optional<std::size_t>> named =
+        console::long_option_named(name, long_names);
+    if (!named) {
+      refuse(named.why());
+      continue;
+    }
+    if (*named) name = std::string(long_names[**named]);
     if (name == "-o") {
       const std::optional<std::string> file = next_value();
       if (!file) {
@@ -112,27 +130,22 @@ CommandLine read_command_line(int argc, char** argv, const OptionNames& options)
       } else if (!line.values.emplace(name, *value).second) {
         refuse(name + " given twice");
       }
-    } else if (among(options.alone, name)) {
+    } else if (*named) {
       if (joined) {
         refuse(name + " takes no value");
+      } else if (name == "--help" || name == "--version") {
+        ask(name == "--help" ? CommandLine::Asks::help : CommandLine::Asks::version);
       } else if (!line.switches.insert(name).second) {
         refuse(name + " given twice");
       }
-    } else if (argument.starts_with("--")) {
-      refuse("unknown option " + name);
     } else {
-      refuse("unknown option " + argument);
+      refuse("unknown option " + (argument.starts_with("--") ? name : argument));
     }
   }
+  if (line.status && line.asks == CommandLine::Asks::command && !command_given) {
+    line.status = console::Failure{"no command given"};
+  }
   return line;
-}
-
-bool asks_for_help(const std::string& command) {
-  return command == "--help" || command == "-h" || command == "help";
-}
-
-bool asks_for_version(const std::string& command) {
-  return command == "--version";
 }
 
 std::string escaped(std::string_view bytes) {

@@ -22,10 +22,10 @@ constexpr int status_error = 2;
 
 class Tool {
  public:
-  Tool(const char* name, const char* usage) : name_(name), usage_(usage) {}
+  explicit Tool(const char* name) : name_(name) {}
   // "NAME: message" on standard error; status_error.
   int fail(const std::string& message) const;
-  // The same followed by the usage lines.
+  // The same and a line that points to --help: the one thing wrong, not a page of usage.
   int usage_error(const std::string& message) const;
   void warn(const std::string& where, const std::string& text) const;
   // Prints text (the help, the version) and says whether it reached standard output.
@@ -35,17 +35,22 @@ class Tool {
 
  private:
   const char* name_;
-  const char* usage_;
 };
 
-// The options a tool knows: those followed by a value and those standing alone.
+// The options a tool knows: those followed by a value and those standing alone. Every
+// tool knows -o FILE, --help (-h) and --version (-V) besides. A long option may be given
+// by a beginning of its name that no other option shares ("--form" for "--format").
 struct OptionNames {
   std::initializer_list<std::string_view> with_value;
   std::initializer_list<std::string_view> alone;
 };
 
 struct CommandLine {
-  std::string command;
+  // What the line asks for: a command's run, or (the first of them given, or the command
+  // "help") the help or the version, which no later word can spoil.
+  enum class Asks { command, help, version };
+  Asks asks = Asks::command;
+  std::string command;             // the first word that is no option
   std::vector<std::string> names;  // everything but the command, -o FILE and options
   std::optional<std::string> output;
   std::map<std::string, std::string> values;  // "--name" -> its value
@@ -60,9 +65,6 @@ struct CommandLine {
 };
 
 [[nodiscard]] CommandLine read_command_line(int argc, char** argv, const OptionNames& options = {});
-
-[[nodiscard]] bool asks_for_help(const std::string& command);
-[[nodiscard]] bool asks_for_version(const std::string& command);
 
 // Bytes as they may be printed: printable ASCII as it is, a backslash as "\\", every
 // other byte (control bytes, C1, code page 437 letters) as "\xNN".

@@ -83,6 +83,8 @@ console::Status replace_file_with(const std::string& path,
   errno = 0;
   const bool closed = std::fclose(file) == 0;
   if (filled && !closed) filled = system_failure();
+  // The last moment a signal leaves the old file as it was.
+  if (filled) heed_leaving_signal();
   errno = 0;
   if (!console::put_in_place(made->name, path.c_str(), filled.ok()) && filled) {
     filled = system_failure();

@@ -69,6 +69,10 @@ void forget_made_folder(const std::string& path) {
   std::erase(made_folders(), path);
 }
 
+void output_in_place() {
+  console::host::hold_leaving_signals();
+}
+
 int end_run(int status) {
   heed_leaving_signal();
   return status;

@@ -22,6 +22,11 @@ void heed_leaving_signal();
 void note_made_folder(const std::string& path);
 void forget_made_folder(const std::string& path);
 
+// Called once the run's output is in place: the run is done whatever comes, so a
+// leaving signal that came since the last ask, or comes later, no longer ends it; the
+// rest of the run (its warnings about what it wrote) is finished and its status stands.
+void output_in_place();
+
 // The tool's status at the end of main, unless a signal came meanwhile: then the run
 // ends by the signal, after the same clean-up.
 int end_run(int status);

@@ -57,17 +57,18 @@ bool ends_in_field(const char (&field)[N]) {
 }
 
 void check_record(const BbsRecord& r, std::size_t n, const BbsRecord* before,
-                  std::vector<std::string>& findings) {
+                  std::vector<CheckLine>& findings) {
   const std::string name = cp437_to_utf8(console::field_text(r.name));
-  const auto say = [&](std::string_view what) {
-    findings.push_back(console::format("record %d \"%s\": %s", static_cast<int>(n), name, what));
+  const auto say = [&](std::string_view what, bool notice = false) {
+    findings.push_back(
+        {console::format("record %d \"%s\": %s", static_cast<int>(n), name, what), notice});
   };
   const auto code = [&](const char* field, int value, std::string_view effect) {
     say(console::format("%s %d %s", field, value, effect));
   };
 
   if (static_cast<std::uint8_t>(r.software) == search::never_listed_software) {
-    say("software 255: never listed");
+    say("software 255: never listed", true);
   } else if (r.software < 0 || r.software >= software_count) {
     code("software", static_cast<std::uint8_t>(r.software),
          "is no known software: shown as Unknown");
@@ -109,7 +110,7 @@ void check_record(const BbsRecord& r, std::size_t n, const BbsRecord* before,
   }
   if (before != nullptr &&
       console::same_ignoring_ascii_case(raw_name, console::field_text(before->name))) {
-    say("name equals the record before it but for letter case: never listed");
+    say("name equals the record before it but for letter case: never listed", true);
   }
   const struct {
     const char* field;
@@ -129,7 +130,8 @@ void check_record(const BbsRecord& r, std::size_t n, const BbsRecord* before,
   const std::string_view comment = console::field_text(r.comment);
   if (comment.size() > static_cast<std::size_t>(card_text_width)) {
     say(console::format("comment has %d characters: the detail card's frame holds %d",
-                        static_cast<int>(comment.size()), card_text_width));
+                        static_cast<int>(comment.size()), card_text_width),
+        ends_in_field(r.comment));
   }
   const std::size_t row_width = list_row(r, static_cast<int>(n) + 1, RowEnd::none).size();
   if (row_width > screen_width) {
@@ -140,8 +142,8 @@ void check_record(const BbsRecord& r, std::size_t n, const BbsRecord* before,
 
 }  // namespace
 
-std::vector<std::string> check_bbs_file(std::string_view bytes) {
-  std::vector<std::string> findings;
+std::vector<CheckLine> check_bbs_file(std::string_view bytes) {
+  std::vector<CheckLine> findings;
   search::fill_software_names();  // as start-up does, so that rows are measured as shown
   const std::size_t count = bytes.size() / record_size;
   BbsRecord before{};
@@ -152,12 +154,12 @@ std::vector<std::string> check_bbs_file(std::string_view bytes) {
     before = record;
   }
   if (const std::size_t rest = bytes.size() % record_size; rest != 0) {
-    findings.push_back(console::format("%d bytes after the last whole record: not a record",
-                                       static_cast<int>(rest)));
+    findings.push_back({console::format("%d bytes after the last whole record: not a record",
+                                        static_cast<int>(rest))});
   }
   if (count > record_limit) {
-    findings.push_back(console::format("%d records: a record file is meant to hold at most %d",
-                                       static_cast<int>(count), static_cast<int>(record_limit)));
+    findings.push_back({console::format("%d records: a record file is meant to hold at most %d",
+                                        static_cast<int>(count), static_cast<int>(record_limit))});
   }
   return findings;
 }

@@ -24,19 +24,20 @@
 
 namespace {
 
-// The usage lines open the help, and a usage error prints them: one text for both.
+// The usage lines open the help; the man page's synopsis holds the same commands.
 constexpr const char* usage =
     "usage: kestriad-bbs to-csv BBS.DAT [-o FILE.csv]\n"
     "       kestriad-bbs from-csv FILE.csv -o BBS.DAT\n"
-    "       kestriad-bbs check BBS.DAT\n"
+    "       kestriad-bbs check BBS.DAT [--all]\n"
     "       kestriad-bbs search BBS.DAT [--min-speed SPEED] [--adult yes|no] [--rip yes|no]\n"
     "                    [--pay free|pay|donation] [--email yes|no] [--internet yes|no]\n"
     "                    [--games yes|no] [--report FILE] [--trace FILE]\n"
     "       kestriad-bbs export BBS.DAT --format json|csv|lst|phones [--all] [-o FILE]\n"
     "       kestriad-bbs export BBS.DAT --format html [SEARCH OPTIONS] [-o FILE]\n"
     "       kestriad-bbs diff OLD.DAT NEW.DAT [--json]\n"
-    "       kestriad-bbs --help | -h | --version\n"
+    "       kestriad-bbs --help | -h | --version | -V\n"
     "An option's value follows it as a word of its own or after '=' (--format=json);\n"
+    "a long option may be cut short while no other begins the same (--form json);\n"
     "-- ends the options, so that a file whose name begins with '-' can be named.\n";
 
 // The help goes on from the usage lines with this.
@@ -57,13 +58,15 @@ constexpr const char* help_details =
     "      line number, and nothing is written. Codes: area_code 0-2 (330, 216, 440),\n"
     "      software 0-22 or 255 (never listed), pay 0-2 (free, pay, donation), max_baud\n"
     "      1-6 (2400 ... ISDN), flags adult, inet_email, full_inet, rip, doom_games 0 or 1.\n"
-    "  check BBS.DAT\n"
-    "      Lists what the program would hide or misread: software 255, codes out of\n"
-    "      range, names over 29 characters (sorted by their first 29), a name equal to\n"
-    "      the one before it but for letter case (never listed), text without its\n"
-    "      ending 0 byte, control bytes in text, a comment wider than the detail card's\n"
-    "      frame, a list row wider than 80 columns, a trailing part-record, more than\n"
-    "      128 records.\n"
+    "  check BBS.DAT [--all]\n"
+    "      Lists what the program would hide or misread: codes out of range, names\n"
+    "      over 29 characters (sorted by their first 29), text without its ending 0\n"
+    "      byte, control bytes in text, a list row wider than 80 columns, a trailing\n"
+    "      part-record, more than 128 records. As notices, which a file may hold on\n"
+    "      purpose: software 255 (never listed), a name equal to the one before it but\n"
+    "      for letter case (never listed), a comment wider than the detail card's\n"
+    "      frame (it runs over the frame's edge). The first 20 lines are shown and\n"
+    "      then how many more there are; --all shows every line.\n"
     "  search BBS.DAT [OPTIONS]\n"
     "      Runs the program's search and prints the result rows, numbered, in the order\n"
     "      the browser shows them. Each option left out is \"No Prefrence\":\n"
@@ -94,18 +97,18 @@ constexpr const char* help_details =
     "      phone match, or its name alone when each edition has one board of that name.\n"
     "  --help, -h\n"
     "      This text.\n"
-    "  --version\n"
+    "  --version, -V\n"
     "      The version.\n"
     "\n"
     "Output files are written to a new file beside the target and renamed into place\n"
     "when complete; a directory or a device is never replaced.\n"
     "\n"
-    "Exit status: 0 done (check: nothing found; diff: the same boards), 1 check found\n"
-    "something or diff found differences, 2 error. A run ended by SIGINT, SIGTERM,\n"
-    "SIGHUP or SIGQUIT removes what it made, leaves the old outputs as they were and\n"
-    "ends by that signal (a shell sees 128 + its number).\n";
+    "Exit status: 0 done (check: no findings, only notices or none; diff: the same\n"
+    "boards), 1 check found something or diff found differences, 2 error. A run\n"
+    "ended by SIGINT, SIGTERM, SIGHUP or SIGQUIT removes what it made, leaves the old\n"
+    "outputs as they were and ends by that signal (a shell sees 128 + its number).\n";
 
-const tools::Tool tool("kestriad-bbs", usage);
+const tools::Tool tool("kestriad-bbs");
 
 const tools::OptionNames option_names = {
     {"--min-speed", "--adult", "--rip", "--pay", "--email", "--internet", "--games", "--report",
@@ -227,13 +230,30 @@ int from_csv(const std::string& input, const std::string& output) {
   });
 }
 
-int check(const std::string& input) {
+// A file that is no record file at all holds a finding in nearly every record: a screenful
+// of them says so, and a count says how many more there are.
+constexpr std::size_t check_lines_shown = 20;
+
+int check(const std::string& input, bool every_line) {
   const auto bytes = read_input(input);
   if (!bytes) return tools::status_error;
-  const auto findings = kestriad_bbs::check_bbs_file(*bytes);
+  const std::vector<kestriad_bbs::CheckLine> lines = kestriad_bbs::check_bbs_file(*bytes);
   const std::string shown = tools::escaped(input);
-  for (const std::string& line : findings) std::printf("%s: %s\n", shown.c_str(), line.c_str());
-  return tool.end_output(findings.empty() ? tools::status_ok : tools::status_findings);
+  std::size_t findings = 0, findings_left = 0, notices_left = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const kestriad_bbs::CheckLine& line = lines[i];
+    findings += !line.notice;
+    if (every_line || i < check_lines_shown) {
+      std::printf("%s: %s%s\n", shown.c_str(), line.notice ? "notice: " : "", line.text.c_str());
+    } else {
+      ++(line.notice ? notices_left : findings_left);
+    }
+  }
+  if (findings_left + notices_left > 0) {
+    std::printf("%s: %zu more not shown (%zu findings, %zu notices); --all shows them\n",
+                shown.c_str(), findings_left + notices_left, findings_left, notices_left);
+  }
+  return tool.end_output(findings == 0 ? tools::status_ok : tools::status_findings);
 }
 
 int search_list(const std::string& input, const tools::CommandLine& line) {
@@ -332,7 +352,7 @@ int run(const tools::CommandLine& line) {
   } else if (command == "from-csv") {
     refusal = line.output ? only({"-o"}) : console::Failure{"from-csv needs -o BBS.DAT"};
   } else if (command == "check") {
-    refusal = only({});
+    refusal = only({"--all"});
   } else if (command == "search") {
     refusal = only({"--min-speed", "--adult", "--rip", "--pay", "--email", "--internet", "--games",
                     "--report", "--trace"});
@@ -352,7 +372,7 @@ int run(const tools::CommandLine& line) {
   const std::string& input = line.names[0];
   if (command == "to-csv") return to_csv(input, line.output);
   if (command == "from-csv") return from_csv(input, *line.output);
-  if (command == "check") return check(input);
+  if (command == "check") return check(input, line.has("--all"));
   if (command == "search") return search_list(input, line);
   if (command == "export") return export_list(input, line);
   return diff(input, line.names[1], line.has("--json"));
@@ -361,9 +381,10 @@ int run(const tools::CommandLine& line) {
 // The help, the version, or the command the line asks for.
 int run_line(int argc, char** argv) {
   const tools::CommandLine line = tools::read_command_line(argc, argv, option_names);
-  if (tools::asks_for_help(line.command))
+  if (line.asks == tools::CommandLine::Asks::help) {
     return tool.print_and_end(std::string(usage) + help_details);
-  if (tools::asks_for_version(line.command)) {
+  }
+  if (line.asks == tools::CommandLine::Asks::version) {
     return tool.print_and_end("kestriad-bbs " KESTRIAD_VERSION "\n");
   }
   if (!line.status) return tool.usage_error(line.status.why());

@@ -1,5 +1,5 @@
-// What kestriad-dat says about itself: the usage lines, shown on a bad command line and
-// as the first part of --help, and the rest of --help. The man page's synopsis holds the
+// What kestriad-dat says about itself: the usage lines, the first part of --help, and
+// the rest of --help. The man page's synopsis holds the
 // same lines (a test compares them).
 #pragma once
 
@@ -13,7 +13,7 @@ constexpr const char* usage =
     "       kestriad-dat list FILE\n"
     "       kestriad-dat extract FILE KEY\n"
     "       kestriad-dat html FILE -o FOLDER\n"
-    "       kestriad-dat --help | --version\n";
+    "       kestriad-dat --help | -h | --version | -V\n";
 
 constexpr const char* help_after_usage =
     "\n"
@@ -71,9 +71,10 @@ constexpr const char* help_after_usage =
     "      Ends the options: every word after it is a name (a key starting with \"-\").\n"
     "  --help, -h\n"
     "      This text.\n"
-    "  --version\n"
+    "  --version, -V\n"
     "      The version.\n"
-    "A long option's value may follow it as the next word or after \"=\" (--output=FILE).\n"
+    "A long option's value may follow it as the next word or after \"=\" (--output=FILE);\n"
+    "a long option may be cut short while no other begins the same (--out FILE).\n"
     "\n"
     "pack and verify warn about what would surprise a reader: a section whose key finds\n"
     "an earlier section (its key begins that one's), lines over 77 characters in sections\n"

@@ -20,7 +20,7 @@
 
 namespace {
 
-const tools::Tool tool("kestriad-dat", kestriad_dat::usage);
+const tools::Tool tool("kestriad-dat");
 
 std::string where_in_file(const std::string& path, std::size_t line) {
   return line == 0 ? tools::escaped(path) : tools::escaped(path) + ":" + std::to_string(line);
@@ -36,6 +36,7 @@ int pack(const std::vector<std::string>& names, const std::string& output) {
   const console::Expected<kestriad_dat::PackResult> packed =
       kestriad_dat::pack_sources(*list, output);
   if (!packed) return tool.fail(packed.why() + "; nothing written");
+  tools::output_in_place();
   for (const std::string& warning : packed->warnings) {
     std::fprintf(stderr, "kestriad-dat: warning: %s\n", warning.c_str());
   }
@@ -52,6 +53,7 @@ int unpack(const std::string& path, const std::string& folder, bool force) {
   const console::Expected<std::vector<std::string>> unpacked =
       kestriad_dat::unpack_data_file(path, folder, force);
   if (!unpacked) return tool.fail(unpacked.why());
+  tools::output_in_place();
   for (const std::string& warning : *unpacked) tool.warn(tools::escaped(path), warning);
   return tools::status_ok;
 }
@@ -105,10 +107,10 @@ int extract(const std::string& path, const std::string& key) {
 int run(int argc, char** argv) {
   const tools::CommandLine line = tools::read_command_line(argc, argv, {{"--output"}, {"--force"}});
   const std::string& command = line.command;
-  if (tools::asks_for_help(command)) {
+  if (line.asks == tools::CommandLine::Asks::help) {
     return tool.print_and_end(std::string(kestriad_dat::usage) + kestriad_dat::help_after_usage);
   }
-  if (tools::asks_for_version(command)) {
+  if (line.asks == tools::CommandLine::Asks::version) {
     return tool.print_and_end("kestriad-dat " KESTRIAD_VERSION "\n");
   }
   if (!line.status) return tool.usage_error(line.status.why());

@@ -140,7 +140,9 @@ console::Expected<std::vector<std::string>> unpack_data_file(const std::string& 
   if (!empty) {
     if (console::Status kept = link_old_entries(folder, made); !kept) return give_up(kept.why());
   }
-  // From here on the names change hands: a signal waits until they have.
+  // The last moment a signal leaves the old folder as it was; from here on the names
+  // change hands, and a signal waits until they have.
+  tools::heed_leaving_signal();
   if (empty) {
     // rename() puts a folder in the place of a missing or empty one.
     if (::rename(made.c_str(), folder.c_str()) != 0) {

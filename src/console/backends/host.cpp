@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,6 +105,16 @@ int leaving_signal() {
 
 void note_leaving_signal(int signal) {
   caught_signal = signal;
+}
+
+void hold_leaving_signals() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal : leaving_signals) sigaddset(&held, signal);
+  pthread_sigmask(SIG_BLOCK, &held, nullptr);
+  // Only now: a signal that came before the mask took hold is forgotten too.
+  caught_signal = 0;
+  clear_signal_wake();
 }
 
 void end_by_signal(int signal) {

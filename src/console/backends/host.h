@@ -32,6 +32,10 @@ void clear_signal_wake();
 int leaving_signal();
 // Marks the run as ended by this signal, as when the terminal or connection is gone.
 void note_leaving_signal(int signal);
+// From now on the calling thread holds the leaving signals off (one that comes stays
+// pending and the process ends as it would have without it), and one caught already
+// is forgotten: for a run whose outcome is settled.
+void hold_leaving_signals();
 // Ends the process as the signal itself would have, so a calling shell or BBS sees it.
 [[noreturn]] void end_by_signal(int signal);
 

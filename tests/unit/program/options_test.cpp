@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "console/input/key_decoder.h"
+#include "door/door_backend.h"
+#include "web/listen_address.h"
+
 namespace {
 
 program::ShellOptions read(std::vector<const char*> arguments) {
@@ -35,14 +39,19 @@ TEST(ShellOptions, EachFormGivesItsOptionAndLeavesTheRestForTheSwitches) {
       {{"--directory=/?"}, {"/?"}, {}, false, false, false},
       // Unknown words, near misses and an option written with a value it does not take
       // are ordinary arguments, which the switch scan ignores.
-      {{"--word", "--help=yes", "-c", "x", "--dir=a", "-"},
+      {{"--word", "--help=yes", "-c", "x", "--directoryx=a", "-", "-hV", "-v"},
        {},
-       {"--word", "--help=yes", "-c", "x", "--dir=a", "-"},
+       {"--word", "--help=yes", "-c", "x", "--directoryx=a", "-", "-hV", "-v"},
        false,
        false,
        false},
       {{"/?", "--help", "--version"}, {}, {"/?"}, true, true, false},
+      {{"-h"}, {}, {}, true, false, false},
+      {{"-V"}, {}, {}, false, true, false},
       {{"--sample"}, {}, {}, false, false, true},
+      // A beginning of a long option that no other option shares is that option.
+      {{"--hel", "--vers", "--dir=a", "--direc", "b"}, {"a", "b"}, {}, true, true, false},
+      {{"--sa", "/s"}, {}, {"/s"}, false, false, true},
       // "--" ends the options: what follows goes to the switch scan as it stands, a
       // second "--" too; a value that reads "--" is still a value.
       {{"-C", "a", "--", "--help", "-C", "b", "/S", "--"},
@@ -72,13 +81,35 @@ TEST(ShellOptions, ArgumentsThatCannotBeFollowedSayWhy) {
   EXPECT_EQ(read({"--idle=x"}).outcome.why(), "--idle wants a number from 0 to 1440, not 'x'");
   EXPECT_EQ(read({"--door="}).outcome.why(), "--door needs PATH");
   EXPECT_NE(read({"--sample", "-C", "x"}).outcome.why().find("--sample and -C"), std::string::npos);
+  EXPECT_EQ(read({"/S", "--d=x"}).outcome.why(),
+            "option '--d' is ambiguous; possibilities: '--directory' '--door'");
+  EXPECT_EQ(read({"--no", "3"}).outcome.why(),
+            "option '--no' is ambiguous; possibilities: '--node' '--nodes'");
+  // The whole name is never ambiguous, and after "--" nothing is an option.
+  EXPECT_EQ(read({"--node", "3"}).door.node, 3);
+  EXPECT_TRUE(read({"--", "--d"}).outcome.ok());
+}
+
+// Each default that --help states is the value the options start with.
+TEST(ShellOptions, UsageStatesTheDefaultsTheOptionsStartWith) {
+  const program::ShellOptions none = read({});
+  const std::string text = program::usage_text();
+  for (const std::string& stated :
+       {"door (" + std::to_string(none.door.node) + " unless given)",
+        "key (" + std::to_string(static_cast<int>(none.door.idle_minutes)) + " unless",
+        "at once (" + std::to_string(none.web.nodes) + " unless given)",
+        "(" + web::ListenAddress{}.host + " unless given)",
+        "(" + std::to_string(console::default_escape_delay_ms) + " unless set, " +
+            std::to_string(door::door_escape_delay_ms) + " in a door)"}) {
+    EXPECT_NE(text.find(stated), std::string::npos) << stated;
+  }
 }
 
 TEST(ShellOptions, UsageNamesEveryOptionSwitchSettingAndFileInLinesThatFit) {
   const std::string text = program::usage_text();
-  for (const char* word : {"-C, --directory=DIR", "--sample", "--help", "--version", "/?", "/Q",
-                           "/S", "KESTRIAD_PRINTER", "KESTRIAD_COLOURS", "ESCDELAY", "KESTRIAD.DAT",
-                           "bbs.dat", "results.txt", "debug.dat", "temp.002"}) {
+  for (const char* word : {"-C, --directory=DIR", "--sample", "-h, --help", "-V, --version", "/?",
+                           "/Q", "/S", "KESTRIAD_PRINTER", "KESTRIAD_COLOURS", "ESCDELAY",
+                           "KESTRIAD.DAT", "bbs.dat", "results.txt", "debug.dat", "temp.002"}) {
     EXPECT_NE(text.find(word), std::string::npos) << word;
   }
   std::size_t start = 0;

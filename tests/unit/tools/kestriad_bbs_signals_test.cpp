@@ -1,6 +1,5 @@
-// kestriad-bbs ended by a signal in the middle of a run: nothing it made stays (neither
-// a file beside its target nor its private folder), the old outputs are as they were,
-// and the run ends by that signal.
+// kestriad-bbs ended by a signal in the middle of a run: nothing it made stays (no file
+// beside its target), the old outputs are as they were, and the run ends by that signal.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,9 +14,9 @@ using testing_support::write_file;
 
 TEST(KestriadBbsSignals, LeaveNothingNewAndTheOldOutputsAsTheyWere) {
   testing_support::ScratchDirectory dir;
-  // 100,000 boards (17 MB): every command takes a while over them.
+  // Boards enough for every output to take many blocks to write.
   write_file("BIG.DAT", search_fixtures::file_bytes(std::vector<search_fixtures::Fields>(
-                            100000, {.name = "A board of many", .comment = "a comment"})));
+                            5000, {.name = "A board of many", .comment = "a comment"})));
   ASSERT_EQ(
       std::system(
           (std::string(KESTRIAD_BBS_PATH) + " to-csv BIG.DAT -o BIG.csv >/dev/null 2>&1").c_str()),
@@ -25,18 +24,19 @@ TEST(KestriadBbsSignals, LeaveNothingNewAndTheOldOutputsAsTheyWere) {
   for (const char* old : {"OUT.DAT", "OUT.csv", "OUT.json", "OUT.txt"}) {
     write_file(old, "last month\n");
   }
-  const std::vector<std::vector<std::string>> runs = {
-      {"export", "BIG.DAT", "--format", "json", "--all", "-o", "OUT.json"},
-      {"search", "BIG.DAT", "--report", "OUT.txt", "--trace", "OUT.DAT"},
-      {"to-csv", "BIG.DAT", "-o", "OUT.csv"},
-      {"from-csv", "BIG.csv", "-o", "OUT.DAT"},
-  };
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    for (const auto& args : runs) {
-      SCOPED_TRACE(args[0] + " " + strsignal(signal));
-      testing_support::expect_signal_leaves_nothing(KESTRIAD_BBS_PATH, args, signal);
-    }
-  }
+  // Each held once it has opened its new file beside the target: the search's for its
+  // report, which it makes (with the trace's) before it reads the boards.
+  testing_support::check_each_signal(
+      KESTRIAD_BBS_PATH,
+      {
+          {{"export", "BIG.DAT", "--format", "json", "--all", "-o", "OUT.json"},
+           {"open", ".OUT.json."}},
+          {{"search", "BIG.DAT", "--report", "OUT.txt", "--trace", "OUT.DAT"},
+           {"open", ".OUT.txt."}},
+          {{"to-csv", "BIG.DAT", "-o", "OUT.csv"}, {"open", ".OUT.csv."}},
+          {{"from-csv", "BIG.csv", "-o", "OUT.DAT"}, {"open", ".OUT.DAT."}},
+      },
+      testing_support::expect_signal_leaves_nothing);
 }
 
 }  // namespace

@@ -376,19 +376,33 @@ TEST_F(KestriadBbs, OptionValuesJoinedOrApartAndNamesAfterDoubleDash) {
   testing_support::expect_refusals(refusals, [](const auto& args) { return run_tool(args); });
 }
 
-// The usage a refusal prints is the opening of --help, word for word.
-TEST_F(KestriadBbs, UsageOnErrorOpensTheHelp) {
-  const ToolRun help = run_tool({"--help"});
-  ASSERT_EQ(help.status, 0);
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"squash"}, {"search"}, {"to-csv", "a", "--colour"}}) {
-    const ToolRun refused = run_tool(args);
-    EXPECT_EQ(refused.status, 2);
-    const std::string usage = refused.err.substr(refused.err.find('\n') + 1);
-    EXPECT_TRUE(usage.starts_with("usage: kestriad-bbs ")) << refused.err;
-    EXPECT_EQ(help.out.substr(0, usage.size()), usage);
-    EXPECT_EQ(help.out.substr(usage.size(), 2), "\nk");
+// Notices alone pass: the shipped sample, whose cases are there on purpose, passes its own
+// check. A file of findings in nearly every record shows a screenful and counts the rest.
+TEST_F(KestriadBbs, CheckPassesOnNoticesAndCountsWhatItDoesNotShow) {
+  const ToolRun sample = run_tool({"check", KESTRIAD_SAMPLE_DIR "/bbs.dat"});
+  EXPECT_EQ(sample.status, 0) << sample.out;
+  EXPECT_TRUE(holds(sample.out, ": notice: record ")) << sample.out;
+
+  std::vector<Fields> odd;
+  for (int n = 0; n < 30; ++n) odd.push_back({.name = "Odd " + std::to_string(n), .max_baud = 9});
+  odd[3] = {.name = "Gone", .software = -1};
+  odd[25] = {.name = "Gone Too", .software = -1};
+  write_file("ODD.DAT", search_fixtures::file_bytes(odd) + "xyz");
+  const ToolRun some = run_tool({"check", "ODD.DAT"});
+  EXPECT_EQ(some.status, 1);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = some.out.find('\n', at)) != std::string::npos;
+       at = end + 1) {
+    lines.push_back(some.out.substr(at, end - at));
   }
+  ASSERT_EQ(lines.size(), 21u) << some.out;
+  EXPECT_EQ(lines[3], "ODD.DAT: notice: record 3 \"Gone\": software 255: never listed");
+  // 31 lines in all: 28 boards with a speed out of range, two notices, the part-record.
+  EXPECT_EQ(lines[20], "ODD.DAT: 11 more not shown (10 findings, 1 notices); --all shows them");
+  const ToolRun all = run_tool({"check", "ODD.DAT", "--all"});
+  EXPECT_EQ(all.status, 1);
+  EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 31);
+  EXPECT_TRUE(all.out.starts_with(some.out.substr(0, some.out.rfind("ODD.DAT: 11 more"))));
 }
 
 TEST_F(KestriadBbs, StandardOutputThatCannotBeWrittenIsAnError) {

@@ -40,16 +40,13 @@ std::vector<std::string> lines_between(const std::string& text, const std::strin
   return lines;
 }
 
-// The usage a bad command line shows is the first part of --help, and the man page's
-// synopsis holds the same lines.
+// The usage lines that open --help are the man page's synopsis.
 TEST(KestriadDatArguments, UsageHelpAndManPageSynopsisAreOneText) {
   testing_support::ScratchDirectory dir;
-  const ToolRun bad = run_tool({"squash"});
-  const std::string usage = bad.err.substr(bad.err.find('\n') + 1);
-  ASSERT_TRUE(usage.starts_with("usage: kestriad-dat pack ")) << bad.err;
   const ToolRun help = run_tool({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with(usage)) << help.out;
+  const std::string usage = help.out.substr(0, help.out.find("\n\n") + 1);
+  ASSERT_TRUE(usage.starts_with("usage: kestriad-dat pack ")) << help.out;
   for (const char* word : {"unpack KESTRIAD.DAT -o FOLDER [--force]", "pack FOLDER -o",
                            "-o FILE, --output FILE", "--force\n", "--\n"}) {
     EXPECT_TRUE(holds(help.out, word)) << word;
@@ -236,8 +233,7 @@ TEST(KestriadDatArguments, AFullDiskIsNamedAndLeavesTheOldFile) {
   testing_support::ScratchDirectory dir;
   std::filesystem::create_directory("tiny");
   if (geteuid() != 0 || std::system("mount -t tmpfs -o size=16k tmpfs tiny 2>/dev/null") != 0) {
-    std::printf("skipped: a 16 KiB file system needs root and mount(8)\n");
-    return;
+    GTEST_SKIP() << "a 16 KiB file system needs root and mount(8)";
   }
   struct Unmount {
     ~Unmount() { std::system("umount tiny"); }

@@ -177,10 +177,7 @@ TEST(KestriadDatUnpack, ForceReplacesTheFolderWholeOrNotAtAll) {
                            Refusal{"a folder where a source goes", "month/TH.ans", false},
                            Refusal{"a file that cannot be kept", "", true}}) {
     SCOPED_TRACE(r.name);
-    if (r.immutable && !can_make_immutable) {
-      std::printf("skipped: chattr +i does not work here (needs root on ext2/3/4 or similar)\n");
-      continue;
-    }
+    if (r.immutable && !can_make_immutable) continue;  // said at the end
     old_folder();
     if (!r.place.empty()) {
       std::filesystem::create_directory(r.place);
@@ -215,6 +212,10 @@ TEST(KestriadDatUnpack, ForceReplacesTheFolderWholeOrNotAtAll) {
   ASSERT_EQ(run_tool({"unpack", "IN.DAT", "-o", "fresh"}, "umask 022;").status, 0);
   stat("fresh", &status);
   EXPECT_EQ(status.st_mode & 07777, 0755u);
+  if (!can_make_immutable) {
+    GTEST_SKIP() << "all but the file that cannot be kept: chattr +i does not work here (needs "
+                    "root on ext2/3/4 or similar)";
+  }
 }
 
 // unpack holds a block of the file, never the file: on a file four times the bound its

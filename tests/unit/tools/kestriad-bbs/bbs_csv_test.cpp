@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "console/base/format.h"
 #include "kestriad-bbs/bbs_check.h"
 #include "support/headless.h"
@@ -200,6 +202,15 @@ TEST(BbsCsv, RefusesControlBytesAndAHeaderWithAnEmptyColumn) {
   for (const Refusal& r : refusals) expect_refused(r);
 }
 
+// The check's lines as the tool prints them, a notice marked as one.
+std::vector<std::string> checked(std::string_view file) {
+  std::vector<std::string> lines;
+  for (const kestriad_bbs::CheckLine& line : kestriad_bbs::check_bbs_file(file)) {
+    lines.push_back((line.notice ? "notice: " : "") + line.text);
+  }
+  return lines;
+}
+
 TEST(BbsCheck, ReportsControlBytesAndWhatTheScreensCannotHold) {
   const std::string file = search_fixtures::file_bytes({
       {.name = "Line\r\nBreak", .phone = "555\x1b[2J"},
@@ -216,11 +227,11 @@ TEST(BbsCheck, ReportsControlBytesAndWhatTheScreensCannotHold) {
       "shown as its picture on the screen, a space in results.txt",
       "record 2 \"Wider\": comment holds 1 control byte, the first 127 at character 78: shown as "
       "its picture on the screen, a space in results.txt",
-      "record 2 \"Wider\": comment has 78 characters: the detail card's frame holds 76",
+      "notice: record 2 \"Wider\": comment has 78 characters: the detail card's frame holds 76",
       "record 4 \"Twenty-Seven Characters Lon\": list row is 81 columns wide: a screen row holds "
       "80",
   };
-  EXPECT_EQ(kestriad_bbs::check_bbs_file(file), expected);
+  EXPECT_EQ(checked(file), expected);
 }
 
 TEST(BbsCsv, SampleListRoundTripsToTheSameText) {
@@ -248,8 +259,9 @@ TEST(BbsCheck, ListsWhatTheProgramWouldHideOrMisread) {
   });
   file += std::string(10, 'x');
   const std::vector<std::string> expected = {
-      "record 1 \"Hidden\": software 255: never listed",
-      "record 2 \"hidden\": name equals the record before it but for letter case: never listed",
+      "notice: record 1 \"Hidden\": software 255: never listed",
+      "notice: record 2 \"hidden\": name equals the record before it but for letter case: never "
+      "listed",
       "record 3 \"Odd Codes\": software 23 is no known software: shown as Unknown",
       "record 3 \"Odd Codes\": area_code 3 is not 0..2: shown without an area code",
       "record 3 \"Odd Codes\": pay 4 is not 0..2: shown without a pay letter",
@@ -270,17 +282,33 @@ TEST(BbsCheck, ListsWhatTheProgramWouldHideOrMisread) {
           "\": list row is 126 columns wide: a screen row holds 80",
       "10 bytes after the last whole record: not a record",
   };
-  EXPECT_EQ(kestriad_bbs::check_bbs_file(file), expected);
+  EXPECT_EQ(checked(file), expected);
+}
+
+// The sample shows each of these cases on purpose, and passes its own check.
+TEST(BbsCheck, TheSamplesCasesAreAllNotices) {
+  const kestriad_bbs::CsvRecords sample =
+      kestriad_bbs::parse_bbs_csv(testing_support::read_file(KESTRIAD_SOURCE_DIR "/data/bbs.csv"));
+  ASSERT_EQ(sample.error, "");
+  std::string bytes;
+  for (const BbsRecord& r : sample.records)
+    bytes.append(reinterpret_cast<const char*>(&r), sizeof r);
+  const std::vector<std::string> lines = checked(bytes);
+  ASSERT_FALSE(lines.empty());
+  std::set<std::string> kinds;
+  for (const std::string& line : lines) {
+    EXPECT_TRUE(line.starts_with("notice: ")) << line;
+    kinds.insert(line.substr(line.rfind("\": ") + 3, 12));
+  }
+  EXPECT_EQ(kinds, (std::set<std::string>{"comment has ", "name equals ", "software 255"}));
 }
 
 TEST(BbsCheck, CountsRecordsAndPassesACleanFile) {
-  EXPECT_EQ(
-      kestriad_bbs::check_bbs_file(search_fixtures::file_bytes(search_fixtures::numbered(128))),
-      std::vector<std::string>{});
-  EXPECT_EQ(
-      kestriad_bbs::check_bbs_file(search_fixtures::file_bytes(search_fixtures::numbered(129))),
-      std::vector<std::string>{"129 records: a record file is meant to hold at most 128"});
-  EXPECT_EQ(kestriad_bbs::check_bbs_file(""), std::vector<std::string>{});
+  EXPECT_EQ(checked(search_fixtures::file_bytes(search_fixtures::numbered(128))),
+            std::vector<std::string>{});
+  EXPECT_EQ(checked(search_fixtures::file_bytes(search_fixtures::numbered(129))),
+            std::vector<std::string>{"129 records: a record file is meant to hold at most 128"});
+  EXPECT_EQ(checked(""), std::vector<std::string>{});
 }
 
 }  // namespace
