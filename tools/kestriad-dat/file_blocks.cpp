@@ -25,8 +25,7 @@ console::Failure grew_shorter(const std::string& path) {
   return {"cannot read " + tools::escaped(path) + ": it grew shorter while it was read"};
 }
 
-console::Expected<std::string_view> read_block(int fd, const std::string& path,
-                                               std::vector<char>& block,
+console::Expected<std::string_view> read_block(int fd, const std::string& path, Block& block,
                                                std::optional<std::uint64_t> at) {
   for (;;) {
     tools::heed_leaving_signal();

@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/base/outcome.h"
 
@@ -21,6 +20,17 @@ constexpr std::size_t block_size = 256 * 1024;
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
+// Room for one block read, left as it is made: a read says how much of it holds bytes.
+class Block {
+ public:
+  Block() : data_(std::make_unique_for_overwrite<char[]>(block_size)) {}
+  char* data() { return data_.get(); }
+  static constexpr std::size_t size() { return block_size; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+};
+
 console::Expected<File> open_source(const std::string& path);
 
 // What a read again of bytes read before says when they are no longer there.
@@ -29,13 +39,12 @@ console::Failure grew_shorter(const std::string& path);
 // Reads the next block of fd into block (path names it in a message), from offset at or
 // from the file's own position: the bytes, empty at the end of the file. A leaving
 // signal ends the run first.
-console::Expected<std::string_view> read_block(int fd, const std::string& path,
-                                               std::vector<char>& block,
+console::Expected<std::string_view> read_block(int fd, const std::string& path, Block& block,
                                                std::optional<std::uint64_t> at = std::nullopt);
 
 // Calls on_block for each block read from fd.
 template <class OnBlock>
-console::Status for_each_block(int fd, const std::string& path, std::vector<char>& block,
+console::Status for_each_block(int fd, const std::string& path, Block& block,
                                const OnBlock& on_block) {
   for (;;) {
     const console::Expected<std::string_view> bytes = read_block(fd, path, block);
@@ -47,8 +56,7 @@ console::Status for_each_block(int fd, const std::string& path, std::vector<char
 
 // The same for the regular file at path.
 template <class OnBlock>
-console::Status for_each_block(const std::string& path, std::vector<char>& block,
-                               const OnBlock& on_block) {
+console::Status for_each_block(const std::string& path, Block& block, const OnBlock& on_block) {
   console::Expected<File> in = open_source(path);
   if (!in) return in.status();
   return for_each_block(fileno(in->get()), path, block, on_block);

@@ -82,7 +82,7 @@ PartPlan start_plan(const PackPart& part) {
 }
 
 // The rest of the plan, from a scan of the part, once it has its start line.
-void plan_part(const PackPart& part, PartPlan& plan, std::vector<char>& block) {
+void plan_part(const PackPart& part, PartPlan& plan, Block& block) {
   if (!plan.problem) return;
   const bool section = part.kind == PackPart::Kind::section;
   std::vector<std::string> ignored;
@@ -105,8 +105,7 @@ struct PartWrite {
   std::size_t lone_crs = 0;
 };
 
-PartWrite write_part(const PackPart& part, const PartPlan& plan, std::vector<char>& block,
-                     OutputBuffer& out) {
+PartWrite write_part(const PackPart& part, const PartPlan& plan, Block& block, OutputBuffer& out) {
   PartWrite write;
   const bool section = part.kind == PackPart::Kind::section;
   if (section) write.done = out.add(plan.start + "\r\n");
@@ -156,7 +155,7 @@ std::string key_of_source(const std::string& path) {
 }
 
 console::Expected<PackResult> pack_sources(const PackList& list, const std::string& output) {
-  std::vector<char> block(block_size);
+  Block block;
   std::vector<PartPlan> plans;
   for (const PackPart& part : list.parts) {
     PartPlan& plan = plans.emplace_back(start_plan(part));

@@ -87,7 +87,7 @@ class Splitter {
           "that line in its place",
           expected.substr(0, expected.size() - 2)));
     }
-    console::Expected<FolderFile> order = create(order_list_name, small_out_);
+    console::Expected<FolderFile> order = create(order_list_name);
     if (!order) return order.status();
     if (console::Status added = order->add(order_); !added) return added;
     return order->close();
@@ -250,7 +250,7 @@ class Splitter {
     const std::size_t slash = section_name_.rfind('/') + 1;
     if (section_start_ != std::string(articles::start_marker) + section_key_) {
       const std::string name = section_name_.substr(0, slash) + section_key_ + ".start";
-      console::Expected<FolderFile> start = create(name, small_out_);
+      console::Expected<FolderFile> start = create(name);
       if (!start) return start.status();
       if (console::Status added = start->add(section_start_ + "\n"); !added) return added;
       if (console::Status closed = start->close(); !closed) return closed;
@@ -270,9 +270,8 @@ class Splitter {
     if (--sections_of_[section_key_] > 0) {
       ::rmdir((folder_ + "/" + section_name_.substr(0, section_name_.rfind('/'))).c_str());
     }
-    std::vector<char> block(block_size);
     for (std::uint64_t at = section_at_; at < until;) {
-      const console::Expected<std::string_view> bytes = read_block(fd_, path_, block, at);
+      const console::Expected<std::string_view> bytes = read_block(fd_, path_, reread_, at);
       if (!bytes) return bytes.status();
       if (bytes->empty()) return grew_shorter(path_);
       const std::string_view kept = bytes->substr(0, static_cast<std::size_t>(until - at));
@@ -286,7 +285,7 @@ class Splitter {
   console::Status append_text(std::string_view bytes, std::size_t line) {
     if (!text_) {
       const std::string name = console::format("text-%d.raw", static_cast<long long>(++texts_));
-      console::Expected<FolderFile> text = create(name, text_out_);
+      console::Expected<FolderFile> text = create(name);
       if (!text) return text.status();
       text_.emplace(std::move(*text));
       order_ += std::string(text_word) + name + "\n";
@@ -326,14 +325,14 @@ class Splitter {
   }
 
   console::Status open_tail(std::string_view first) {
-    console::Expected<FolderFile> tail = create(tail_file_name, tail_out_);
+    console::Expected<FolderFile> tail = create(tail_file_name);
     if (!tail) return tail.status();
     tail_.emplace(std::move(*tail));
     return tail_->add(first);
   }
 
-  console::Expected<FolderFile> create(const std::string& name, OutputBuffer& out) const {
-    return FolderFile::create(folder_ + "/" + name, out);
+  console::Expected<FolderFile> create(const std::string& name) {
+    return FolderFile::create(folder_ + "/" + name, out_);
   }
 
   int fd_;
@@ -352,11 +351,14 @@ class Splitter {
   std::int32_t sum_ = 0;  // of everything up to the first Ctrl-Z, as the program reads it
   std::int32_t first_line_sum_ = 0;
   std::string first_line_;
-  // A buffer for each file that may be open at once, made once for them all.
-  OutputBuffer text_out_, tail_out_, small_out_;
+  // The folder's files are written one at a time (a text is closed before a section
+  // starts, the start file is written once the body is closed, the tail once the text
+  // is, order.list last), so one buffer serves them all; the body has its own.
+  OutputBuffer out_;
   std::optional<FolderFile> text_, tail_;
   std::string_view block_;  // the text of the block being taken, from offset_ on
   SectionBody body_;
+  Block reread_;  // for a section's bytes read again while the block being taken is held
   std::uint64_t body_written_to_ = 0;  // the offset the body has gone out up to
   std::string section_name_, section_start_, section_key_;
   std::uint64_t section_at_ = 0, body_at_ = 0;
@@ -374,7 +376,7 @@ console::Expected<Split> split_data_file(const std::string& path, const std::str
   const int fd = fileno(in->get());
   Split split;
   Splitter splitter(fd, path, folder, split);
-  std::vector<char> block(block_size);
+  Block block;
   console::Status read =
       for_each_block(fd, path, block, [&](std::string_view bytes) { return splitter.take(bytes); });
   if (read) read = splitter.finish();
