@@ -13,7 +13,7 @@ JOBS          := $(shell nproc 2>/dev/null || echo 2)
 PREFIX        ?= /usr/local
 VERSION       := $(shell grep -o 'kestriad VERSION [0-9.]*' CMakeLists.txt | cut -d' ' -f3)
 
-.PHONY: all deps browser-test-deps run test test-under-load fuzz asan soak bench clean install uninstall package lintian screenshots
+.PHONY: all deps browser-test-deps run test test-under-load fuzz asan tsan soak bench clean install uninstall package lintian screenshots
 
 all: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja
@@ -111,6 +111,18 @@ asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DKESTRIAD_WERROR=ON -DKESTRIAD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# ThreadSanitizer over the web server (its parts' tests and the whole server with its
+# doors and tabs), in a build of its own; a run stops at the first report. No other code
+# of the program or the tools starts a thread today: a test of code that does joins
+# TSAN_TESTS. clang's runtime, since GCC 12 refuses under -fsanitize=thread the fences
+# that Boost.Asio uses. Not part of make test: the build alone takes minutes.
+TSAN_BUILD := build-tsan
+TSAN_TESTS := Admission|AllowedHosts|AssetReply|Assets|ListenAddress|PublicName|SameOrigin|Theme|e2e_test_web
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKESTRIAD_WERROR=ON -DKESTRIAD_TSAN=ON
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+
 # The sanitizer build in tmux on the sample data, with random keys through every screen
 # for SOAK_SECONDS (tests/soak/soak.sh says what it checks; SOAK_SEED replays a run).
 SOAK_SECONDS ?= 120
@@ -170,4 +182,4 @@ bench: deps
 	@set -e; for b in $(BENCH_BUILD)/bench/bench_*; do echo "== $$(basename $$b)"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(PACKAGE_BUILD)

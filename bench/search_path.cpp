@@ -55,7 +55,7 @@ void find() {
   search::run_match();
   for (int k = 1; k <= std::min(19, search::result_count); ++k) {
     search::read_result(k - 1);
-    benchmark::DoNotOptimize(search::list_row(k, search::RowEnd::screen));
+    benchmark::DoNotOptimize(search::list_row(search::record_buffer, k, search::RowEnd::screen));
   }
 }
 

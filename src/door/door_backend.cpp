@@ -4,6 +4,7 @@
 #include <linux/sockios.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,9 +40,18 @@ unsigned long queue_request_for(int fd) {
 
 }  // namespace
 
+DoorConnection standard_connection(bool browser) {
+  sockaddr_storage address{};
+  socklen_t size = sizeof address;
+  const bool telnet =
+      !browser && ::getsockname(STDIN_FILENO, reinterpret_cast<sockaddr*>(&address), &size) == 0 &&
+      (address.ss_family == AF_INET || address.ss_family == AF_INET6);
+  return {STDIN_FILENO, STDOUT_FILENO, telnet, telnet, browser};
+}
+
 DoorBackend::DoorBackend(DoorConnection connection, DoorLimits limits)
     : console::PolledBackend(
-          console::escape_delay_from(std::getenv("ESCDELAY"), door_escape_delay_ms)),
+          console::escape_delay_from(console::setting("ESCDELAY"), door_escape_delay_ms)),
       connection_(connection),
       limits_(limits),
       renderer_(connection.browser ? console::render::browser_profile()
@@ -116,7 +126,7 @@ void DoorBackend::send(std::string_view bytes) {
   // A caller who takes nothing for as long as the idle limit is as gone as one idle.
   const int stalled_ms =
       limits_.idle_ms ? static_cast<int>(std::min<std::uint64_t>(*limits_.idle_ms, INT_MAX)) : -1;
-  const bool sent =
+  const console::Status sent =
       connection_.telnet
           ? console::host::write_all(connection_.output, telnet_escaped(bytes), stalled_ms)
           : console::host::write_all(connection_.output, bytes, stalled_ms);
@@ -232,9 +242,12 @@ std::time_t DoorBackend::now() {
 }
 
 void DoorBackend::leave(int status, const console::Screen& screen) {
-  if (status != 0)
-    console::host::write_all(STDERR_FILENO,
-                             console::screen_as_text(screen, console::GlyphSet::ascii, {}));
+  // The sysop's log gets the last screen of a run that failed; a log that takes nothing
+  // cannot be told of it.
+  if (status != 0) {
+    static_cast<void>(console::host::write_all(
+        STDERR_FILENO, console::screen_as_text(screen, console::GlyphSet::ascii, {})));
+  }
   send(renderer_.closing());
   finish_sending();
   std::exit(status);

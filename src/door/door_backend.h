@@ -39,6 +39,12 @@ struct DoorConnection {
   bool browser = false;
 };
 
+// The run's own standard input and output as the caller's connection, a browser tab's
+// when browser is true. Behind inetd or a socket server they may be the caller's telnet
+// connection; a local socket or a pipe is not: a front end of this machine speaks plain
+// bytes over those.
+[[nodiscard]] DoorConnection standard_connection(bool browser);
+
 struct DoorLimits {
   std::optional<std::uint64_t> idle_ms;  // no key for this long ends the run
   std::optional<std::uint64_t> time_ms;  // the caller's time left on the BBS

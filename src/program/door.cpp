@@ -2,9 +2,6 @@
 // own folder, and the printer left to the sysop.
 #include "program/door.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "console/backends/backend.h"
 #include "console/files/printer.h"
 #include "console/files/shell_text.h"
@@ -16,16 +13,6 @@ namespace {
 
 constexpr double ms_per_minute = 60'000;
 constexpr int busy_node_status = 2;
-
-// Behind inetd or a socket server, standard input may be the caller's own telnet
-// connection. A local socket or a pipe is not: a front end of this machine speaks
-// plain bytes over those.
-bool is_network_socket(int fd) {
-  sockaddr_storage address{};
-  socklen_t size = sizeof address;
-  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) return false;
-  return address.ss_family == AF_INET || address.ss_family == AF_INET6;
-}
 
 void serve(std::optional<door::DoorBackend>& door, const door::DoorConnection& connection,
            const door::DoorLimits& limits, bool ansi, int node) {
@@ -54,9 +41,7 @@ console::Status start_door(const DoorOptions& options, std::optional<door::DoorB
     limits.idle_ms = static_cast<std::uint64_t>(options.idle_minutes * ms_per_minute);
   }
   if (options.stdio) {
-    const bool telnet = !options.browser && is_network_socket(STDIN_FILENO);
-    serve(door, {STDIN_FILENO, STDOUT_FILENO, telnet, telnet, options.browser}, limits, true,
-          options.node);
+    serve(door, door::standard_connection(options.browser), limits, true, options.node);
     return {};
   }
   const console::Expected<door::DropFile> drop = door::read_drop_file(options.drop_file.c_str());

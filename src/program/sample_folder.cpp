@@ -2,11 +2,13 @@
 #include "program/sample_folder.h"
 
 #include "console/files/file_system.h"
+#include "features/articles/article_format.h"
+#include "features/search/bbs_record.h"
 
 namespace program {
 namespace {
 
-constexpr const char* sample_files[] = {"KESTRIAD.DAT", "bbs.dat"};
+constexpr const char* sample_files[] = {articles::data_file_name, search::record_file};
 
 // The sample as the build leaves it beside the program, then as an installation holds
 // it relative to the program (so an unpacked package works wherever it is), then at

@@ -1,13 +1,9 @@
 // Start-up, options, help screen and shutdown.
 #include "program/startup.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "console/base/ascii_case.h"
@@ -93,17 +89,6 @@ void follow_shell_options(const ShellOptions& options, std::optional<door::DoorB
   }
 }
 
-// Why the article file cannot be opened where the run looks for it; empty when it can.
-std::string why_data_file_fails(const std::string& path) {
-  if (std::FILE* file = console::open_regular_file(path.c_str())) {
-    std::fclose(file);
-    return "";
-  }
-  struct stat status;
-  if (::stat(path.c_str(), &status) != 0) return std::strerror(errno);
-  return S_ISREG(status.st_mode) ? "it cannot be read" : "it is not a regular file";
-}
-
 bool data_missing_at_start = false;
 
 }  // namespace
@@ -112,11 +97,11 @@ void tell_of_missing_data() {
   if (!data_missing_at_start) return;
   // Looked for again, in case the file came while the run went on.
   const std::string path = articles::data_file_path(articles::data_file_name);
-  const std::string why = why_data_file_fails(path);
-  if (why.empty()) return;
+  const console::Status readable = console::check_readable_file(path.c_str());
+  if (readable) return;
   console::complain_to_shell(
-      "kestriad: cannot open KESTRIAD.DAT in " +
-      std::filesystem::absolute(path).parent_path().string() + " (" + why +
+      "kestriad: cannot open KESTRIAD.DAT in " + console::whole_folder_of(path) + " (" +
+      readable.why() +
       "); 'kestriad --sample' runs on the sample data, 'kestriad -C DIR' in the folder DIR "
       "that holds the data files\n");
 }
@@ -137,7 +122,8 @@ void program_main(int argc, char** argv) {
   services::fill_header_notice();
   search::fill_software_names();
   data_missing_at_start =
-      !why_data_file_fails(articles::data_file_path(articles::data_file_name)).empty();
+      !console::check_readable_file(articles::data_file_path(articles::data_file_name).c_str())
+           .ok();
   if (debug_mode == 0) show_intro();
   end_if_fatal(articles::load_article_index());
   menu_loop();

@@ -2,11 +2,8 @@
 // this very program.
 #include "program/web.h"
 
-#include <unistd.h>
-
-#include <climits>
-
 #include "console/console.h"
+#include "console/files/file_system.h"
 #include "console/files/shell_text.h"
 #include "door/node_folder.h"
 #include "web/web_server.h"
@@ -25,13 +22,11 @@ void start_web(const ShellOptions& options) {
   settings.idle_minutes = options.door.idle_minutes;
   settings.node_folder = door::node_folder;
   settings.node_in_use = door::node_in_use;
-  char path[PATH_MAX];
-  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) {
+  settings.program = console::running_program_path();
+  if (settings.program.empty()) {
     console::complain_to_shell("kestriad: cannot find the program's own path for the doors\n");
     console::exit_program(1);
   }
-  settings.program.assign(path, static_cast<std::size_t>(length));
   console::exit_program(web::run_web_server(settings));
 }
 

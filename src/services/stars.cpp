@@ -35,7 +35,7 @@ void make_star_table() {
     const std::int32_t r1 = next_random();
     const std::int32_t r2 = next_random();
     const std::int32_t r3 = next_random();
-    star.column = scaled(r1, 80);
+    star.column = scaled(r1, console::screen_columns);
     star.row = scaled(r2, 22);
     star.colour = scaled(r3, 15);
   }

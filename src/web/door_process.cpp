@@ -17,17 +17,22 @@ extern char** environ;
 namespace web {
 namespace {
 
-// The spawn's attributes and file actions, released however the start ends.
+// The spawn's attributes and file actions, released however the start ends; error is
+// why they could not be made (0 when they were).
 struct SpawnSetup {
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_t actions;
+  bool attributes_made = false, actions_made = false;
+  int error = 0;
   SpawnSetup() {
-    posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_init(&actions);
+    error = posix_spawnattr_init(&attributes);
+    attributes_made = error == 0;
+    if (error == 0) error = posix_spawn_file_actions_init(&actions);
+    actions_made = attributes_made && error == 0;
   }
   ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    if (actions_made) posix_spawn_file_actions_destroy(&actions);
+    if (attributes_made) posix_spawnattr_destroy(&attributes);
   }
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
@@ -53,17 +58,25 @@ console::Expected<DoorProcess> start_door_process(const DoorCommand& command) {
   SpawnSetup setup;
   sigset_t signals;
   sigemptyset(&signals);
-  posix_spawnattr_setsigmask(&setup.attributes, &signals);
+  // Each step says 0 when done, else its error; the first error ends the setting up.
+  int& error = setup.error;
+  if (error == 0) error = posix_spawnattr_setsigmask(&setup.attributes, &signals);
   sigfillset(&signals);
-  posix_spawnattr_setsigdefault(&setup.attributes, &signals);
-  posix_spawnattr_setpgroup(&setup.attributes, 0);
-  posix_spawnattr_setflags(&setup.attributes,
-                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+  if (error == 0) error = posix_spawnattr_setsigdefault(&setup.attributes, &signals);
+  if (error == 0) error = posix_spawnattr_setpgroup(&setup.attributes, 0);
+  if (error == 0) {
+    error = posix_spawnattr_setflags(
+        &setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+  }
   // The door's standard input and output are its connections; nothing else of the
   // server's (its listening socket, other tabs' connections) goes with it.
-  posix_spawn_file_actions_adddup2(&setup.actions, keys[1], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&setup.actions, screen[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+  if (error == 0) error = posix_spawn_file_actions_adddup2(&setup.actions, keys[1], STDIN_FILENO);
+  if (error == 0) {
+    error = posix_spawn_file_actions_adddup2(&setup.actions, screen[1], STDOUT_FILENO);
+  }
+  if (error == 0) {
+    error = posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+  }
 
   std::vector<std::string> arguments = {"kestriad"};
   arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
@@ -71,8 +84,10 @@ console::Expected<DoorProcess> start_door_process(const DoorCommand& command) {
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
-  const int error = posix_spawn(&pid, command.program.c_str(), &setup.actions, &setup.attributes,
-                                argv.data(), environ);
+  if (error == 0) {
+    error = posix_spawn(&pid, command.program.c_str(), &setup.actions, &setup.attributes,
+                        argv.data(), environ);
+  }
   ::close(keys[1]);
   ::close(screen[1]);
   if (error != 0) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "console/base/format.h"
+#include "console/files/file_system.h"
 
 namespace web {
 namespace {
@@ -26,9 +27,9 @@ console::Failure unusable(const fs::path& folder, const std::string& why) {
 
 console::Status make(const fs::path& folder) {
   if (folder.empty()) return console::Failure{no_state_folder};
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) return unusable(folder, error.message());
+  if (const console::Status made = console::make_folders(folder.string()); !made) {
+    return unusable(folder, made.why());
+  }
   return {};
 }
 

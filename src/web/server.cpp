@@ -33,7 +33,8 @@ int complain(const console::Status& status, int exit_status) {
 
 void say(const std::string& line) {
   // The server's log: one line at a time, for a terminal or the journal.
-  (void)console::host::write_all(STDOUT_FILENO, line + "\n");
+  // A log that takes nothing cannot be told so; the server goes on.
+  static_cast<void>(console::host::write_all(STDOUT_FILENO, line + "\n"));
 }
 
 Server::Server(net::io_context& io, const ServerSettings& settings)

@@ -10,7 +10,7 @@
 
 #include "fuzz_support.h"
 #include "kestriad-bbs/bbs_diff.h"
-#include "kestriad-bbs/program_code.h"
+#include "kestriad-bbs/program_records.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "kestriad-bbs/bbs_check.h"
 #include "kestriad-bbs/bbs_csv.h"
 #include "kestriad-bbs/bbs_export.h"
-#include "kestriad-bbs/program_code.h"
+#include "kestriad-bbs/program_records.h"
 
 namespace {
 

@@ -76,12 +76,9 @@ console::Status replace_file_with(const std::string& path,
     if (S_ISDIR(old.st_mode)) return console::Failure{"is a directory"};
     if (!S_ISREG(old.st_mode)) return console::Failure{"is not a regular file"};
   }
-  std::string made;
-  errno = 0;
-  std::FILE* file = console::create_beside(path.c_str(), made);
-  if (file == nullptr) {
-    return errno != 0 ? system_failure() : console::Failure{"is write-protected"};
-  }
+  const console::Expected<console::NewFile> made = console::create_beside(path.c_str());
+  if (!made) return console::Failure{made.why()};
+  std::FILE* file = made->file;
   console::Status filled = fill(file);
   errno = 0;
   const bool closed = std::fclose(file) == 0;
@@ -89,7 +86,7 @@ console::Status replace_file_with(const std::string& path,
   // The last moment a signal leaves the old file as it was.
   if (filled) heed_leaving_signal();
   errno = 0;
-  if (!console::put_in_place(made, path.c_str(), filled.ok()) && filled) {
+  if (!console::put_in_place(made->name, path.c_str(), filled.ok()) && filled) {
     filled = system_failure();
   }
   return filled;

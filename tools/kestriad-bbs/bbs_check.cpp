@@ -6,6 +6,7 @@
 
 #include "console/base/ascii_case.h"
 #include "console/base/format.h"
+#include "console/screen/screen.h"
 #include "features/search/bbs_record.h"
 #include "features/search/browser.h"
 #include "features/search/list_row.h"
@@ -28,7 +29,7 @@ using search::speed_codes;
 constexpr std::size_t sorted_name_length = 29;
 // The record file is meant to hold no more than this many records.
 constexpr std::size_t record_limit = 128;
-constexpr std::size_t screen_width = 80;
+constexpr std::size_t screen_width = console::screen_columns;
 
 // The first control byte of a text and where it stands (from 1), with how many there are.
 struct ControlBytes {
@@ -132,8 +133,7 @@ void check_record(const BbsRecord& r, std::size_t n, const BbsRecord* before,
                         static_cast<int>(comment.size()), card_text_width),
         ends_in_field(r.comment));
   }
-  record_buffer = r;
-  const std::size_t row_width = list_row(static_cast<int>(n) + 1, RowEnd::none).size();
+  const std::size_t row_width = list_row(r, static_cast<int>(n) + 1, RowEnd::none).size();
   if (row_width > screen_width) {
     say(console::format("list row is %d columns wide: a screen row holds %d",
                         static_cast<int>(row_width), static_cast<int>(screen_width)));

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kestriad-bbs/program_code.h"
+#include "kestriad-bbs/program_records.h"
 
 namespace kestriad_bbs {
 

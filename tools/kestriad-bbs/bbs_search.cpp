@@ -1,8 +1,8 @@
 // The search command.
 #include "kestriad-bbs/bbs_search.h"
 
-#include "common/files.h"
-#include "features/search/bbs_record.h"
+#include "console/files/text_file.h"
+#include "console/screen/screen.h"
 #include "features/search/list_row.h"
 #include "features/search/match.h"
 #include "features/search/report.h"
@@ -11,8 +11,6 @@
 
 namespace kestriad_bbs {
 namespace {
-
-constexpr std::uint8_t report_to_file = 2;
 
 console::Status read_yes_no(const tools::CommandLine& line, const char* option,
                             std::uint8_t& value) {
@@ -56,26 +54,26 @@ console::Expected<search::SearchOptions> read_search_options(const tools::Comman
   return options;
 }
 
-SearchRun run_search(const search::SearchOptions& options, bool report, bool trace) {
-  search::search_options = options;
-  search::search_options.report_to = report ? report_to_file : 0;
-
+SearchRun run_search(const search::SearchOptions& options,
+                     std::span<const search::BbsRecord> records, bool report, bool trace) {
   SearchRun run;
+  search::Matches found = search::find_matches(options, records);
   // The trace is the longest thing the search writes; made only when it is asked for.
-  search::run_match(trace ? search::Trace::write : search::Trace::skip);
+  std::string trace_text;
+  search::sort_matches(found, trace ? &trace_text : nullptr);
   // A row's width, each column up to three bytes of UTF-8: pages it never fills cost
   // nothing, and the string is never copied to grow.
-  constexpr std::size_t row_bytes = 80 * 3;
-  run.rows.reserve(static_cast<std::size_t>(search::result_count) * row_bytes);
-  for (int k = 1; k <= search::result_count; ++k) {
-    search::read_result(k - 1);
-    append_cp437_as_utf8(run.rows, search::list_row(k, search::RowEnd::none));
+  constexpr std::size_t row_bytes = console::screen_columns * 3;
+  run.rows.reserve(static_cast<std::size_t>(found.count()) * row_bytes);
+  for (int p = 0; p < found.count(); ++p) {
+    append_cp437_as_utf8(run.rows,
+                         search::list_row(found.record_at(p), p + 1, search::RowEnd::none));
     run.rows += '\n';
   }
-  if (trace) run.trace = tools::read_regular_file(search::trace_file);
+  if (trace) run.trace = console::text_stream_bytes(trace_text);
   if (report) {
-    search::write_report();
-    run.report = tools::read_regular_file(search::report_file);
+    run.report =
+        console::text_stream_bytes(search::report_text(options, records, search::ReportTo::file));
   }
   return run;
 }

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 
 #include "common/command_line.h"
 #include "console/base/outcome.h"
+#include "features/search/bbs_record.h"
 #include "features/search/search_options.h"
 
 namespace kestriad_bbs {
@@ -17,14 +19,15 @@ console::Expected<search::SearchOptions> read_search_options(const tools::Comman
 
 struct SearchRun {
   std::string rows;  // the browser's rows, numbered, as UTF-8 lines
-  // When asked for: the bytes of results.txt and of debug.dat, or why they cannot be had.
-  std::optional<console::Expected<std::string>> report;
-  std::optional<console::Expected<std::string>> trace;
+  // When asked for: the bytes of results.txt and of debug.dat.
+  std::optional<std::string> report;
+  std::optional<std::string> trace;
 };
 
-// Runs FIND over the record file in use, as the program does with Report To RESULTS.TXT
-// when report is asked for, writing results.txt in the current folder, and debug.dat
-// there only when trace is asked for.
-[[nodiscard]] SearchRun run_search(const search::SearchOptions& options, bool report, bool trace);
+// Runs FIND over records as the program does, with Report To RESULTS.TXT when report is
+// asked for; the trace is made only when asked for.
+[[nodiscard]] SearchRun run_search(const search::SearchOptions& options,
+                                   std::span<const search::BbsRecord> records, bool report,
+                                   bool trace);
 
 }  // namespace kestriad_bbs

@@ -183,10 +183,9 @@ std::string cell(std::string_view html, std::string_view key = {}) {
   return out + std::string(html) + "</td>";
 }
 
-// The board in record_buffer, numbered number.
-std::string board(int number) {
-  const BbsRecord& record = search::record_buffer;
-  const search::RowColumns columns = search::row_columns();
+// The board record, numbered number.
+std::string board(const BbsRecord& record, int number) {
+  const search::RowColumns columns = search::row_columns(record);
   const std::string phone = tools::html::cp437_text(columns.phone);
   const std::optional<std::string> dial = dial_number(record.area_code, columns.phone);
   std::string row = "<tbody data-held=\"" + held_values(record) + "\">\n<tr>";
@@ -204,7 +203,7 @@ std::string board(int number) {
   row += "</tr>\n<tr><td colspan=\"" + std::to_string(column_count) +
          "\"><details><summary>Card</summary>\n";
   console::reset_screen();
-  search::draw_detail_card();
+  search::draw_detail_card(record);
   row += tools::html::screen_rows(console::screen(), card_top, card_bottom);
   return row + "</details></td></tr>\n</tbody>\n";
 }
@@ -215,18 +214,17 @@ std::string count_text(int count) {
 
 }  // namespace
 
-std::string html_board_list(const SearchOptions& options) {
-  search::search_options = options;
-  search::search_options.report_to = 0;
-  search::run_match();
+std::string html_board_list(const SearchOptions& options, std::span<const BbsRecord> records) {
+  search::Matches found = search::find_matches(options, records);
+  search::sort_matches(found, nullptr);
   std::string body = "<h1>" + std::string(title) + "</h1>\n";
-  if (search::result_count == 0) {
+  if (found.count() == 0) {
     body += "<p>" + std::string(no_boards) + "</p>\n";
     return tools::html::page(title, body);
   }
   body += search_form(options);
   body += "<p id=\"found\" role=\"status\" data-none=\"" + std::string(no_boards) + "\">" +
-          count_text(search::result_count) +
+          count_text(found.count()) +
           "</p>\n<p>Open a board's Card for its details.</p>\n"
           "<p id=\"sorting\" hidden>Press a column's head to sort the list by it.</p>\n"
           "<table id=\"boards\">\n<thead><tr>";
@@ -234,10 +232,7 @@ std::string html_board_list(const SearchOptions& options) {
     body += "<th scope=\"col\">" + tools::html::escape(head) + "</th>";
   }
   body += "</tr></thead>\n";
-  for (int k = 1; k <= search::result_count; ++k) {
-    search::read_result(k - 1);
-    body += board(k);
-  }
+  for (int p = 0; p < found.count(); ++p) body += board(found.record_at(p), p + 1);
   body += "</table>\n";
   return tools::html::page(title, body, page_script);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@
 #include "kestriad-bbs/bbs_export.h"
 #include "kestriad-bbs/bbs_search.h"
 #include "kestriad-bbs/html_export.h"
-#include "kestriad-bbs/program_code.h"
+#include "kestriad-bbs/program_records.h"
 
 namespace {
 
@@ -132,27 +133,61 @@ std::optional<std::string> read_input(const std::string& path) {
 // What a command writes, or nothing when it could not be made (its message given).
 using Product = std::function<std::optional<std::string>()>;
 
-// Writes what produce makes to path, or to standard output when there is none. With a
-// path the new file beside it is there first, so a leaving signal at any point of the
-// work takes it away with whatever else the run made.
+// An output file and, once the work is done, the bytes it gets.
+struct Output {
+  std::string path;
+  std::function<std::string_view()> bytes;
+};
+
+// Writes each output to a new file beside its path, made before work runs, so that a
+// leaving signal at any point of the work takes them all away; each is filled once work
+// has made them all and put in place (the last first) only when every one is written.
+// work gives its own message when it fails.
+int deliver_together(std::span<const Output> outputs, const std::function<bool()>& work) {
+  std::vector<std::FILE*> files;
+  bool worked = true;
+  std::size_t failed = outputs.size();  // the output that could not be written
+  const std::function<console::Status(std::size_t)> made_from =
+      [&](std::size_t i) -> console::Status {
+    if (i == outputs.size()) {
+      worked = work();
+      if (!worked) return console::Failure{"nothing was made"};
+      for (std::size_t k = 0; k < files.size(); ++k) {
+        if (console::Status written = tools::write_in_blocks(files[k], outputs[k].bytes());
+            !written) {
+          failed = k;
+          return written;
+        }
+      }
+      return {};
+    }
+    const console::Status placed = tools::replace_file_with(outputs[i].path, [&](std::FILE* file) {
+      files.push_back(file);
+      return made_from(i + 1);
+    });
+    if (!placed && worked && failed == outputs.size()) failed = i;
+    return placed;
+  };
+  const console::Status written = made_from(0);
+  if (!worked) return tools::status_error;
+  if (!written) return cannot("cannot write", outputs[failed].path, written.why());
+  return tools::status_ok;
+}
+
+// Writes what produce makes to path, or to standard output when there is none.
 int deliver(const std::optional<std::string>& path, const Product& produce) {
+  std::optional<std::string> bytes;
   if (!path) {
-    const std::optional<std::string> bytes = produce();
+    bytes = produce();
     if (!bytes) return tools::status_error;
     std::fwrite(bytes->data(), 1, bytes->size(), stdout);
     return tool.end_output(tools::status_ok);
   }
-  bool produced = true;
-  const console::Status written =
-      tools::replace_file_with(*path, [&](std::FILE* file) -> console::Status {
-        const std::optional<std::string> bytes = produce();
-        produced = bytes.has_value();
-        if (!produced) return console::Failure{"nothing was made"};
-        return tools::write_in_blocks(file, *bytes);
-      });
-  if (!produced) return tools::status_error;
-  if (!written) return cannot("cannot write", *path, written.why());
-  return tools::status_ok;
+  const Output output{*path, [&] { return std::string_view(*bytes); }};
+  return deliver_together({&output, 1}, [&] {
+    bytes = produce();
+    return bytes.has_value();
+  });
 }
 
 int to_csv(const std::string& input, const std::optional<std::string>& output) {
@@ -224,29 +259,25 @@ int check(const std::string& input, bool every_line) {
 int search_list(const std::string& input, const tools::CommandLine& line) {
   const console::Expected<search::SearchOptions> asked = kestriad_bbs::read_search_options(line);
   if (!asked) return tool.usage_error(asked.why());
-  const search::SearchOptions& options = *asked;
-  if (console::Status used = kestriad_bbs::use_record_file(input); !used) {
-    return cannot("cannot read", input, used.why());
-  }
   kestriad_bbs::SearchRun run;
-  {
-    kestriad_bbs::ProgramFolder folder;
-    if (!folder.status()) return tool.fail(folder.status().why());
-    run = kestriad_bbs::run_search(options, line.has("--report"), line.has("--trace"));
-  }
-  for (const auto& [option, bytes_written] :
+  std::vector<Output> outputs;
+  for (const auto& asked_for :
        {std::pair{"--report", &run.report}, std::pair{"--trace", &run.trace}}) {
-    const std::optional<std::string> path = line.value(option);
-    if (!path) continue;
-    const console::Expected<std::string>& written = **bytes_written;
-    if (!written) {
-      return tool.fail(std::string("the search wrote no ") + option + " file: " + written.why());
-    }
-    if (const int status = deliver(path, [&] { return std::optional<std::string>(*written); });
-        status != tools::status_ok) {
-      return status;
+    if (const std::optional<std::string> path = line.value(asked_for.first)) {
+      outputs.push_back({*path, [bytes = asked_for.second] { return std::string_view(**bytes); }});
     }
   }
+  const int status = deliver_together(outputs, [&] {
+    const console::Expected<std::vector<search::BbsRecord>> records =
+        kestriad_bbs::read_program_records(input);
+    if (!records) {
+      cannot("cannot read", input, records.why());
+      return false;
+    }
+    run = kestriad_bbs::run_search(*asked, *records, line.has("--report"), line.has("--trace"));
+    return true;
+  });
+  if (status != tools::status_ok) return status;
   std::fwrite(run.rows.data(), 1, run.rows.size(), stdout);
   return tool.end_output(tools::status_ok);
 }
@@ -264,18 +295,14 @@ int export_html(const std::string& input, const tools::CommandLine& line) {
   if (line.has("--all")) return tool.usage_error("--all does not apply to --format html");
   const console::Expected<search::SearchOptions> asked = kestriad_bbs::read_search_options(line);
   if (!asked) return tool.usage_error(asked.why());
-  const search::SearchOptions& options = *asked;
   return deliver(line.output, [&]() -> std::optional<std::string> {
-    if (console::Status used = kestriad_bbs::use_record_file(input); !used) {
-      cannot("cannot read", input, used.why());
+    const console::Expected<std::vector<search::BbsRecord>> records =
+        kestriad_bbs::read_program_records(input);
+    if (!records) {
+      cannot("cannot read", input, records.why());
       return std::nullopt;
     }
-    kestriad_bbs::ProgramFolder folder;
-    if (!folder.status()) {
-      tool.fail(folder.status().why());
-      return std::nullopt;
-    }
-    return kestriad_bbs::html_board_list(options);
+    return kestriad_bbs::html_board_list(*asked, *records);
   });
 }
 

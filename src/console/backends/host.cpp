@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 
 namespace console::host {
 namespace {
@@ -34,7 +35,7 @@ std::uint64_t clock_ms() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-bool write_all(int fd, std::string_view text, int stalled_ms) {
+Status write_all(int fd, std::string_view text, int stalled_ms) {
   // A socket is written without blocking, so a caller who stops reading cannot hold the
   // program in a write; its flags are left alone, since the BBS shares them.
   struct stat status {};
@@ -44,22 +45,24 @@ bool write_all(int fd, std::string_view text, int stalled_ms) {
                                 ? ::send(fd, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL)
                                 : ::write(fd, text.data(), text.size());
     if (written < 0 && errno == EINTR) {
-      if (caught_signal != 0) return false;
+      if (caught_signal != 0) return Failure{"a leaving signal came"};
       continue;
     }
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // Wait until it takes more (a descriptor may also be inherited non-blocking). A
       // leaving signal that came before a socket's wait would not cut that wait short.
-      if (socket && caught_signal != 0) return false;
+      if (socket && caught_signal != 0) return Failure{"a leaving signal came"};
       pollfd out{fd, POLLOUT, 0};
       const int ready = ::poll(&out, 1, socket ? stalled_ms : -1);
-      if (ready == 0 || (ready < 0 && caught_signal != 0)) return false;
+      if (ready == 0) return Failure{"the reader took nothing for too long"};
+      if (ready < 0 && caught_signal != 0) return Failure{"a leaving signal came"};
       continue;
     }
-    if (written <= 0) return false;
+    if (written < 0) return Failure{std::strerror(errno)};
+    if (written == 0) return Failure{"the descriptor took nothing"};
     text.remove_prefix(static_cast<std::size_t>(written));
   }
-  return true;
+  return {};
 }
 
 int signal_wake_fd() {

@@ -6,14 +6,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/base/outcome.h"
+
 namespace console::host {
 
 std::uint64_t clock_ms();
 
-// Writes all of text, going on after an interrupted write. False when the descriptor
-// took no more: a closed pipe, a connection gone, a full disk, a leaving signal, or a
-// socket that took no byte for stalled_ms (-1: waits as long as it takes).
-bool write_all(int fd, std::string_view text, int stalled_ms = -1);
+// Writes all of text, going on after an interrupted write. A failure when the
+// descriptor took no more: a closed pipe, a connection gone, a full disk, a leaving
+// signal, or a socket that took no byte for stalled_ms (-1: waits as long as it takes).
+[[nodiscard]] Status write_all(int fd, std::string_view text, int stalled_ms = -1);
 
 // SIGTERM, SIGHUP, SIGINT and SIGQUIT are caught from now on, SIGPIPE ignored.
 void catch_leaving_signals();

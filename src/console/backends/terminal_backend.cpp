@@ -72,6 +72,14 @@ const char* refusal_of_terminal() {
   return places_cursor ? nullptr : "kestriad: this terminal type (TERM) cannot place the cursor\n";
 }
 
+// The colours of the terminfo entry of TERM, without taking the terminal over.
+palette::ColourDepth depth_from_terminfo() {
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || tgetent(nullptr, type) != 1) return palette::ColourDepth::none;
+  return palette::choose_depth(tgetnum("Co"), std::getenv("KESTRIAD_COLOURS"),
+                               std::getenv("NO_COLOR"));
+}
+
 GlyphSet locale_glyph_set() {
   return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? GlyphSet::unicode : GlyphSet::ascii;
 }
@@ -152,15 +160,20 @@ void TerminalBackend::draw(const Screen& screen) {
     return;
   }
   notice_shown_ = false;
-  host::write_all(tty_, frame_->frame(screen));
+  send(frame_->frame(screen));
+}
+
+void TerminalBackend::send(std::string_view bytes) {
+  if (host::write_all(tty_, bytes)) return;
+  // A signal that broke the write is the one the run ends by.
+  if (host::leaving_signal() == 0) host::note_leaving_signal(SIGHUP);
 }
 
 void TerminalBackend::draw_notice() {
   const std::string notice =
       format("Kestriad needs a terminal of 80 x 25; this one is %d x %d.", COLS, LINES);
-  host::write_all(tty_, "\x1b[H\x1b[2J" + palette::sgr_for(make_attribute(7, 0), depth_) +
-                            notice.substr(0, static_cast<std::size_t>(std::max(COLS, 0))) +
-                            hide_cursor_);
+  send("\x1b[H\x1b[2J" + palette::sgr_for(make_attribute(7, 0), depth_) +
+       notice.substr(0, static_cast<std::size_t>(std::max(COLS, 0))) + hide_cursor_);
   frame_->forget();
   notice_shown_ = true;
 }
@@ -215,7 +228,7 @@ void TerminalBackend::pump(int timeout_ms) {
 }
 
 void TerminalBackend::bell() {
-  if (tty_ >= 0) host::write_all(tty_, "\a");
+  if (tty_ >= 0) send("\a");
 }
 
 std::time_t TerminalBackend::now() {
@@ -225,15 +238,17 @@ std::time_t TerminalBackend::now() {
 void TerminalBackend::release_terminal() {
   if (!started_) return;
   started_ = false;
-  host::write_all(tty_, frame_->closing());
+  // On the way out: a terminal that is gone takes nothing, and nothing is left to do.
+  static_cast<void>(host::write_all(tty_, frame_->closing()));
   endwin();
   tcsetattr(tty_, TCSADRAIN, &saved_modes_);
 }
 
 void TerminalBackend::write_last_screen(const Screen& screen) {
   std::optional<palette::ColourDepth> colours;
-  if (isatty(STDOUT_FILENO)) colours = tty_ >= 0 ? depth_ : palette::depth_from_terminfo();
-  host::write_all(STDOUT_FILENO, screen_as_text(screen, glyph_set_, colours));
+  if (isatty(STDOUT_FILENO)) colours = tty_ >= 0 ? depth_ : depth_from_terminfo();
+  // The last screen is a courtesy to a terminal still there; without one it goes nowhere.
+  static_cast<void>(host::write_all(STDOUT_FILENO, screen_as_text(screen, glyph_set_, colours)));
 }
 
 void TerminalBackend::leave(int status, const Screen& screen) {

@@ -37,6 +37,8 @@ class TerminalBackend : public PolledBackend {
  private:
   void start();
   void init_colours();
+  // Writes bytes to the terminal; one that takes no more is gone, as after a hang-up.
+  void send(std::string_view bytes);
   void draw(const Screen& screen);
   void draw_notice();
   void resize();

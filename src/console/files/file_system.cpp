@@ -123,14 +123,16 @@ std::uint64_t regular_file_size(const char* path) {
   return static_cast<std::uint64_t>(status.st_size);
 }
 
-std::FILE* create_beside(const char* target, std::string& new_name) {
+Expected<NewFile> create_beside(const char* target) {
   static const bool cleanup_registered = std::atexit(remove_unfinished_files) == 0;
   (void)cleanup_registered;
   // A file its owner has write-protected stays as it is, as it did when it was opened
   // for writing in place; a link is no such file, whatever it points to.
   struct stat status;
   const bool there = lstat(target, &status) == 0;
-  if (there && !S_ISLNK(status.st_mode) && ::access(target, W_OK) != 0) return nullptr;
+  if (there && !S_ISLNK(status.st_mode) && ::access(target, W_OK) != 0) {
+    return Failure{std::strerror(errno)};
+  }
   constexpr int attempts = 100;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     std::string name = name_beside(target, attempt);
@@ -138,22 +140,22 @@ std::FILE* create_beside(const char* target, std::string& new_name) {
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      return nullptr;
+      return Failure{std::strerror(errno)};
     }
     // The file that takes a regular file's place keeps its permissions (a private
     // report stays private).
     if (there && S_ISREG(status.st_mode)) ::fchmod(fd, status.st_mode & 07777);
     std::FILE* file = fdopen(fd, "wb");
     if (file == nullptr) {
+      const Failure failure{std::strerror(errno)};
       ::close(fd);
       ::unlink(name.c_str());
-      return nullptr;
+      return failure;
     }
     unfinished_files().push_back(name);
-    new_name = std::move(name);
-    return file;
+    return NewFile{file, std::move(name)};
   }
-  return nullptr;
+  return Failure{std::strerror(EEXIST)};
 }
 
 bool put_in_place(const std::string& new_name, const char* target, bool whole) {
@@ -192,13 +194,12 @@ Status copy_file_into_place(const std::string& from, const std::string& to) {
   errno = 0;
   std::FILE* source = open_regular_file(from.c_str());
   if (source == nullptr) return Failure{errno != 0 ? std::strerror(errno) : "not a regular file"};
-  std::string new_name;
-  std::FILE* copy = create_beside(to.c_str(), new_name);
-  if (copy == nullptr) {
-    const int error = errno;
+  const Expected<NewFile> made = create_beside(to.c_str());
+  if (!made) {
     std::fclose(source);
-    return Failure{std::strerror(error)};
+    return Failure{made.why()};
   }
+  std::FILE* copy = made->file;
   char block[64 * 1024];
   bool whole = true;
   for (std::size_t count; (count = std::fread(block, 1, sizeof block, source)) > 0;) {
@@ -207,7 +208,7 @@ Status copy_file_into_place(const std::string& from, const std::string& to) {
   whole = std::ferror(source) == 0 && whole;
   std::fclose(source);
   whole = std::fclose(copy) == 0 && whole;
-  if (!put_in_place(new_name, to.c_str(), whole)) return Failure{"cannot be written whole"};
+  if (!put_in_place(made->name, to.c_str(), whole)) return Failure{"cannot be written whole"};
   return {};
 }
 
@@ -216,10 +217,31 @@ bool is_regular_file(const std::string& path) {
   return std::filesystem::is_regular_file(path, error);
 }
 
-std::string running_program_folder() {
+std::string running_program_path() {
   std::error_code error;
   const std::filesystem::path file = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? "" : file.parent_path().string();
+  return error ? "" : file.string();
+}
+
+std::string running_program_folder() {
+  const std::string file = running_program_path();
+  return file.empty() ? "" : std::filesystem::path(file).parent_path().string();
+}
+
+Status check_readable_file(const char* path) {
+  if (std::FILE* file = open_regular_file(path)) {
+    std::fclose(file);
+    return {};
+  }
+  struct stat status;
+  if (::stat(path, &status) != 0) return Failure{std::strerror(errno)};
+  return Failure{S_ISREG(status.st_mode) ? "it cannot be read" : "it is not a regular file"};
+}
+
+std::string whole_folder_of(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path whole = std::filesystem::absolute(path, error);
+  return (error ? std::filesystem::path(path) : whole).parent_path().string();
 }
 
 const char* setting(const char* name) {

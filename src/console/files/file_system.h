@@ -51,12 +51,17 @@ std::uint64_t regular_file_size(const char* path);
 // A file written whole and then put in place of its target: it is created new beside
 // the target (same folder, a name of its own) and renamed over it, so a link planted at
 // the target is replaced and never followed, and a write that fails leaves the target
-// as it was. A write-protected target is not replaced (nullptr, as for a folder that
-// cannot be written). A file still unfinished when the run ends goes with the run.
-std::FILE* create_beside(const char* target, std::string& new_name);
+// as it was. A write-protected target is not replaced (a failure, as for a folder
+// that cannot be written, saying why). A file still unfinished when the run ends
+// goes with the run.
+struct NewFile {
+  std::FILE* file;   // open for writing
+  std::string name;  // its name beside the target
+};
+[[nodiscard]] Expected<NewFile> create_beside(const char* target);
 // Renames the finished file over target when whole is true and the rename works;
 // otherwise removes it. True when the target now holds it.
-bool put_in_place(const std::string& new_name, const char* target, bool whole);
+[[nodiscard]] bool put_in_place(const std::string& new_name, const char* target, bool whole);
 // Removes every file create_beside made that was never put in place.
 void remove_unfinished_files();
 
@@ -73,8 +78,16 @@ void remove_file(const char* path);
 
 bool is_regular_file(const std::string& path);
 
-// The folder that holds the running program's file, or "" when it cannot be told.
+// The running program's file, and the folder that holds it; "" when it cannot be told.
+std::string running_program_path();
 std::string running_program_folder();
+
+// Done when path can be opened for reading as a regular file; else why not (the
+// system's reason, "it cannot be read" or "it is not a regular file").
+[[nodiscard]] Status check_readable_file(const char* path);
+
+// The folder that holds path, as a whole path from the root.
+std::string whole_folder_of(const std::string& path);
 
 // The value of an environment setting, or nullptr when it is not set.
 const char* setting(const char* name);

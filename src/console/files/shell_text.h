@@ -4,10 +4,12 @@
 
 #include <string_view>
 
+#include "console/base/outcome.h"
+
 namespace console {
 
-// False when the text could not be written whole (a full disk, a closed pipe).
-bool print_for_shell(std::string_view text);
+// A failure when the text could not be written whole (a full disk, a closed pipe).
+[[nodiscard]] Status print_for_shell(std::string_view text);
 void complain_to_shell(std::string_view text);
 
 }  // namespace console

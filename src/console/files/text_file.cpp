@@ -16,6 +16,21 @@ namespace {
 // The bytes a bulk scan passes between two checks for a signal, as the checksum's scan:
 // often enough that a signal is acted on at once, rare enough to cost nothing.
 constexpr std::size_t signal_check_bytes = 4096;
+
+// How a text stream writes text: each line's bytes, then CR LF for its line feed. Stops
+// at the first run send refuses, and says whether all went.
+template <class Send>
+bool send_as_text_stream(std::string_view text, Send send) {
+  while (!text.empty()) {
+    const std::size_t line_feed = text.find('\n');
+    const std::size_t run = std::min(line_feed, text.size());
+    if (!send(text.substr(0, run))) return false;
+    if (line_feed == std::string_view::npos) break;
+    if (!send("\r\n")) return false;
+    text.remove_prefix(run + 1);
+  }
+  return true;
+}
 }  // namespace
 
 // A directory, a FIFO or a device is no data file: /dev/zero never ends, and a FIFO's
@@ -166,15 +181,20 @@ void TextReader::rewind() {
 TextWriter::TextWriter(const char* path, Mode mode) {
   if (mode == Mode::append) {
     file_ = std::fopen(path, "ab");
-  } else {
-    file_ = create_beside(path, new_name_);
+  } else if (Expected<NewFile> made = create_beside(path)) {
+    // One that cannot be made is a writer that is not open.
+    file_ = made->file;
+    new_name_ = std::move(made->name);
     target_ = path;
   }
 }
 
 TextWriter::~TextWriter() {
-  if (std::uncaught_exceptions() > exceptions_at_start_) failed_ = true;
-  close();
+  if (!file_) return;
+  if (std::uncaught_exceptions() > exceptions_at_start_) failure_ = "the writing was cut short";
+  // A writer that goes unclosed is closed here; a caller that must know how that went
+  // closes it itself.
+  static_cast<void>(close());
 }
 
 TextWriter::TextWriter(TextWriter&& other) noexcept
@@ -182,64 +202,71 @@ TextWriter::TextWriter(TextWriter&& other) noexcept
       hand_over_(std::exchange(other.hand_over_, {})),
       new_name_(std::exchange(other.new_name_, {})),
       target_(std::exchange(other.target_, {})),
-      failed_(other.failed_) {}
+      failure_(std::exchange(other.failure_, {})) {}
 
 TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
   if (this != &other) {
-    close();
+    if (file_) static_cast<void>(close());
     file_ = std::exchange(other.file_, nullptr);
     hand_over_ = std::exchange(other.hand_over_, {});
     new_name_ = std::exchange(other.new_name_, {});
     target_ = std::exchange(other.target_, {});
-    failed_ = other.failed_;
+    failure_ = std::exchange(other.failure_, {});
   }
   return *this;
 }
 
 // A full disk, or a printer command that stopped reading: nothing more goes out, and a
 // signal that broke a blocked write is acted on at once.
-void TextWriter::give_up() {
-  failed_ = true;
+void TextWriter::give_up(std::string why) {
+  failure_ = why.empty() ? "a write fell short" : std::move(why);
   heed_signals();
 }
 
 void TextWriter::write(std::string_view text) {
-  if (!file_ || failed_) return;
-  // A line at a time, its line feed sent as CR LF.
-  while (!text.empty()) {
-    const std::size_t line_feed = text.find('\n');
-    const std::size_t run = std::min(line_feed, text.size());
-    // The stream is this object's alone: no call of it needs the stream's lock.
-    const bool sent =
-        fwrite_unlocked(text.data(), 1, run, file_) == run &&
-        (line_feed == std::string_view::npos || fwrite_unlocked("\r\n", 1, 2, file_) == 2);
-    if (!sent) {
-      give_up();
-      return;
-    }
-    if (line_feed == std::string_view::npos) break;
-    text.remove_prefix(run + 1);
-  }
+  if (!file_ || !failure_.empty()) return;
+  // The stream is this object's alone: no call of it needs the stream's lock.
+  const bool sent = send_as_text_stream(text, [&](std::string_view run) {
+    return fwrite_unlocked(run.data(), 1, run.size(), file_) == run.size();
+  });
+  if (!sent) give_up(errno != 0 ? std::strerror(errno) : "");
 }
 
-bool TextWriter::close() {
-  if (!file_) return false;
+std::string text_stream_bytes(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size() + text.size() / 16);
+  send_as_text_stream(text, [&](std::string_view run) {
+    bytes += run;
+    return true;
+  });
+  return bytes;
+}
+
+Status TextWriter::close() {
+  if (!file_) return Failure{"it was never open"};
   // A writer given up already (or going while an exception unwinds) has acted on its
   // signal: it only discards what it wrote.
-  const bool given_up = failed_;
-  bool whole = !given_up && std::fflush(file_) == 0;
+  const bool given_up = !failure_.empty();
+  Status closed = given_up ? Status(Failure{failure_}) : Status();
+  const auto failed_call = [&closed] {
+    if (closed) closed = Failure{errno != 0 ? std::strerror(errno) : "a write fell short"};
+  };
+  errno = 0;
+  if (closed && std::fflush(file_) != 0) failed_call();
   if (hand_over_) {
-    whole = whole && lseek(fileno(file_), 0, SEEK_SET) == 0 && hand_over_(fileno(file_));
+    if (closed && lseek(fileno(file_), 0, SEEK_SET) != 0) failed_call();
+    if (closed) closed = hand_over_(fileno(file_));
     hand_over_ = {};
   }
-  whole = std::fclose(file_) == 0 && whole;
+  if (std::fclose(file_) != 0) failed_call();
   file_ = nullptr;
-  if (!whole && !given_up) give_up();
+  if (!closed && !given_up) give_up(closed.why());
   if (!new_name_.empty()) {
-    whole = put_in_place(new_name_, target_.c_str(), whole);
+    errno = 0;
+    if (!put_in_place(new_name_, target_.c_str(), closed.ok())) failed_call();
     new_name_.clear();
   }
-  return whole;
+  return closed;
 }
 
 std::size_t read_binary_at(const char* path, std::uint64_t offset, std::span<std::uint8_t> buffer) {

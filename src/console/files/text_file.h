@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "console/base/format.h"
+#include "console/base/outcome.h"
 
 namespace console {
 
@@ -87,7 +88,7 @@ class TextWriter {
   TextWriter(const char* path, Mode mode);
   // Takes over a stream whose bytes close() hands over whole, as the stream's
   // descriptor rewound to its start, to hand_over, which says whether they were taken.
-  TextWriter(std::FILE* stream, std::function<bool(int)> hand_over)
+  TextWriter(std::FILE* stream, std::function<Status(int)> hand_over)
       : file_(stream), hand_over_(std::move(hand_over)) {}
   ~TextWriter();
   TextWriter(TextWriter&& other) noexcept;
@@ -99,21 +100,24 @@ class TextWriter {
   void print(std::string_view format_text, const Args&... args) {
     write(format(format_text, args...));
   }
-  // Ends the stream. True when every byte went out and, when replacing, the new file is
+  // Ends the stream. Done when every byte went out and, when replacing, the new file is
   // in place; a replacing writer that fell short (or goes while an exception unwinds)
   // leaves the old file as it was. A signal that broke a wait is acted on here.
-  bool close();
+  [[nodiscard]] Status close();
 
  private:
-  void give_up();
+  void give_up(std::string why);
 
   std::FILE* file_ = nullptr;
-  std::function<bool(int)> hand_over_;  // a printout for a spooler or printer command
-  std::string new_name_;                // while replacing: the new file beside the target
+  std::function<Status(int)> hand_over_;  // a printout for a spooler or printer command
+  std::string new_name_;                  // while replacing: the new file beside the target
   std::string target_;
-  bool failed_ = false;
+  std::string failure_;  // why the writing stopped; empty while all went out
   int exceptions_at_start_ = std::uncaught_exceptions();
 };
+
+// The bytes a text stream written with text holds: each "\n" as CR LF.
+[[nodiscard]] std::string text_stream_bytes(std::string_view text);
 
 // Reads a binary file: up to buffer.size() bytes at offset. Returns the count read, 0
 // when the file cannot be opened or holds nothing there. Opens and closes every call.

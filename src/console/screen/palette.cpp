@@ -1,9 +1,6 @@
 // Colour choice by terminal capability.
 #include "console/screen/palette.h"
 
-#include <termcap.h>
-
-#include <cstdlib>
 #include <cstring>
 
 #include "console/base/format.h"
@@ -20,12 +17,6 @@ ColourDepth choose_depth(int terminal_colours, const char* colours_setting,
   if (terminal_colours >= 16) return ColourDepth::sixteen;
   if (terminal_colours >= 8) return ColourDepth::eight;
   return ColourDepth::none;
-}
-
-ColourDepth depth_from_terminfo() {
-  const char* type = std::getenv("TERM");
-  if (type == nullptr || tgetent(nullptr, type) != 1) return ColourDepth::none;
-  return choose_depth(tgetnum("Co"), std::getenv("KESTRIAD_COLOURS"), std::getenv("NO_COLOR"));
 }
 
 TerminalColour foreground(int vga, ColourDepth depth) {

@@ -17,8 +17,6 @@ enum class ColourDepth { none, eight, sixteen, xterm256, rgb };
 // colours; a NO_COLOR that is set and not empty asks for none, as on a monochrome one.
 ColourDepth choose_depth(int terminal_colours, const char* colours_setting,
                          const char* no_colour_setting);
-// The same from the terminfo entry of TERM, without taking the terminal over.
-ColourDepth depth_from_terminfo();
 
 inline constexpr int xterm256_of_vga[16] = {16,  19, 34, 37, 124, 127, 130, 248,
                                             240, 63, 83, 87, 203, 207, 227, 231};

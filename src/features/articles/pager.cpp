@@ -57,6 +57,9 @@ void print_article(const std::vector<ArticleLine>& lines) {
     printer.print("%s\r", services::scratch_line);
   }
   printer.write("\f");
+  // A printer that fails while printing is met silently: the pager goes on as after
+  // any printout.
+  static_cast<void>(printer.close());
 }
 
 }  // namespace

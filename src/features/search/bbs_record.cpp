@@ -1,6 +1,7 @@
 // The record reader and the software-name table.
 #include "features/search/bbs_record.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -17,16 +18,8 @@ void reset_record_buffer() {
   record_buffer = BbsRecord{};
 }
 
-namespace {
-std::string named_record_file;
-}
-
 std::string record_file_path() {
-  return named_record_file.empty() ? console::data_path(record_file) : named_record_file;
-}
-
-void read_records_from(std::string path) {
-  named_record_file = std::move(path);
+  return console::data_path(record_file);
 }
 
 int read_bbs_record(int n) {
@@ -40,13 +33,13 @@ int read_bbs_record(int n) {
   return count < record_size ? 1 : 0;
 }
 
-void read_records(const std::function<void(int n)>& each) {
+void read_records(const std::string& path, const std::function<void(int n)>& each) {
   // Whole records a block, so that no record is split between two reads.
   constexpr std::size_t block_records = 512;
   std::vector<std::uint8_t> block(block_records * record_size);
   int n = 0;
   // A missing file holds no records, and says nothing.
-  console::read_regular_file_blocks(record_file_path().c_str(), block, [&](std::size_t count) {
+  console::read_regular_file_blocks(path.c_str(), block, [&](std::size_t count) {
     std::size_t at = 0;
     for (; count - at >= record_size; at += record_size, ++n) {
       std::memcpy(&record_buffer, block.data() + at, record_size);
@@ -55,6 +48,22 @@ void read_records(const std::function<void(int n)>& each) {
     std::memcpy(&record_buffer, block.data() + at, count - at);
     return true;
   });
+}
+
+void read_record_file(const std::string& path, std::vector<BbsRecord>& records) {
+  records.clear();
+  // Room for the records a file can hold, up to the most the program was meant for: no
+  // copying as the list grows, and no great allocation for a file that is not a list.
+  constexpr std::uint64_t most_records = 32767;
+  records.reserve(static_cast<std::size_t>(
+      std::min(console::regular_file_size(path.c_str()) / record_size, most_records)));
+  read_records(path, [&](int) { records.push_back(record_buffer); });
+}
+
+std::vector<BbsRecord> read_record_file(const std::string& path) {
+  std::vector<BbsRecord> records;
+  read_record_file(path, records);
+  return records;
 }
 
 char software_names[software_count][software_name_size] = {};

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "features/search/record_codes.h"
 
@@ -14,11 +15,9 @@ namespace search {
 
 constexpr std::size_t record_size = 174;
 constexpr const char* record_file = "bbs.dat";
-// Where the record file is read: in the data folder (a door's node folder holds none),
-// unless a tool has named another file.
+// Where the program reads the record file: in the data folder (a door's node folder
+// holds none).
 [[nodiscard]] std::string record_file_path();
-// The file the reader reads from now on in place of bbs.dat; empty: bbs.dat again.
-void read_records_from(std::string path);
 
 // One record exactly as stored; text fields are code page 437 ended by a 0 byte inside
 // the field (read them with console::field_text, which stops at the field's end).
@@ -62,10 +61,18 @@ void reset_record_buffer();
 // start of the buffer, otherwise (also for a missing file) the buffer is unchanged.
 int read_bbs_record(int n);
 
-// Reads the record file from record 0 to its end, opening it once, and calls each with
-// n while record_buffer holds record n. A trailing part-record is then copied over the
-// start of the buffer, and a missing file leaves it alone, as read_bbs_record does.
-void read_records(const std::function<void(int n)>& each);
+// Reads the record file at path from record 0 to its end, opening it once, and calls
+// each with n while record_buffer holds record n. A trailing part-record is then copied
+// over the start of the buffer, and a missing file leaves it alone, as read_bbs_record
+// does.
+void read_records(const std::string& path, const std::function<void(int n)>& each);
+
+// Every whole record of the record file at path, in file order, read as read_records
+// reads them; none for a missing file. The second form fills records in place of what
+// they held, keeping their room: a program that reads the file again and again
+// allocates it once.
+[[nodiscard]] std::vector<BbsRecord> read_record_file(const std::string& path);
+void read_record_file(const std::string& path, std::vector<BbsRecord>& records);
 
 constexpr int software_count = static_cast<int>(std::size(software_texts));
 constexpr std::size_t software_name_size = 20;

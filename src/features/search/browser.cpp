@@ -22,7 +22,7 @@ void put_record_row(int position, int number, RowEnd end) {
   read_result(position);
   // A row stops at the screen's last column: one that wrapped would push the rows below
   // out of their lines, and the highlight would then be redrawn over the wrong ones.
-  const std::string row = list_row(number, RowEnd::none);
+  const std::string row = list_row(record_buffer, number, RowEnd::none);
   console::put_glyphs(std::string_view(row).substr(0, console::screen_columns));
   // Writing the last column has already taken the cursor to the next row's start.
   if (end == RowEnd::screen && row.size() < console::screen_columns) console::put_text("\n\r");
@@ -74,7 +74,7 @@ void redraw_highlight(const Page& page) {
 
 }  // namespace
 
-void draw_detail_card() {
+void draw_detail_card(const BbsRecord& r) {
   console::set_cursor_shape(console::CursorShape::hidden);
   console::set_text_colour(9);
   const std::string rule(card_frame_width - 2, '\xc4');
@@ -89,7 +89,6 @@ void draw_detail_card() {
   console::put_text("\xc0" + rule + "\xd9");
 
   console::set_text_colour(12);
-  const BbsRecord& r = record_buffer;
 
   console::move_cursor(card_text_column, 10);
   console::put_glyphs(console::format("%-30s", r.name));
@@ -133,11 +132,11 @@ void draw_detail_card() {
 namespace {
 
 void show_card(int position) {
-  constexpr int left = 1, top = 9, right = 80, bottom = 16;
+  constexpr int left = 1, top = 9, right = console::screen_columns, bottom = 16;
   std::array<std::uint8_t, (right - left + 1) * (bottom - top + 1) * 2> saved{};
   console::save_rect(left, top, right, bottom, saved);
   read_result(position);
-  draw_detail_card();
+  draw_detail_card(record_buffer);
   console::move_cursor(1, 15);
   console::read_char();
   console::restore_rect(left, top, right, bottom, saved);

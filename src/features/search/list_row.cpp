@@ -6,6 +6,7 @@
 
 #include "console/base/format.h"
 #include "console/screen/glyphs.h"
+#include "console/screen/screen.h"
 #include "features/search/bbs_record.h"
 #include "features/search/record_codes.h"
 
@@ -33,8 +34,7 @@ void append_row_text(std::string& row, std::string_view field, std::size_t width
 
 }  // namespace
 
-RowColumns row_columns() {
-  const BbsRecord& r = record_buffer;
+RowColumns row_columns(const BbsRecord& r) {
   RowColumns columns{std::string(console::field_text(r.name)),
                      std::string(console::field_text(r.phone)),
                      area_codes.of(r.area_code).row,
@@ -50,13 +50,12 @@ RowColumns row_columns() {
   return columns;
 }
 
-std::string list_row(int number, RowEnd end) {
-  const RowColumns columns = row_columns();
+std::string list_row(const BbsRecord& record, int number, RowEnd end) {
+  const RowColumns columns = row_columns(record);
   // Pieces put together in place: a general formatter took most of a row's time, and the
   // tool's search makes a row for every match.
   std::string row;
-  constexpr std::size_t row_width = 80;
-  row.reserve(row_width + 2);
+  row.reserve(console::screen_columns + 2);
   char digits[12];
   const std::string_view shown(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
   if (shown.size() < 3) row.append(3 - shown.size(), ' ');

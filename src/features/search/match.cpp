@@ -9,68 +9,19 @@
 #include "console/base/ascii_case.h"
 #include "console/base/format.h"
 #include "console/console.h"
-#include "console/files/file_system.h"
 #include "console/files/text_file.h"
-#include "features/search/search_options.h"
 
 namespace search {
 
-std::vector<int> result_list(1, 0);
-int result_count = 0;
-
-namespace {
-
-// The numbers of the last search's matches and their records, in file order as the scan
-// kept them, and for each list position the match it holds once the sort has run. The
-// records stay where the scan put them: gathering 174 bytes a match into list order
-// cost more than the sort.
-std::vector<int> found_numbers;
-std::vector<BbsRecord> found_records;
-std::vector<int> listed_matches;
-
-// Room for the matches a file can hold, up to the most records the program was meant for:
-// no copying as the lists grow, and no great allocation for a huge file that matches little.
-void reserve_for_matches() {
-  constexpr std::uint64_t most_records = 32767;
-  const std::uint64_t records =
-      std::min(console::regular_file_size(record_file_path().c_str()) / record_size, most_records);
-  const auto count = static_cast<std::size_t>(records);
-  result_list.reserve(count + 1);
-  found_numbers.reserve(count);
-  found_records.reserve(count);
+int Matches::number_at(int p) const {
+  return numbers[static_cast<std::size_t>(listed[static_cast<std::size_t>(p)])];
 }
 
-void sort_results(Trace trace);
-
-}  // namespace
-
-void reset_results() {
-  result_list.assign(1, 0);
-  result_count = 0;
-  found_numbers.clear();
-  found_records.clear();
-  listed_matches.clear();
+const BbsRecord& Matches::record_at(int p) const {
+  return records[static_cast<std::size_t>(listed[static_cast<std::size_t>(p)])];
 }
 
-void read_result(int position) {
-  if (position < 0 || static_cast<std::size_t>(position) >= listed_matches.size()) return;
-  const auto at = static_cast<std::size_t>(position);
-  record_buffer = found_records[static_cast<std::size_t>(listed_matches[at])];
-  // The list goes through the records in name order, far apart in memory: the next one
-  // on is fetched while this one is shown.
-  if (at + 1 < listed_matches.size()) {
-    const auto* next = reinterpret_cast<const char*>(
-        &found_records[static_cast<std::size_t>(listed_matches[at + 1])]);
-    constexpr std::size_t line = 64;
-    for (std::size_t byte = 0; byte < sizeof(BbsRecord); byte += line)
-      __builtin_prefetch(next + byte);
-    __builtin_prefetch(next + sizeof(BbsRecord) - 1);
-  }
-}
-
-bool match_rule(PreviousName& previous) {
-  const SearchOptions& o = search_options;
-  const BbsRecord& r = record_buffer;
+bool match_rule(const SearchOptions& o, const BbsRecord& r, PreviousName& previous) {
   const std::string_view name = console::field_text(r.name);
   const bool passes = (o.min_baud == 0 || r.max_baud >= static_cast<std::int8_t>(o.min_baud)) &&
                       (o.adult == no_preference || r.adult == o.adult) &&
@@ -87,24 +38,31 @@ bool match_rule(PreviousName& previous) {
   return passes;
 }
 
-void scan_matches(const std::function<void(int)>& on_match) {
-  PreviousName previous;
-  read_records([&](int n) {
-    console::heed_signals();
-    if (match_rule(previous)) on_match(n);
-  });
+Matches find_matches(const SearchOptions& options, std::span<const BbsRecord> records) {
+  Matches found;
+  find_matches(options, records, found);
+  return found;
 }
 
-void run_match(Trace trace) {
-  reset_results();
-  reserve_for_matches();
-  scan_matches([](int n) {
-    result_list.push_back(n);
-    ++result_count;
-    found_numbers.push_back(n);
-    found_records.push_back(record_buffer);
-  });
-  sort_results(trace);
+void find_matches(const SearchOptions& options, std::span<const BbsRecord> records,
+                  Matches& found) {
+  found.numbers.clear();
+  found.records.clear();
+  found.listed.clear();
+  // The records stay where the scan puts them, in file order: gathering 174 bytes a
+  // match into list order cost more than the sort. Room for every record to match, no
+  // more than the records given already take: no copying as the lists grow.
+  found.numbers.reserve(records.size());
+  found.records.reserve(records.size());
+  found.listed.reserve(records.size());
+  PreviousName previous;
+  for (std::size_t n = 0; n < records.size(); ++n) {
+    console::heed_signals();
+    if (!match_rule(options, records[n], previous)) continue;
+    found.listed.push_back(static_cast<int>(found.numbers.size()));
+    found.numbers.push_back(static_cast<int>(n));
+    found.records.push_back(records[n]);
+  }
 }
 
 namespace {
@@ -121,49 +79,94 @@ void add_trace_line(std::string& lines, int record, int entry, int k, std::strin
   lines += '\n';
 }
 
-void sort_results(Trace trace) {
-  const auto n = static_cast<std::size_t>(result_count);
-  const bool tracing = trace == Trace::write;
-  // A trace that cannot be created is skipped; the sort goes on without it.
-  console::TextWriter trace_out;
-  std::string lines;
-  if (tracing) {
-    trace_out = console::TextWriter(trace_file, console::TextWriter::Mode::replace);
+}  // namespace
+
+void sort_matches(Matches& matches, std::string* trace) {
+  const auto n = static_cast<std::size_t>(matches.count());
+  if (trace) {
     // Two lines a match, of three numbers each and the name or its key.
     constexpr std::size_t line_numbers = 3 * 12;
-    lines.reserve(n * (2 * line_numbers + sizeof BbsRecord::name + sizeof SortKey::text) + 32);
-    lines = "Going in:\n";
+    trace->reserve(trace->size() +
+                   n * (2 * line_numbers + sizeof BbsRecord::name + sizeof SortKey::text) + 32);
+    *trace += "Going in:\n";
   }
 
-  // The sort orders the matches' places in file order beside their keys; the list is
-  // in file order before it, as the matches were kept.
+  // The sort orders the list positions beside their keys.
   std::vector<SortKey> sort_keys(n);
   std::vector<int> sort_order(n);
   for (std::size_t k = 0; k < n; ++k) {
     console::heed_signals();
-    const int record = found_numbers[k];
-    const std::string_view name = console::field_text(found_records[k].name);
+    const int position = static_cast<int>(k);
+    const int record = matches.number_at(position);
+    const std::string_view name = console::field_text(matches.record_at(position).name);
     sort_keys[k] = sort_key_of(name);
-    sort_order[k] = static_cast<int>(k);
-    if (tracing) add_trace_line(lines, record, record, static_cast<int>(k), name);
+    sort_order[k] = matches.listed[k];
+    if (trace) add_trace_line(*trace, record, record, position, name);
   }
 
   sort_by_name(sort_keys, sort_order);
 
-  if (tracing) lines += "\nGoing out\n";
-  for (std::size_t k = 0; k < n; ++k) {
-    int& entry = result_list[k + 1];
-    const auto match = static_cast<std::size_t>(sort_order[k]);
-    if (tracing) {
-      add_trace_line(lines, found_numbers[match], entry, static_cast<int>(k), sort_keys[k].text);
+  if (trace) {
+    *trace += "\nGoing out\n";
+    for (std::size_t k = 0; k < n; ++k) {
+      // The number now at position k, then the one the list held there before the sort.
+      add_trace_line(*trace, matches.numbers[static_cast<std::size_t>(sort_order[k])],
+                     matches.number_at(static_cast<int>(k)), static_cast<int>(k),
+                     sort_keys[k].text);
     }
-    entry = found_numbers[match];
   }
-  listed_matches = std::move(sort_order);
-  if (tracing) trace_out.write(lines);
+  matches.listed = std::move(sort_order);
 }
 
+std::vector<int> result_list(1, 0);
+int result_count = 0;
+
+namespace {
+// The last search's matches, which the rows and cards are read from, and the records
+// it read them from. Both keep their room from one FIND to the next: a FIND after the
+// first costs no allocation and no fresh pages.
+Matches last_search;
+std::vector<BbsRecord> file_records;
 }  // namespace
+
+void reset_results() {
+  result_list.assign(1, 0);
+  result_count = 0;
+  last_search.numbers.clear();
+  last_search.records.clear();
+  last_search.listed.clear();
+  file_records.clear();
+}
+
+void run_match() {
+  reset_results();
+  read_record_file(record_file_path(), file_records);
+  find_matches(search_options, file_records, last_search);
+  std::string trace;
+  sort_matches(last_search, &trace);
+  result_count = last_search.count();
+  result_list.reserve(static_cast<std::size_t>(result_count) + 1);
+  for (int p = 0; p < result_count; ++p) result_list.push_back(last_search.number_at(p));
+  // A trace that cannot be created or written whole is skipped: the search is the same
+  // without it, and nothing is said.
+  console::TextWriter trace_out(trace_file, console::TextWriter::Mode::replace);
+  trace_out.write(trace);
+  if (trace_out.is_open()) static_cast<void>(trace_out.close());
+}
+
+void read_result(int position) {
+  if (position < 0 || position >= last_search.count()) return;
+  record_buffer = last_search.record_at(position);
+  // The list goes through the records in name order, far apart in memory: the next one
+  // on is fetched while this one is shown.
+  if (position + 1 < last_search.count()) {
+    const auto* next = reinterpret_cast<const char*>(&last_search.record_at(position + 1));
+    constexpr std::size_t line = 64;
+    for (std::size_t byte = 0; byte < sizeof(BbsRecord); byte += line)
+      __builtin_prefetch(next + byte);
+    __builtin_prefetch(next + sizeof(BbsRecord) - 1);
+  }
+}
 
 SortKey sort_key_of(std::string_view name) {
   SortKey key{};

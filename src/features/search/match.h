@@ -2,11 +2,13 @@
 // matching record numbers, and its name sort with the trace file debug.dat.
 #pragma once
 
-#include <functional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "features/search/bbs_record.h"
+#include "features/search/search_options.h"
 
 namespace search {
 
@@ -17,28 +19,43 @@ struct PreviousName {
   char name[sizeof BbsRecord::name] = {};
 };
 
-// The nine tests, applied to record_buffer. Whether or not it matched, the record's
+// The nine tests of record against options. Whether or not it matched, the record's
 // name then becomes previous.
-[[nodiscard]] bool match_rule(PreviousName& previous);
+[[nodiscard]] bool match_rule(const SearchOptions& options, const BbsRecord& record,
+                              PreviousName& previous);
 
-// Reads bbs.dat from record 0 to its end, opening it once, and calls on_match with the
-// number of every record that passes the match rule, in file order, while record_buffer
-// holds it, with a previous name of its own.
-void scan_matches(const std::function<void(int)>& on_match);
+// The matches of one search: the number and the record of each in file order, as the
+// scan found them, and for each list position the match it holds.
+struct Matches {
+  std::vector<int> numbers;
+  std::vector<BbsRecord> records;
+  std::vector<int> listed;
 
-// Entries 1..result_count hold the record numbers of the last search's matches, sorted
-// by name; entry 0 is never used.
+  [[nodiscard]] int count() const { return static_cast<int>(listed.size()); }
+  // The record number and the record at list position p (from 0).
+  [[nodiscard]] int number_at(int p) const;
+  [[nodiscard]] const BbsRecord& record_at(int p) const;
+};
+
+// The records that pass the match rule for options, listed in file order; records[n] is
+// record n. The second form fills found in place of what it held, keeping its room.
+[[nodiscard]] Matches find_matches(const SearchOptions& options,
+                                   std::span<const BbsRecord> records);
+void find_matches(const SearchOptions& options, std::span<const BbsRecord> records, Matches& found);
+
+// Orders the list by name, equal names keeping their order. With trace, the sort's
+// trace (the text of debug.dat) is added to it.
+void sort_matches(Matches& matches, std::string* trace);
+
+// The program's search, on its state. Entries 1..result_count hold the record numbers
+// of the last search's matches, sorted by name; entry 0 is never used.
 extern std::vector<int> result_list;
 extern int result_count;
 void reset_results();
 
-// Whether a search writes the trace file: the program always does; a caller that has
-// no use for it may skip it, and then no file is touched.
-enum class Trace { write, skip };
-
-// Fills result_list from bbs.dat, keeping the matches as the scan read them, sorts it by
-// name and writes the trace file unless told to skip it.
-void run_match(Trace trace = Trace::write);
+// Matches search_options against bbs.dat, sorts the matches by name into result_list
+// and writes the trace file in the current folder.
+void run_match();
 
 // Puts the record at list position p (entry p + 1 of result_list), as the last search
 // read it, in record_buffer: the rows and cards of one search show the file as that

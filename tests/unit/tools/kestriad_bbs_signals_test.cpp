@@ -1,6 +1,5 @@
-// kestriad-bbs ended by a signal in the middle of a run: nothing it made stays (neither
-// a file beside its target nor its private folder), the old outputs are as they were,
-// and the run ends by that signal.
+// kestriad-bbs ended by a signal in the middle of a run: nothing it made stays (no file
+// beside its target), the old outputs are as they were, and the run ends by that signal.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,15 +24,15 @@ TEST(KestriadBbsSignals, LeaveNothingNewAndTheOldOutputsAsTheyWere) {
   for (const char* old : {"OUT.DAT", "OUT.csv", "OUT.json", "OUT.txt"}) {
     write_file(old, "last month\n");
   }
-  // Each held once it has opened a file of its own: the search's report in the folder
-  // it searches in, the others' new file beside the target.
+  // Each held once it has opened its new file beside the target: the search's for its
+  // report, which it makes (with the trace's) before it reads the boards.
   testing_support::check_each_signal(
       KESTRIAD_BBS_PATH,
       {
           {{"export", "BIG.DAT", "--format", "json", "--all", "-o", "OUT.json"},
            {"open", ".OUT.json."}},
           {{"search", "BIG.DAT", "--report", "OUT.txt", "--trace", "OUT.DAT"},
-           {"open", ".results.txt."}},
+           {"open", ".OUT.txt."}},
           {{"to-csv", "BIG.DAT", "-o", "OUT.csv"}, {"open", ".OUT.csv."}},
           {{"from-csv", "BIG.csv", "-o", "OUT.DAT"}, {"open", ".OUT.DAT."}},
       },

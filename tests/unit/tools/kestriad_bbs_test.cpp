@@ -84,7 +84,7 @@ TEST_F(KestriadBbs, SearchPrintsTheBrowsersRowsAndWritesTheProgramsReport) {
   std::string rows;
   for (int k = 1; k <= search::result_count; ++k) {
     search::read_bbs_record(search::result_list[static_cast<std::size_t>(k)]);
-    rows += search::list_row(k, search::RowEnd::none) + "\n";
+    rows += search::list_row(search::record_buffer, k, search::RowEnd::none) + "\n";
   }
   EXPECT_EQ(search::result_count, 2);
   EXPECT_EQ(run.out, rows);
@@ -271,7 +271,8 @@ TEST_F(KestriadBbs, ErrorsAndBadArguments) {
 }
 
 // The program's code reads the user's file where it is: no copy of it is written (the
-// runs may write far less than the file holds), and each reading opens it once.
+// runs may write far less than the file holds), and each reading opens it once: a search
+// and its report read it once between them.
 TEST_F(KestriadBbs, ReadsTheRecordFileWhereItIsWithoutACopy) {
   std::vector<Fields> many = search_fixtures::numbered(600);
   for (Fields& board : many) board.software = -1;  // never listed: the outputs stay small
@@ -285,7 +286,7 @@ TEST_F(KestriadBbs, ReadsTheRecordFileWhereItIsWithoutACopy) {
   };
   const std::vector<Case> cases = {
       {{"search", "BIG.DAT", "--adult", "yes"}, 1},
-      {{"search", "BIG.DAT", "--adult=yes", "--report", "r.txt", "--trace", "t.dat"}, 2},
+      {{"search", "BIG.DAT", "--adult=yes", "--report", "r.txt", "--trace", "t.dat"}, 1},
       {{"export", "BIG.DAT", "--format", "json", "-o", "e.json"}, 1},
       {{"diff", "BIG.DAT", "BIG.DAT"}, 2},
   };

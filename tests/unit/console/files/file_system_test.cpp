@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -25,24 +26,22 @@ std::size_t entries_in(const fs::path& folder) {
 }
 
 void write_whole(const char* target, const std::string& text) {
-  std::string name;
-  std::FILE* file = console::create_beside(target, name);
-  ASSERT_NE(file, nullptr);
-  std::fputs(text.c_str(), file);
-  std::fclose(file);
-  EXPECT_TRUE(console::put_in_place(name, target, true));
+  const console::Expected<console::NewFile> made = console::create_beside(target);
+  ASSERT_TRUE(made) << made.why();
+  std::fputs(text.c_str(), made->file);
+  std::fclose(made->file);
+  EXPECT_TRUE(console::put_in_place(made->name, target, true));
 }
 
 TEST(FileSystem, AFileIsPutInPlaceOnlyWhenWholeAndTheNewNameNeverStays) {
   ScratchDirectory dir;
   write_file("report", "old\n");
-  std::string name;
-  std::FILE* file = console::create_beside("report", name);
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(fs::path(name).parent_path(), fs::path());  // beside it: the same folder
-  std::fputs("half", file);
-  std::fclose(file);
-  EXPECT_FALSE(console::put_in_place(name, "report", false));
+  const console::Expected<console::NewFile> made = console::create_beside("report");
+  ASSERT_TRUE(made) << made.why();
+  EXPECT_EQ(fs::path(made->name).parent_path(), fs::path());  // beside it: the same folder
+  std::fputs("half", made->file);
+  std::fclose(made->file);
+  EXPECT_FALSE(console::put_in_place(made->name, "report", false));
   EXPECT_EQ(read_file("report"), "old\n");
   EXPECT_EQ(entries_in("."), 1u);
 
@@ -82,13 +81,20 @@ TEST(FileSystem, ALinkToAFolderIsReplacedAndTheFolderKeepsItsFiles) {
 
 TEST(FileSystem, UnfinishedFilesGoWhenTheRunEnds) {
   ScratchDirectory dir;
-  std::string name;
-  std::FILE* file = console::create_beside("report", name);
-  ASSERT_NE(file, nullptr);
-  std::fclose(file);
-  EXPECT_TRUE(fs::exists(name));
+  const console::Expected<console::NewFile> made = console::create_beside("report");
+  ASSERT_TRUE(made) << made.why();
+  std::fclose(made->file);
+  EXPECT_TRUE(fs::exists(made->name));
   console::remove_unfinished_files();
-  EXPECT_FALSE(fs::exists(name));
+  EXPECT_FALSE(fs::exists(made->name));
+  EXPECT_EQ(entries_in("."), 0u);
+}
+
+TEST(FileSystem, ANewFileThatCannotBeMadeSaysWhy) {
+  ScratchDirectory dir;
+  const console::Expected<console::NewFile> made = console::create_beside("missing/report");
+  ASSERT_FALSE(made);
+  EXPECT_EQ(made.why(), std::strerror(ENOENT));
   EXPECT_EQ(entries_in("."), 0u);
 }
 

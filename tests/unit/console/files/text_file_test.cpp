@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -160,7 +161,7 @@ TEST(TextWriter, SendsEveryLineFeedAsCarriageReturnLineFeedAndAppendsWhenAsked) 
   }
   EXPECT_EQ(read_file("out.txt"), "one\r\n\r2\r\nx\r\n");
   console::TextWriter replaced("out.txt", console::TextWriter::Mode::replace);
-  replaced.close();
+  EXPECT_TRUE(replaced.close());
   EXPECT_EQ(read_file("out.txt"), "");
 }
 
@@ -215,14 +216,14 @@ TEST_F(Printer, ACommandThatStopsReadingDoesNotEndTheProgram) {
   console::TextWriter prn = console::open_printer();
   ASSERT_TRUE(prn.is_open());
   for (int i = 0; i < 2000; ++i) prn.write(std::string(100, 'x') + "\n");
-  prn.close();
+  EXPECT_TRUE(prn.close());
   console::let_printouts_go(60000);
   EXPECT_EQ(read_file("taken.txt"), std::string(10, 'x'));
   setenv("KESTRIAD_PRINTER", "|cat > again.txt", 1);
   console::TextWriter again = console::open_printer();
   ASSERT_TRUE(again.is_open());
   again.write("second\n");
-  again.close();
+  EXPECT_TRUE(again.close());
   console::let_printouts_go(60000);
   EXPECT_EQ(read_file("again.txt"), "second\r\n");
 }
@@ -235,9 +236,10 @@ TEST_F(Printer, NoSpoolerOnThePathMeansNoPrinter) {
   setenv("PATH", empty.path().c_str(), 1);
   console::TextWriter prn = console::open_printer();
   prn.write("lost\n");
-  const bool printed = prn.close();
+  const console::Status printed = prn.close();
   setenv("PATH", saved.c_str(), 1);
   EXPECT_FALSE(printed);
+  EXPECT_EQ(printed.why(), std::strerror(ENOENT));
 }
 
 TEST_F(Printer, AnUnwritablePathMeansNoPrinter) {

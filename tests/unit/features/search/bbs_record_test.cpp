@@ -151,7 +151,7 @@ TEST_F(RecordFile, ReadsEveryRecordInOneOpen) {
     std::vector<std::string> seen;
     std::unique_ptr<testing_support::OpenCount> watch;
     if (c.present) watch = std::make_unique<testing_support::OpenCount>(search::record_file);
-    search::read_records([&](int n) {
+    search::read_records(search::record_file, [&](int n) {
       EXPECT_EQ(n, static_cast<int>(seen.size()));
       seen.emplace_back(console::field_text(record_buffer.name));
     });

@@ -15,8 +15,7 @@ class ListRow : public ::testing::Test {
  protected:
   ListRow() { search::fill_software_names(); }
   std::string row_of(const Fields& f, int number, RowEnd end) {
-    search::record_buffer = search_fixtures::make_record(f);
-    return search::list_row(number, end);
+    return search::list_row(search_fixtures::make_record(f), number, end);
   }
 };
 

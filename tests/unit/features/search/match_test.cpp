@@ -8,6 +8,7 @@
 
 #include "console/base/format.h"
 #include "console/files/file_system.h"
+#include "console/files/text_file.h"
 #include "features/search/reset.h"
 #include "features/search/search_options.h"
 #include "support/headless.h"
@@ -308,19 +309,34 @@ TEST_F(Match, SortsWithoutATraceWhenDebugDatCannotBeCreated) {
   EXPECT_EQ(results(), (std::vector<int>{1, 0}));
 }
 
-TEST_F(Match, ASearchThatSkipsTheTraceListsTheSameAndTouchesNoFile) {
-  search_fixtures::write_bbs({{.name = "b"}, {.name = "c"}, {.name = "a"}});
-  search::run_match(search::Trace::skip);
-  EXPECT_EQ(results(), (std::vector<int>{2, 0, 1}));
-  EXPECT_FALSE(std::filesystem::exists(search::trace_file));
-  search::read_result(0);
-  EXPECT_EQ(console::field_text(search::record_buffer.name), "a");
+// The search as a value: given its options and records it touches no file and no state
+// of the program's, and gives the list and the trace that FIND gives.
+TEST_F(Match, TheSearchAsAValueListsAndTracesAsFindDoes) {
+  const std::vector<Fields> fields = {
+      {.name = "b"}, {.name = "c"}, {.name = "Hidden", .software = -1}, {.name = "a"}};
+  std::vector<search::BbsRecord> records;
+  for (const Fields& f : fields) records.push_back(search_fixtures::make_record(f));
 
-  testing_support::write_file(search::trace_file, "kept");
-  search::run_match(search::Trace::skip);
-  EXPECT_EQ(read_file(search::trace_file), "kept");
+  search::Matches found = search::find_matches(open_options, records);
+  EXPECT_EQ(found.count(), 3);
+  EXPECT_EQ(found.number_at(0), 0);
+  search::sort_matches(found, nullptr);
+  std::vector<int> listed;
+  for (int p = 0; p < found.count(); ++p) listed.push_back(found.number_at(p));
+  EXPECT_EQ(listed, (std::vector<int>{3, 0, 1}));
+  EXPECT_EQ(console::field_text(found.record_at(0).name), "a");
+  EXPECT_EQ(result_count, 0);
+  EXPECT_FALSE(std::filesystem::exists(search::trace_file));
+
+  std::string trace;
+  search::Matches traced = search::find_matches(open_options, records);
+  search::sort_matches(traced, &trace);
+  EXPECT_EQ(trace,
+            "Going in:\n0/0/0-b\n1/1/1-c\n3/3/2-a\n\nGoing out\n3/0/0-a\n0/1/1-b\n1/3/2-c\n");
+  search_fixtures::write_bbs(fields);
   search::run_match();
-  EXPECT_EQ(read_file(search::trace_file).substr(0, 11), "Going in:\r\n");
+  EXPECT_EQ(results(), listed);
+  EXPECT_EQ(read_file(search::trace_file), console::text_stream_bytes(trace));
 }
 
 // A door reads the records from the data folder and writes its trace in its own.
