@@ -6,7 +6,7 @@ PACKAGE_BUILD := build-package
 # Not Debian's luit: installing it removes x11-utils, and with it chromium.
 PACKAGES      := cmake ninja-build g++ libncurses-dev libgtest-dev libbenchmark-dev tmux screen clang clang-format \
                  mandoc dpkg-dev devscripts bash-completion file telnet tidy chromium \
-                 libboost-dev nodejs fonts-dejavu-core curl systemd strace python3-jsonschema
+                 libboost-dev nodejs fonts-dejavu-core curl systemd strace python3-jsonschema nginx caddy apache2
 # The sanitizer and fuzzer runtime must be the installed clang's own, whatever its version.
 clang_runtime  = libclang-rt-$$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)-dev
 JOBS          := $(shell nproc 2>/dev/null || echo 2)
@@ -22,12 +22,21 @@ all: deps
 # Installs what is missing; the clang runtime is known only once clang is there. A
 # package removed with its configuration left ("deinstall ok config-files") is missing
 # too, so only "install ok installed" counts.
+# The proxies the web tests run (nginx, apache2, caddy) come as system services that
+# their installation starts on port 80; nginx's fails the install when that start fails.
+# The tests run them by themselves, so a policy-rc.d denying every start stands for the
+# install (invoke-rc.d and deb-systemd-invoke both ask it), unless the machine has one.
 install_missing = missing=""; for p in $(1); do \
 	  [ "$$(dpkg-query -W -f='$${Status}' $$p 2>/dev/null)" = "install ok installed" ] || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
 	  if [ "$$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi; \
+	  policy=/usr/sbin/policy-rc.d; own_policy=""; \
+	  if [ ! -e $$policy ]; then \
+	    own_policy=$$policy; trap '$$sudo rm -f $$own_policy' EXIT INT TERM; \
+	    printf '\043!/bin/sh\nexit 101\n' | $$sudo tee $$policy >/dev/null && $$sudo chmod 755 $$policy; \
+	  fi; \
 	  $$sudo apt-get update -q && DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -q $$missing; \
 	fi
 
