@@ -6,7 +6,10 @@ PACKAGE_BUILD := build-package
 # Not Debian's luit: installing it removes x11-utils, and with it chromium.
 PACKAGES      := cmake ninja-build g++ libncurses-dev libgtest-dev libbenchmark-dev tmux screen clang clang-format \
                  mandoc dpkg-dev devscripts bash-completion file telnet tidy chromium \
-                 libboost-dev nodejs fonts-dejavu-core curl systemd strace python3-jsonschema nginx caddy apache2
+                 libboost-dev nodejs fonts-dejavu-core curl systemd strace python3-jsonschema
+# The reverse proxies the browser tests run by themselves: only the targets that run those
+# tests install them, so that `make run` never brings a web server to the machine.
+PROXY_PACKAGES := nginx caddy apache2
 # The sanitizer and fuzzer runtime must be the installed clang's own, whatever its version.
 clang_runtime  = libclang-rt-$$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)-dev
 JOBS          := $(shell nproc 2>/dev/null || echo 2)
@@ -46,6 +49,7 @@ deps:
 
 # What only the browser tests need, so only the targets that run them set it up.
 browser-test-deps: deps
+	@$(call install_missing,$(PROXY_PACKAGES))
 	@# npm comes with some builds of nodejs and as a package of its own with Debian's.
 	@command -v npm >/dev/null || { $(call install_missing,npm); }
 	@# The browser tests' puppeteer-core and axe-core, as tests/web/package-lock.json pins
