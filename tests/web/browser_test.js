@@ -76,22 +76,8 @@ function headless(keys) {
   return JSON.parse(execFileSync(headlessRows, [sampleDir, ...keys], { encoding: 'utf8' }));
 }
 
-// The rows and colours of the tab against the headless backend's after the same keys.
-async function compare(page, what, keys) {
-  const want = headless(keys);
-  const wantRows = want.rows.map(plain);
-  let rows = [];
-  try {
-    await waitFor(what, async () => {
-      rows = (await shownRows(page)).map(plain);
-      return rows.length === 25 && rows.every((row, i) => row === wantRows[i]);
-    }, 60000);
-  } catch (e) {
-    // reported below
-  }
-  const differing = wantRows.map((row, i) => (row === rows[i] ? null : `row ${i + 1}:\n  want ${JSON.stringify(row)}\n  got  ${JSON.stringify(rows[i])}`)).filter(Boolean);
-  check(what + ': the 25 rows are the headless backend\'s', differing.length === 0, differing.join('\n'));
-  const colours = await shownColours(page);
+// The cells whose colours differ from the headless backend's.
+function wrongColours(want, colours) {
   const wrong = [];
   for (let y = 0; y < 25; y++) {
     const glyphs = Array.from(want.rows[y]);
@@ -104,8 +90,32 @@ async function compare(page, what, keys) {
       }
     }
   }
+  return wrong;
+}
+
+// The rows and colours of the tab against the headless backend's after the same keys.
+// The door's screen may come in more than one piece, and a key that only moves a
+// highlight changes colours alone: the tab is read until rows, colours and cursor are
+// all the backend's (or the generous limit passes), and then each is checked.
+async function compare(page, what, keys) {
+  const want = headless(keys);
+  const wantRows = want.rows.map(plain);
+  let rows = [], wrong = [], hidden = null;
+  try {
+    await waitFor(what, async () => {
+      rows = (await shownRows(page)).map(plain);
+      wrong = wrongColours(want, await shownColours(page));
+      hidden = await cursorHidden(page);
+      return rows.length === 25 && rows.every((row, i) => row === wantRows[i]) && wrong.length === 0 &&
+        hidden === (want.cursor === 'hidden');
+    }, 60000);
+  } catch (e) {
+    // reported below
+  }
+  const differing = wantRows.map((row, i) => (row === rows[i] ? null : `row ${i + 1}:\n  want ${JSON.stringify(row)}\n  got  ${JSON.stringify(rows[i])}`)).filter(Boolean);
+  check(what + ': the 25 rows are the headless backend\'s', differing.length === 0, differing.join('\n'));
   check(what + ': every cell in the headless backend\'s colours', wrong.length === 0, wrong.slice(0, 10).join('\n'));
-  check(what + ': the cursor hidden as the program hides it', (await cursorHidden(page)) === (want.cursor === 'hidden'),
+  check(what + ': the cursor hidden as the program hides it', hidden === (want.cursor === 'hidden'),
     'the program\'s cursor is ' + want.cursor);
   // Pixels of the palette's colours: a blank's background, a full block's foreground.
   const cells = [];
