@@ -198,9 +198,10 @@ async function main() {
     // Escape alone in its message, then '[' in the next: a door that waited for the
     // rest of a sequence would take the two for the start of one and drop both. The
     // door takes each message as whole keys: Escape, and then '[' at the menu.
+    // The menu is drawn over the article in more than one piece, so the whole screen is
+    // waited for: the article's footer may still show beside the menu's first row.
     await one.evaluate(() => { window.kestriadSocket.send('\x1b'); window.kestriadSocket.send('['); });
-    await waitFor('the menu again', () => shows(one, 'Complete List'));
-    check('Escape alone in a message leaves the article', !(await shows(one, 'ESC - exit viewer')));
+    await compare(one, 'Escape alone in a message, then [: the menu', ['x', 'Enter', ...functionKeys, 'F2', 'Escape', '[']);
     if (screenshot) {
       await one.screenshot({ path: screenshot });
       check('the screenshot is written', fs.statSync(screenshot).size > 0);
