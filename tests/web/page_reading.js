@@ -31,9 +31,10 @@ function pixelOf(png) {
 // paints on an animation frame of its own after its buffer has changed, so a pixel that
 // is not yet its cell's palette colour is looked at again after the next frames, for a
 // bounded number of rounds: what a pixel settles to is the outcome, not how soon. The
-// page may still be fitting the screen to the window, so where a cell is is measured
-// again each round.
+// page fits the screen to the window over a few frames of its own after it loads, so
+// the pixels are read once it has fitted it, and where a cell is is measured each round.
 async function pixelColours(page, cells) {
+  await page.waitForFunction(() => window.kestriad.fitted > 0, { timeout: 60000, polling: 100 });
   const colours = new Array(cells.length).fill(-1);
   for (let round = 0; round < 50; round++) {
     const waiting = cells.map((cell, k) => k).filter((k) => colours[k] !== vgaRgb[cells[k].colour]);
