@@ -198,10 +198,13 @@ async function main() {
     // Escape alone in its message, then '[' in the next: a door that waited for the
     // rest of a sequence would take the two for the start of one and drop both. The
     // door takes each message as whole keys: Escape, and then '[' at the menu.
-    // The menu is drawn over the article in more than one piece, so the whole screen is
-    // waited for: the article's footer may still show beside the menu's first row.
+    // The menu is drawn over the article in more than one piece (its stars twinkle, so
+    // it is not compared whole): the article's footer may still show beside the menu's
+    // first rows. The tab is read until the menu is there and the article gone.
     await one.evaluate(() => { window.kestriadSocket.send('\x1b'); window.kestriadSocket.send('['); });
-    await compare(one, 'Escape alone in a message, then [: the menu', ['x', 'Enter', ...functionKeys, 'F2', 'Escape', '[']);
+    const left = await waitFor('the menu again, the article gone', async () =>
+      (await shows(one, 'Complete List')) && !(await shows(one, 'ESC - exit viewer'))).then(() => true, () => false);
+    check('Escape alone in a message leaves the article for the menu', left, (await shownRows(one)).join('\n'));
     if (screenshot) {
       await one.screenshot({ path: screenshot });
       check('the screenshot is written', fs.statSync(screenshot).size > 0);
