@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "console/backends/host.h"
+#include "console/backends/clock_writes_signals.h"
 #include "console/files/file_system.h"
 #include "console/render/profiles.h"
 #include "console/screen/screen_text.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "console/base/outcome.h"
+#include "console/base/status.h"
 
 namespace door {
 

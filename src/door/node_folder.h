@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "console/base/outcome.h"
+#include "console/base/status.h"
 
 namespace door {
 

@@ -4,7 +4,7 @@
 
 #include "console/backends/backend.h"
 #include "console/files/printer.h"
-#include "console/files/shell_text.h"
+#include "console/files/shell_output.h"
 #include "door/drop_file.h"
 #include "door/node_folder.h"
 

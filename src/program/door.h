@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "console/base/outcome.h"
+#include "console/base/status.h"
 #include "door/door_backend.h"
 #include "program/options.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/base/outcome.h"
+#include "console/base/status.h"
 
 namespace program {
 

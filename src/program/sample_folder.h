@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "console/base/outcome.h"
+#include "console/base/status.h"
 
 namespace program {
 

@@ -9,7 +9,7 @@
 #include "console/base/ascii_case.h"
 #include "console/console.h"
 #include "console/files/file_system.h"
-#include "console/files/shell_text.h"
+#include "console/files/shell_output.h"
 #include "features/articles/data_file.h"
 #include "features/articles/sections.h"
 #include "features/search/bbs_record.h"

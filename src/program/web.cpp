@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "console/files/file_system.h"
-#include "console/files/shell_text.h"
+#include "console/files/shell_output.h"
 #include "door/node_folder.h"
 #include "web/web_server.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/base/outcome.h"
+#include "console/base/status.h"
 
 namespace web {
 

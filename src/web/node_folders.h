@@ -2,7 +2,7 @@
 // so that no tab is ever served that its door cannot work for.
 #pragma once
 
-#include "console/base/outcome.h"
+#include "console/base/status.h"
 #include "web/privileges.h"
 #include "web/web_server.h"
 

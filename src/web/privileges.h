@@ -4,7 +4,7 @@
 
 #include <sys/types.h>
 
-#include "console/base/outcome.h"
+#include "console/base/status.h"
 
 namespace web {
 

@@ -7,9 +7,9 @@
 #include <chrono>
 #include <csignal>
 
-#include "console/backends/host.h"
+#include "console/backends/clock_writes_signals.h"
 #include "console/base/format.h"
-#include "console/files/shell_text.h"
+#include "console/files/shell_output.h"
 #include "web/door_session.h"
 #include "web/http_connection.h"
 #include "web/node_folders.h"

@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "console/base/outcome.h"
+#include "console/base/status.h"
 #include "web/admission.h"
 #include "web/allowed_hosts.h"
 #include "web/web_server.h"

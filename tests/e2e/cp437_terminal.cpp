@@ -19,7 +19,7 @@
 #include <cstdio>
 #include <string>
 
-#include "console/backends/host.h"
+#include "console/backends/clock_writes_signals.h"
 #include "console/screen/glyphs.h"
 
 namespace {

@@ -182,11 +182,10 @@ for proxy in nginx caddy apache2; do
   dir=$work/$proxy
   mkdir -p "$dir"
   chmod 755 "$dir"
-  server_port=$(free_port) public_port=$(free_port) || exit 1
-
-  # The server as the example's first line has it, on this run's port.
+  # The server as the example's first line has it, on a port the system chooses: the
+  # one it announces is this run's.
   server_line=$(sed -n '1s/^# in front of: //p' "$examples/$file")
-  read -ra server_args <<<"${server_line/127.0.0.1:8080/127.0.0.1:$server_port}"
+  read -ra server_args <<<"${server_line/127.0.0.1:8080/127.0.0.1:0}"
   check "$file names the server it stands in front of" kestriad "${server_args[0]:-}"
   (cd "$work/data" && exec env XDG_STATE_HOME="$work/state" "$build/kestriad" "${server_args[@]:1}" \
     >"$dir/server.log" 2>&1) &
@@ -197,16 +196,28 @@ for proxy in nginx caddy apache2; do
     stop "$server_pid"
     continue
   fi
+  server_port=$(grep -o 'http://127.0.0.1:[0-9]*' "$dir/server.log" | head -n 1)
+  server_port=${server_port##*:}
   check "$proxy: the server refuses a Host it does not know" 421 \
     "$(status_of -H 'Host: elsewhere.example' "http://127.0.0.1:$server_port/")"
 
-  paste_example "$file" "$server_port" "$public_port" >"$dir/site.conf"
-  read -ra command <<<"$("${proxy%2}_setup" "$dir" "$public_port")"
-  (cd "$dir" && exec "${command[@]}" >"$dir/proxy.log" 2>&1) &
-  proxy_pid=$!
-  pids+=("$proxy_pid")
+  # The proxy's port is free when chosen, but another process may take it before the
+  # proxy listens: a proxy that ends without passing the page on is tried again on
+  # another port, a few times.
+  for _ in 1 2 3 4 5; do
+    public_port=$(free_port) || exit 1
+    paste_example "$file" "$server_port" "$public_port" >"$dir/site.conf"
+    read -ra command <<<"$("${proxy%2}_setup" "$dir" "$public_port")"
+    (cd "$dir" && exec "${command[@]}" >"$dir/proxy.log" 2>&1) &
+    proxy_pid=$!
+    pids+=("$proxy_pid")
+    wait_until "$proxy_pid" passes_page_on "$public_port" && break
+    kill -0 "$proxy_pid" 2>/dev/null && break
+    forget "$proxy_pid"
+    grep -qi 'address already in use' "$dir/proxy.log" "$dir"/error.log 2>/dev/null || break
+  done
   url=https://guide.example.org:$public_port/
-  if ! wait_until "$proxy_pid" passes_page_on "$public_port"; then
+  if ! passes_page_on "$public_port"; then
     echo "FAIL: $proxy does not pass the page on"
     cat "$dir/proxy.log" "$dir"/error.log 2>/dev/null
     failures=$((failures + 1))

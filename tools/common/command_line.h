@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/base/outcome.h"
+#include "console/base/status.h"
 
 namespace tools {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/base/outcome.h"
+#include "console/base/status.h"
 
 namespace tools {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/backends/backend.h"
-#include "console/backends/host.h"
+#include "console/backends/clock_writes_signals.h"
 #include "console/files/file_system.h"
 
 namespace tools {

@@ -10,7 +10,7 @@
 #include "common/command_line.h"
 #include "common/leaving.h"
 #include "console/base/format.h"
-#include "console/base/outcome.h"
+#include "console/base/status.h"
 #include "console/screen/glyphs.h"
 #include "features/search/record_codes.h"
 

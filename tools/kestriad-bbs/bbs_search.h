@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/command_line.h"
-#include "console/base/outcome.h"
+#include "console/base/status.h"
 #include "features/search/bbs_record.h"
 #include "features/search/search_options.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/base/outcome.h"
+#include "console/base/status.h"
 #include "features/search/bbs_record.h"
 
 namespace kestriad_bbs {

@@ -11,7 +11,7 @@
 
 #include "common/command_line.h"
 #include "common/files.h"
-#include "console/base/outcome.h"
+#include "console/base/status.h"
 #include "file_blocks.h"
 
 namespace kestriad_dat {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/base/outcome.h"
+#include "console/base/status.h"
 
 namespace kestriad_dat {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/base/outcome.h"
+#include "console/base/status.h"
 #include "features/articles/data_file.h"
 
 namespace kestriad_dat {

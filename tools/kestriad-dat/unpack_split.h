@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/base/outcome.h"
+#include "console/base/status.h"
 
 namespace kestriad_dat {
 

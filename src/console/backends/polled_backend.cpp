@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "console/backends/host.h"
+#include "console/backends/clock_writes_signals.h"
 
 namespace console {
 namespace {

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <exception>
 
-#include "console/backends/host.h"
+#include "console/backends/clock_writes_signals.h"
 #include "console/base/format.h"
 #include "console/files/file_system.h"
 #include "console/render/profiles.h"

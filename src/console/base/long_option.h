@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "console/base/outcome.h"
+#include "console/base/status.h"
 
 namespace console {
 

@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "console/base/format.h"
-#include "console/base/outcome.h"
+#include "console/base/status.h"
 
 namespace console {
 

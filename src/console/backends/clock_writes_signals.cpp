@@ -1,5 +1,5 @@
 // The host's clock, writes and leaving signals.
-#include "console/backends/host.h"
+#include "console/backends/clock_writes_signals.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,5 +1,5 @@
 // The shell's own streams, written whole and flushed before the program goes on.
-#include "console/files/shell_text.h"
+#include "console/files/shell_output.h"
 
 #include <cerrno>
 #include <cstdio>

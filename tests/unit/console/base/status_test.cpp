@@ -1,4 +1,4 @@
-#include "console/base/outcome.h"
+#include "console/base/status.h"
 
 #include <gtest/gtest.h>
 

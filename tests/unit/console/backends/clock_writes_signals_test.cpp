@@ -1,4 +1,4 @@
-#include "console/backends/host.h"
+#include "console/backends/clock_writes_signals.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

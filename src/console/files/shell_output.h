@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "console/base/outcome.h"
+#include "console/base/status.h"
 
 namespace console {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/base/outcome.h"
+#include "console/base/status.h"
 
 namespace console::host {
 
