@@ -1,6 +1,7 @@
 // The block reads and the gathered writes of file_blocks.h.
 #include "file_blocks.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +26,18 @@ console::Failure grew_shorter(const std::string& path) {
   return {"cannot read " + tools::escaped(path) + ": it grew shorter while it was read"};
 }
 
+void Block::fit(std::uint64_t bytes) {
+  if (bytes <= size_ || size_ == block_size) return;
+  size_ = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, block_size));
+  data_ = std::make_unique_for_overwrite<char[]>(size_);
+}
+
+std::optional<std::uint64_t> size_of(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
 console::Expected<std::string_view> read_block(int fd, const std::string& path, Block& block,
                                                std::optional<std::uint64_t> at) {
   for (;;) {
@@ -39,8 +52,8 @@ console::Expected<std::string_view> read_block(int fd, const std::string& path, 
 }
 
 console::Status OutputBuffer::add(std::string_view bytes) {
-  while (bytes.size() > capacity - size_) {
-    const std::size_t part = capacity - size_;
+  while (bytes.size() > capacity_ - size_) {
+    const std::size_t part = capacity_ - size_;
     std::memcpy(end(), bytes.data(), part);
     size_ += part;
     bytes.remove_prefix(part);
@@ -52,7 +65,13 @@ console::Status OutputBuffer::add(std::string_view bytes) {
 }
 
 console::Status OutputBuffer::make_room(std::size_t bytes) {
-  return bytes > capacity - size_ ? send() : console::Status();
+  if (bytes <= capacity_ - size_) return {};
+  console::Status sent = send();
+  if (bytes > capacity_) {
+    capacity_ = bytes;
+    data_ = std::make_unique_for_overwrite<char[]>(capacity_);
+  }
+  return sent;
 }
 
 console::Status OutputBuffer::send() {

@@ -4,6 +4,7 @@
 // disk or a file size limit says why.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -16,19 +17,24 @@
 
 namespace kestriad_dat {
 
+// The largest read, and the least room any buffer here is made with: a small file costs
+// no more than the bytes it can hold, a large one is read and written in large pieces.
 constexpr std::size_t block_size = 256 * 1024;
+constexpr std::size_t smallest_block = 4096;
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 // Room for one block read, left as it is made: a read says how much of it holds bytes.
 class Block {
  public:
-  Block() : data_(std::make_unique_for_overwrite<char[]>(block_size)) {}
+  // Grows to hold bytes (up to block_size) in one read; it never shrinks.
+  void fit(std::uint64_t bytes);
   char* data() { return data_.get(); }
-  static constexpr std::size_t size() { return block_size; }
+  std::size_t size() const { return size_; }
 
  private:
-  std::unique_ptr<char[]> data_;
+  std::size_t size_ = smallest_block;
+  std::unique_ptr<char[]> data_ = std::make_unique_for_overwrite<char[]>(smallest_block);
 };
 
 console::Expected<File> open_source(const std::string& path);
@@ -42,10 +48,15 @@ console::Failure grew_shorter(const std::string& path);
 console::Expected<std::string_view> read_block(int fd, const std::string& path, Block& block,
                                                std::optional<std::uint64_t> at = std::nullopt);
 
-// Calls on_block for each block read from fd.
+// The size of the file open on fd, or nothing when it has none to give.
+std::optional<std::uint64_t> size_of(int fd);
+
+// Calls on_block for each block read from fd, to its end however long it has grown; the
+// block is fitted to the size it has now.
 template <class OnBlock>
 console::Status for_each_block(int fd, const std::string& path, Block& block,
                                const OnBlock& on_block) {
+  block.fit(size_of(fd).value_or(block_size));
   for (;;) {
     const console::Expected<std::string_view> bytes = read_block(fd, path, block);
     if (!bytes) return bytes.status();
@@ -63,15 +74,20 @@ console::Status for_each_block(const std::string& path, Block& block, const OnBl
 }
 
 // Bytes gathered and written to a file at its own position a megabyte at a time. The
-// buffer is made when first started, never grows or shrinks, and serves one file after
-// another.
+// buffer is made when first started, as large as the files it is told of can need, grows
+// only when asked for room it lacks, and serves one file after another.
 class OutputBuffer {
  public:
   static constexpr std::size_t write_size = 1024 * 1024;
 
+  // most is the most bytes one of its files can take. It only sizes the buffer: more go
+  // out all the same, in smaller writes.
+  explicit OutputBuffer(std::uint64_t most)
+      : capacity_(most >= write_size ? largest : std::max<std::size_t>(most, smallest_block)) {}
+
   // Starts on fd, with nothing gathered or sent.
   void start(int fd) {
-    if (!data_) data_ = std::make_unique_for_overwrite<char[]>(capacity);
+    if (!data_) data_ = std::make_unique_for_overwrite<char[]>(capacity_);
     fd_ = fd;
     size_ = 0;
     sent_ = 0;
@@ -97,8 +113,9 @@ class OutputBuffer {
 
  private:
   // Short of a megabyte, and room for a block made twice as long.
-  static constexpr std::size_t capacity = write_size + 2 * block_size + 64;
+  static constexpr std::size_t largest = write_size + 2 * block_size + 64;
 
+  std::size_t capacity_;
   int fd_ = -1;
   std::unique_ptr<char[]> data_;
   std::size_t size_ = 0;

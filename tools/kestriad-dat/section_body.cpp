@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "common/command_line.h"
@@ -12,8 +13,6 @@
 #include "line_scan.h"
 
 namespace kestriad_dat {
-
-SectionBody::SectionBody() : out_(new char[block_size + copy_overrun]) {}
 
 SectionBody::~SectionBody() {
   if (fd_ >= 0) ::close(fd_);
@@ -34,6 +33,10 @@ console::Status SectionBody::open(const std::string& path) {
 console::Status SectionBody::add(std::string_view lines) {
   while (!lines.empty()) {
     const std::string_view part = lines.substr(0, block_size);
+    if (part.size() > room_) {
+      room_ = std::min(std::max(part.size(), 2 * room_), block_size);
+      out_ = std::make_unique_for_overwrite<char[]>(room_ + copy_overrun);
+    }
     const char* end = drop_crs(part, out_.get());
     const std::string_view kept(out_.get(), static_cast<std::size_t>(end - out_.get()));
     if (console::Status sent = write_all(fd_, kept); !sent) {

@@ -14,7 +14,7 @@ namespace kestriad_dat {
 
 class SectionBody {
  public:
-  SectionBody();
+  SectionBody() = default;
   ~SectionBody();
   SectionBody(const SectionBody&) = delete;
   SectionBody& operator=(const SectionBody&) = delete;
@@ -36,6 +36,8 @@ class SectionBody {
   int fd_ = -1;
   std::string path_;
   std::uint64_t written_ = 0;
+  // Room for the most bytes added at once so far, up to a block.
+  std::size_t room_ = 0;
   std::unique_ptr<char[]> out_;
 };
 

@@ -53,8 +53,10 @@ std::optional<std::string> start_key(std::string_view line) {
 
 class Splitter {
  public:
-  Splitter(int fd, const std::string& path, const std::string& folder, Split& split)
-      : fd_(fd), path_(path), folder_(folder), split_(split) {}
+  // size is the data file's, which no file of the folder but order.list outgrows.
+  Splitter(int fd, const std::string& path, const std::string& folder, std::uint64_t size,
+           Split& split)
+      : fd_(fd), path_(path), folder_(folder), split_(split), out_(size) {}
 
   console::Status take(std::string_view block) {
     if (tail_) return tail_->add(block);
@@ -270,6 +272,7 @@ class Splitter {
     if (--sections_of_[section_key_] > 0) {
       ::rmdir((folder_ + "/" + section_name_.substr(0, section_name_.rfind('/'))).c_str());
     }
+    reread_.fit(until - section_at_);
     for (std::uint64_t at = section_at_; at < until;) {
       const console::Expected<std::string_view> bytes = read_block(fd_, path_, reread_, at);
       if (!bytes) return bytes.status();
@@ -375,7 +378,7 @@ console::Expected<Split> split_data_file(const std::string& path, const std::str
   if (!in) return console::Failure{in.why()};
   const int fd = fileno(in->get());
   Split split;
-  Splitter splitter(fd, path, folder, split);
+  Splitter splitter(fd, path, folder, size_of(fd).value_or(OutputBuffer::write_size), split);
   Block block;
   console::Status read =
       for_each_block(fd, path, block, [&](std::string_view bytes) { return splitter.take(bytes); });
