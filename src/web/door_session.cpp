@@ -76,6 +76,9 @@ void DoorSession::on_accept(beast::error_code error) {
     close_page({websocket::close_code::going_away, server_closing});
     return;
   }
+  // Taken before the door starts its own count, so that a door ended by its idle limit is
+  // never quieter here than there, however late this process runs after the fork.
+  last_message_ = std::chrono::steady_clock::now();
   auto started =
       start_door_process({server_->settings().program, server_->settings().door_arguments(*node_)});
   if (!started) {
@@ -86,7 +89,6 @@ void DoorSession::on_accept(beast::error_code error) {
     return;
   }
   pid_ = started->pid;
-  last_message_ = std::chrono::steady_clock::now();
   door_.assign(started->screen);
   door_keys_.assign(started->keys);
   server_->adopt(pid_, *node_, weak_from_this());

@@ -20,11 +20,7 @@ nodes=2
 (cd "$work/data" && exec env XDG_STATE_HOME="$work/state" KESTRIAD_PRINTER="$work/state/printed" \
   "$build/kestriad" --web 127.0.0.1:0 --nodes $nodes >"$work/server.log" 2>&1) &
 server_pid=$!
-for _ in $(seq 100); do
-  grep -q 'http://' "$work/server.log" && break
-  sleep 0.1
-done
-url=$(grep -o 'http://[^ ]*' "$work/server.log" | head -n 1)
+url=$(address_in "$work/server.log")
 [ -n "$url" ] || { echo "FAIL: the server did not say where it listens"; cat "$work/server.log"; exit 1; }
 echo "server at $url"
 
@@ -92,8 +88,7 @@ for i in "${!addresses[@]}"; do
   (cd "$work/data" && exec env XDG_STATE_HOME="$work/state" "$build/kestriad" --web "$address" \
     >"$log" 2>&1) &
   other=$!
-  for _ in $(seq 100); do grep -q 'http://' "$log" 2>/dev/null && break; sleep 0.1; done
-  port=$(grep -o 'http://[^ ]*' "$log" | head -n 1 | sed 's/.*:\([0-9]*\)\/$/\1/')
+  port=$(address_in "$log" | sed 's/.*:\([0-9]*\)\/$/\1/')
   case $address in
     \[*) page="http://[::1]:$port/" ;;
     *) page="http://127.0.0.1:$port/" ;;
@@ -107,9 +102,8 @@ done
 (cd "$work/data" && exec env XDG_STATE_HOME="$work/state" "$build/kestriad" --web 127.0.0.1:0 \
   --idle 0.05 >"$work/idle.log" 2>&1) &
 idle_server=$!
-for _ in $(seq 100); do grep -q 'http://' "$work/idle.log" 2>/dev/null && break; sleep 0.1; done
 idle_status=0
-NODE_PATH=$modules node "$source/tests/web/idle_test.js" "$(grep -o 'http://[^ ]*' "$work/idle.log" | head -n 1)" ||
+NODE_PATH=$modules node "$source/tests/web/idle_test.js" "$(address_in "$work/idle.log")" ||
   idle_status=$?
 check "an idle tab's door ends at the idle limit" 0 "$idle_status"
 kill -TERM "$idle_server"

@@ -7,6 +7,7 @@
 source "$(dirname "$0")/lib.sh"
 source=${KESTRIAD_SOURCE:?}
 source "$(dirname "$0")/browser_lib.sh" puppeteer-core
+source "$source/tests/support/web_folders.sh"
 
 work="$E2E_DIR/work"
 mkdir -p "$work/sources" "$work/data" "$work/state"
@@ -49,8 +50,7 @@ chmod 755 "$E2E_DIR" "$work" "$work/data"
 (cd "$work/data" && exec env XDG_STATE_HOME="$work/state" "$KESTRIAD_BUILD/kestriad" --web 127.0.0.1:0 \
   >"$work/server.log" 2>&1) &
 server_pid=$!
-for _ in $(seq 100); do grep -q 'http://' "$work/server.log" && break; sleep 0.1; done
-url=$(grep -o 'http://[^ ]*' "$work/server.log" | head -n 1)
+url=$(address_in "$work/server.log")
 [ -n "$url" ] || fail "the server did not say where it listens: $(cat "$work/server.log")"
 status=0
 NODE_PATH=$modules node "$source/tests/web/glyphs_test.js" "$url" "$work/terminal.txt" $rows $colour_row ||

@@ -37,8 +37,7 @@ start_server() {
     "$build/kestriad" --web 127.0.0.1:0 "$@" >"$log" 2>&1) &
   server_pid=$!
   servers+=("$server_pid")
-  for _ in $(seq 300); do grep -q 'http://' "$log" && break; sleep 0.1; done
-  port=$(grep -o 'http://[^ ]*' "$log" | head -n 1 | sed 's/.*:\([0-9]*\)\/$/\1/')
+  port=$(address_in "$log" | sed 's/.*:\([0-9]*\)\/$/\1/')
   [ -n "$port" ] || { echo "FAIL: the $name server did not say where it listens"; cat "$log"; exit 1; }
 }
 
@@ -105,8 +104,9 @@ fi
 # accept failing for want of a descriptor (the soft limit lowered under the server while
 # it runs, so that its bound cannot see it coming): the server says so once, pauses
 # between tries instead of spinning, and serves the waiting request once descriptors are
-# there again. The count of failed tries is bounded by the pause: the limit is restored
-# as soon as the server has said it failed.
+# there again. The count of failed tries is bounded by the time the limit was low: a try
+# at most every 50 ms (half the pause; a late timer only makes fewer), however long a
+# loaded machine takes to restore it.
 # Only the server's own user may change its limits (root here may lack the capability).
 as_server_user() {
   if [ "$(id -u)" -eq 0 ]; then
@@ -117,19 +117,22 @@ as_server_user() {
 }
 start_server accept 1024
 limit=$(as_server_user prlimit --pid "$server_pid" --nofile --noheadings --output SOFT)
+lowered_at=$(date +%s%N)
 as_server_user prlimit --pid "$server_pid" --nofile=3:
 curl --noproxy '*' -s -o /dev/null -w '%{http_code}\n' --max-time 120 "http://127.0.0.1:$port/" \
   >"$work/accept.status" &
 curl_pid=$!
 for _ in $(seq 600); do grep -q 'cannot accept' "$log" && break; sleep 0.1; done
 as_server_user prlimit --pid "$server_pid" --nofile="$limit":
+low_ms=$((($(date +%s%N) - lowered_at) / 1000000))
 wait "$curl_pid"
 check "the request waiting while accept failed is answered" 200 "$(cat "$work/accept.status")"
 check "the server says once that accept fails" 1 "$(grep -c 'cannot accept a connection (Too many open files)' "$log")"
 failed=$(sed -n 's/.*accepting again after \([0-9]*\) failed.*/\1/p' "$log")
-echo "accept failed ${failed:-an unknown number of} time(s) before descriptors were there again"
+echo "accept failed ${failed:-an unknown number of} time(s) in the $low_ms ms the limit was low"
 check "accept is tried again after a pause, not at once" yes \
-  "$([ -n "$failed" ] && [ "$failed" -le 100 ] && echo yes || echo "no (${failed:-no} failed tries)")"
+  "$([ -n "$failed" ] && [ "$failed" -le $((low_ms / 50 + 1)) ] && echo yes ||
+    echo "no (${failed:-no} failed tries in $low_ms ms)")"
 stop_server accept
 
 # SIGTERM with an idle keep-alive connection, a half-sent request, a live session and a

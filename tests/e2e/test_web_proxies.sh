@@ -77,11 +77,12 @@ free_port() {
   return 1
 }
 
-# Waits, a bounded number of times, for a command to succeed while process PID lives.
+# Waits, a bounded number of times (about a minute: a proxy's start on two busy cores
+# can take long), for a command to succeed while process PID lives.
 wait_until() {  # wait_until PID COMMAND...
   local pid=$1
   shift
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     "$@" && return 0
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.1

@@ -7,6 +7,7 @@ set -u
 build=${KESTRIAD_BUILD:?} source=${KESTRIAD_SOURCE:?}
 source "$(dirname "$0")/browser_lib.sh" puppeteer-core axe-core
 command -v flock >/dev/null || skip "no flock to hold a node with"
+source "$source/tests/support/web_folders.sh"
 
 work=$(mktemp -d)
 pids=()
@@ -33,11 +34,6 @@ start_server() {
   shift 3
   (cd "$folder" && exec env XDG_STATE_HOME="$state" "$@" >"$log" 2>&1) &
   pids+=($!)
-}
-# The address a server's log says it serves on, once it says it.
-address_in() {
-  for _ in $(seq 100); do grep -q 'http://' "$1" 2>/dev/null && break; sleep 0.1; done
-  grep -o 'http://[^ ]*' "$1" | head -n 1
 }
 
 start_server "$work/guide.log" "$work/data" "$work/state" "$build/kestriad" --web 127.0.0.1:0 --nodes 2

@@ -76,22 +76,8 @@ function headless(keys) {
   return JSON.parse(execFileSync(headlessRows, [sampleDir, ...keys], { encoding: 'utf8' }));
 }
 
-// The rows and colours of the tab against the headless backend's after the same keys.
-async function compare(page, what, keys) {
-  const want = headless(keys);
-  const wantRows = want.rows.map(plain);
-  let rows = [];
-  try {
-    await waitFor(what, async () => {
-      rows = (await shownRows(page)).map(plain);
-      return rows.length === 25 && rows.every((row, i) => row === wantRows[i]);
-    }, 60000);
-  } catch (e) {
-    // reported below
-  }
-  const differing = wantRows.map((row, i) => (row === rows[i] ? null : `row ${i + 1}:\n  want ${JSON.stringify(row)}\n  got  ${JSON.stringify(rows[i])}`)).filter(Boolean);
-  check(what + ': the 25 rows are the headless backend\'s', differing.length === 0, differing.join('\n'));
-  const colours = await shownColours(page);
+// The cells whose colours differ from the headless backend's.
+function wrongColours(want, colours) {
   const wrong = [];
   for (let y = 0; y < 25; y++) {
     const glyphs = Array.from(want.rows[y]);
@@ -104,8 +90,32 @@ async function compare(page, what, keys) {
       }
     }
   }
+  return wrong;
+}
+
+// The rows and colours of the tab against the headless backend's after the same keys.
+// The door's screen may come in more than one piece, and a key that only moves a
+// highlight changes colours alone: the tab is read until rows, colours and cursor are
+// all the backend's (or the generous limit passes), and then each is checked.
+async function compare(page, what, keys) {
+  const want = headless(keys);
+  const wantRows = want.rows.map(plain);
+  let rows = [], wrong = [], hidden = null;
+  try {
+    await waitFor(what, async () => {
+      rows = (await shownRows(page)).map(plain);
+      wrong = wrongColours(want, await shownColours(page));
+      hidden = await cursorHidden(page);
+      return rows.length === 25 && rows.every((row, i) => row === wantRows[i]) && wrong.length === 0 &&
+        hidden === (want.cursor === 'hidden');
+    }, 60000);
+  } catch (e) {
+    // reported below
+  }
+  const differing = wantRows.map((row, i) => (row === rows[i] ? null : `row ${i + 1}:\n  want ${JSON.stringify(row)}\n  got  ${JSON.stringify(rows[i])}`)).filter(Boolean);
+  check(what + ': the 25 rows are the headless backend\'s', differing.length === 0, differing.join('\n'));
   check(what + ': every cell in the headless backend\'s colours', wrong.length === 0, wrong.slice(0, 10).join('\n'));
-  check(what + ': the cursor hidden as the program hides it', (await cursorHidden(page)) === (want.cursor === 'hidden'),
+  check(what + ': the cursor hidden as the program hides it', hidden === (want.cursor === 'hidden'),
     'the program\'s cursor is ' + want.cursor);
   // Pixels of the palette's colours: a blank's background, a full block's foreground.
   const cells = [];
@@ -188,9 +198,13 @@ async function main() {
     // Escape alone in its message, then '[' in the next: a door that waited for the
     // rest of a sequence would take the two for the start of one and drop both. The
     // door takes each message as whole keys: Escape, and then '[' at the menu.
+    // The menu is drawn over the article in more than one piece (its stars twinkle, so
+    // it is not compared whole): the article's footer may still show beside the menu's
+    // first rows. The tab is read until the menu is there and the article gone.
     await one.evaluate(() => { window.kestriadSocket.send('\x1b'); window.kestriadSocket.send('['); });
-    await waitFor('the menu again', () => shows(one, 'Complete List'));
-    check('Escape alone in a message leaves the article', !(await shows(one, 'ESC - exit viewer')));
+    const left = await waitFor('the menu again, the article gone', async () =>
+      (await shows(one, 'Complete List')) && !(await shows(one, 'ESC - exit viewer'))).then(() => true, () => false);
+    check('Escape alone in a message leaves the article for the menu', left, (await shownRows(one)).join('\n'));
     if (screenshot) {
       await one.screenshot({ path: screenshot });
       check('the screenshot is written', fs.statSync(screenshot).size > 0);

@@ -5,28 +5,12 @@
 // palette's RGB.
 // Usage: node glyphs_test.js URL EXPECTED_ROWS ROWS COLOUR_ROW
 'use strict';
-const { launchChromium } = require('./chromium');
 const fs = require('fs');
+const { check, waitFor, launch, finish } = require('./harness');
 const { vgaRgb, pixelColours } = require('./page_reading');
 
 const [url, expectedFile, rowsText, colourRowText] = process.argv.slice(2);
 const rows = Number(rowsText), colourRow = Number(colourRowText);
-let failures = 0;
-
-function check(what, ok, detail) {
-  console.log((ok ? 'ok: ' : 'FAIL: ') + what + (ok || !detail ? '' : '\n' + detail));
-  if (!ok) failures++;
-}
-
-async function waitFor(what, condition, limitMs = 60000) {
-  const giveUp = Date.now() + limitMs;
-  for (;;) {
-    const value = await condition();
-    if (value) return value;
-    if (Date.now() > giveUp) throw new Error('gave up waiting for ' + what);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
 
 // The buffer's rows, trailing spaces (not no-break spaces) dropped, as tmux gives them.
 async function bufferRows(page) {
@@ -39,7 +23,7 @@ async function bufferRows(page) {
 }
 
 async function main() {
-  const browser = await launchChromium(['--font-render-hinting=none']);
+  const browser = await launch();
   try {
     const page = await browser.newPage();
     await page.setViewport({ width: 900, height: 620 });
@@ -51,8 +35,14 @@ async function main() {
     await page.keyboard.press('ArrowRight');
     await page.keyboard.press('Enter');
     await waitFor('the section', () => shows('Every glyph'));
+    // The title may come before the rest of the screen: the rows are read until they are
+    // the terminal's, or the generous limit passes, and then compared.
     const want = fs.readFileSync(expectedFile, 'utf8').split('\n').slice(0, rows);
-    const got = (await bufferRows(page)).slice(0, rows);
+    let got = [];
+    await waitFor('the whole section', async () => {
+      got = (await bufferRows(page)).slice(0, rows);
+      return want.every((row, i) => row === got[i]);
+    }).catch(() => {});
     const differing = want.map((row, i) => (row === got[i] ? null :
       `row ${i + 1}:\n  want ${JSON.stringify(row)}\n  got  ${JSON.stringify(got[i])}`)).filter(Boolean);
     check('every glyph shows as the local terminal shows it', differing.length === 0, differing.join('\n'));
@@ -72,9 +62,4 @@ async function main() {
   }
 }
 
-main().then(
-  () => process.exit(failures === 0 ? 0 : 1),
-  (error) => {
-    console.log('FAIL: ' + error.message);
-    process.exit(1);
-  });
+finish('glyphs', main());

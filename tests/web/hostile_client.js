@@ -26,9 +26,11 @@ function connect() {
   });
 }
 
-// Sends `text` and gathers what comes back until the server closes, or until `wait` ms
-// have passed with the connection still open.
-async function exchange(text, wait = 3000) {
+// Sends `text` and gathers what comes back: until the server closes when `untilClosed`,
+// else until the answer's head is whole or the server closes; `closed` says which. What
+// has not come within 30 s (a bound for "it never came", generous for a loaded machine)
+// is taken as never coming.
+async function exchange(text, untilClosed) {
   const socket = await connect();
   return new Promise((resolve) => {
     let data = Buffer.alloc(0);
@@ -40,8 +42,11 @@ async function exchange(text, wait = 3000) {
       const head = data.toString('latin1');
       resolve({ status: Number((head.match(/^HTTP\/1\.1 (\d{3})/) || [])[1] || 0), closed, head });
     };
-    const timer = setTimeout(() => done(false), wait);
-    socket.on('data', (chunk) => { data = Buffer.concat([data, chunk]); });
+    const timer = setTimeout(() => done(false), 30000);
+    socket.on('data', (chunk) => {
+      data = Buffer.concat([data, chunk]);
+      if (!untilClosed && data.includes('\r\n\r\n')) done(false);
+    });
     socket.on('end', () => done(true));
     socket.on('close', () => done(true));
     socket.on('error', () => done(true));
@@ -76,7 +81,7 @@ async function edges(publicName) {
     ['a Host that is no host', get('[::1'), 421, true],
   ];
   for (const [what, text, status, closes] of cases) {
-    const answer = await exchange(text);
+    const answer = await exchange(text, closes);
     check(`${what}: ${status}${closes ? ' and closed' : ''}`,
       answer.status === status && (!closes || answer.closed),
       `got ${answer.status}${answer.closed ? ' and closed' : ' and kept open'}`);
@@ -109,7 +114,7 @@ async function trickle(slowCount, gets) {
   await sleep(2000);
   let answered = 0;
   for (let i = 0; i < gets; ++i) {
-    const answer = await exchange(get(own, 'Connection: close\r\n'), 10000);
+    const answer = await exchange(get(own, 'Connection: close\r\n'), false);
     if (answer.status === 200) answered += 1;
   }
   running = false;
@@ -153,7 +158,7 @@ async function busy(count) {
   }
   // The wait is generous for an answer that takes a moment; a server whose table is full
   // of busy tabs kept for their close reply cannot answer before those go.
-  const answer = await exchange(get(own, 'Connection: close\r\n'), 20000);
+  const answer = await exchange(get(own, 'Connection: close\r\n'), false);
   check('a GET is answered while the busy tabs are held open', answer.status === 503,
     `got ${answer.status}`);
   const statuses = await Promise.all(tabs.map((tab) => tab.told));

@@ -30,13 +30,11 @@ function pixelOf(png) {
 // this screen leaves the background, or at the middle of a full block. The terminal
 // paints on an animation frame of its own after its buffer has changed, so a pixel that
 // is not yet its cell's palette colour is looked at again after the next frames, for a
-// bounded number of rounds: what a pixel settles to is the outcome, not how soon.
+// bounded number of rounds: what a pixel settles to is the outcome, not how soon. The
+// page fits the screen to the window over a few frames of its own after it loads, so
+// the pixels are read once it has fitted it, and where a cell is is measured each round.
 async function pixelColours(page, cells) {
-  const screen = await page.evaluate(() => {
-    const box = document.querySelector('.xterm-screen').getBoundingClientRect();
-    return { left: box.left, top: box.top, width: box.width, height: box.height };
-  });
-  const width = screen.width / 80, height = screen.height / 25;
+  await page.waitForFunction(() => window.kestriad.fitted > 0, { timeout: 60000, polling: 100 });
   const colours = new Array(cells.length).fill(-1);
   for (let round = 0; round < 50; round++) {
     const waiting = cells.map((cell, k) => k).filter((k) => colours[k] !== vgaRgb[cells[k].colour]);
@@ -44,6 +42,11 @@ async function pixelColours(page, cells) {
     if (round > 0) {
       await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
     }
+    const screen = await page.evaluate(() => {
+      const box = document.querySelector('.xterm-screen').getBoundingClientRect();
+      return { left: box.left, top: box.top, width: box.width, height: box.height };
+    });
+    const width = screen.width / 80, height = screen.height / 25;
     for (const k of waiting) {
       const { x, y, full } = cells[k];
       const clip = { x: Math.floor(screen.left + x * width + (full ? width / 2 : 1)),

@@ -51,7 +51,7 @@ async function keysArrive(page, what, keys) {
   const want = keys.map((key) => keyTable.find((row) => row[0] === key)[1]);
   let got = [];
   try {
-    await waitFor(what, () => (got = logged().slice(before)).length >= want.length, 20000);
+    await waitFor(what, () => (got = logged().slice(before)).length >= want.length);
   } catch (e) {
     // reported below
   }
@@ -107,8 +107,8 @@ async function walkThrough(page, how, press) {
     for (const key of step.keys) await press(key);
     let reached = false;
     try {
-      reached = await waitFor(step.what, () => shows(page, step.until), 30000);
-      await waitFor('the screen to settle after ' + step.what, async () => (await settled()) > before, 10000);
+      reached = await waitFor(step.what, () => shows(page, step.until));
+      await waitFor('the screen to settle after ' + step.what, async () => (await settled()) > before);
     } catch (e) {
       // reported below
     }
@@ -121,7 +121,7 @@ async function walkThrough(page, how, press) {
         await waitFor('the live region on ' + step.what, async () => {
           said = await page.evaluate((from) => window.kestriad.spoken.slice(from).map((s) => s.text), heard);
           return said.some((text) => text.includes(step.spoken));
-        }, 10000);
+        });
       } catch (e) {
         // reported below
       }
@@ -201,6 +201,9 @@ async function testTouchWalk(browser) {
 async function testScaling(browser) {
   const page = await open(browser, guideUrl, { width: 1280, height: 800 });
   await waitFor('the intro', () => shows(page, 'Please distribute this program!'));
+  // The fit after the load first: ending after the count was read, it would pass for
+  // the fit to the first new size.
+  await waitFor('the screen to fit the window', () => page.evaluate(() => window.kestriad.fitted > 0));
   for (const viewport of [{ width: 320, height: 568 }, { width: 390, height: 844 }, { width: 700, height: 500 }, { width: 1280, height: 800 }, { width: 3840, height: 2160 }]) {
     const fitted = await page.evaluate(() => window.kestriad.fitted);
     await page.setViewport(viewport);
