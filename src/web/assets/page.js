@@ -88,11 +88,15 @@
     const resize = async (next) => {
       size = next;
       term.options.fontSize = size;
+      // The terminal measures the new cells and sizes its screen on a frame of its own:
+      // a measure taken after only one frame may still be the old size's, on a busy
+      // machine, and would shrink the screen too far.
+      await frame();
       await frame();
       return run === fitting;
     };
     // Cells grow with the font in whole device pixels, so a few steps settle it.
-    for (let step = 0; step < 8; step++) {
+    for (let step = 0; step < 12; step++) {
       const now = drawn();
       const ratio = Math.min(space.width / now.width, space.height / now.height);
       if (ratio >= 1 && ratio < 1.03) break;
