@@ -26,8 +26,7 @@ web_folders "$work" "$sample"
 (cd "$work/data" && ulimit -n "$descriptors" && exec env XDG_STATE_HOME="$work/state" \
   "$kestriad" --web 127.0.0.1:0 --nodes "$tabs" >"$work/server.log" 2>&1) &
 server=$!
-for _ in $(seq 300); do grep -q 'http://' "$work/server.log" && break; sleep 0.1; done
-port=$(grep -o 'http://[^ ]*' "$work/server.log" | head -n 1 | sed 's/.*:\([0-9]*\)\/$/\1/')
+port=$(address_in "$work/server.log" | sed 's/.*:\([0-9]*\)\/$/\1/')
 [ -n "$port" ] || { echo "the server did not start"; cat "$work/server.log"; exit 1; }
 
 kb() { awk -v key="$2" '$1 == key ":" { print $2 }' "$1" 2>/dev/null; }
