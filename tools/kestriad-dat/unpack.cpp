@@ -23,17 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view nothing_written = "; nothing written";
 
-bool folder_is_empty(const fs::path& folder) {
-  std::error_code error;
-  return fs::is_empty(folder, error) && !error;
-}
-
-mode_t umask_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0777 & ~mask;
-}
-
 // The entries of the old folder that unpack does not write, linked into the new one
 // (folders made anew and filled the same way), so the new folder holds them too and the
 // old one is not touched. A place where the new folder holds a file and the old a
@@ -112,7 +101,8 @@ console::Expected<std::vector<std::string>> unpack_data_file(const std::string& 
   if (exists && !S_ISDIR(status.st_mode)) {
     return console::Failure{shown + " is not a directory" + std::string(nothing_written)};
   }
-  const bool empty = !exists || folder_is_empty(folder);
+  std::error_code error;
+  const bool empty = !exists || (fs::is_empty(folder, error) && !error);
   if (!empty && !force) {
     return console::Failure{shown + " is not empty (--force writes into it)" +
                             std::string(nothing_written)};
@@ -125,7 +115,6 @@ console::Expected<std::vector<std::string>> unpack_data_file(const std::string& 
   }
   tools::note_made_folder(made);
   const auto give_up = [&](const std::string& why) -> console::Failure {
-    std::error_code error;
     fs::remove_all(made, error);  // the tool's own new folder
     tools::forget_made_folder(made);
     if (error) return {why + "; " + tools::escaped(made) + " is left: " + error.message()};
@@ -133,10 +122,11 @@ console::Expected<std::vector<std::string>> unpack_data_file(const std::string& 
   };
   // A new folder gets the mode the user's umask gives; one in place of an old folder
   // keeps the old one's.
-  ::chmod(made.c_str(), exists ? status.st_mode & 07777 : umask_mode());
-  console::Expected<Split> split = split_data_file(path, made);
-  if (!split) return give_up(split.why());
-  std::vector<std::string> warnings = std::move(split->warnings);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::chmod(made.c_str(), exists ? status.st_mode & 07777 : 0777 & ~mask);
+  console::Expected<std::vector<std::string>> warnings = split_data_file(path, made);
+  if (!warnings) return give_up(warnings.why());
   if (!empty) {
     if (console::Status kept = link_old_entries(folder, made); !kept) return give_up(kept.why());
   }
@@ -150,7 +140,7 @@ console::Expected<std::vector<std::string>> unpack_data_file(const std::string& 
                      tools::system_failure().why);
     }
     tools::forget_made_folder(made);
-    return warnings;
+    return *warnings;
   }
   if (console::Status swapped = swap_folders(made, folder); !swapped) {
     return give_up("cannot put " + tools::escaped(made) + " in the place of " + shown + ": " +
@@ -158,12 +148,11 @@ console::Expected<std::vector<std::string>> unpack_data_file(const std::string& 
   }
   // made now names the old folder, every file of it that stays linked into the new one.
   tools::forget_made_folder(made);
-  std::error_code error;
   fs::remove_all(made, error);
   if (error) {
-    warnings.push_back("the old folder stays at " + tools::escaped(made) + ": " + error.message());
+    warnings->push_back("the old folder stays at " + tools::escaped(made) + ": " + error.message());
   }
-  return warnings;
+  return *warnings;
 }
 
 }  // namespace kestriad_dat

@@ -9,19 +9,14 @@
 
 namespace kestriad_dat {
 
-constexpr const char* tail_file_name = "after-ctrl-z.bin";
-
-struct Split {
-  std::vector<std::string> names;     // what it wrote in the folder, top level
-  std::vector<std::string> warnings;  // "LINE: text" or "text"
-};
-
 // Writes into folder (empty, the tool's own) what pack builds the same file from: a
 // source per section that pack writes as it stands (KEY.ans for typed sections, KEY.txt
 // for the rest; a second section of a key in again-N/), a KEY.start beside a source whose
 // start line holds more than "@!KEY", every other run of lines as it is in text-N.raw,
 // the bytes after a Ctrl-Z in after-ctrl-z.bin, and order.list. Only line 1 may come
 // back from pack other than it was, as the checksum line pack writes; a warning says so.
-console::Expected<Split> split_data_file(const std::string& path, const std::string& folder);
+// The value is the warnings: "LINE: text" or "text".
+console::Expected<std::vector<std::string>> split_data_file(const std::string& path,
+                                                            const std::string& folder);
 
 }  // namespace kestriad_dat
