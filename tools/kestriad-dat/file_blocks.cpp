@@ -1,7 +1,6 @@
 // The block reads and the gathered writes of file_blocks.h.
 #include "file_blocks.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,38 +21,29 @@ console::Expected<File> open_source(const std::string& path) {
                           (problem ? "cannot be opened" : problem.why())};
 }
 
-console::Failure grew_shorter(const std::string& path) {
-  return {"cannot read " + tools::escaped(path) + ": it grew shorter while it was read"};
-}
-
-void Block::fit(std::uint64_t bytes) {
-  if (bytes <= size_ || size_ == block_size) return;
-  size_ = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, block_size));
-  data_ = std::make_unique_for_overwrite<char[]>(size_);
-}
-
-std::optional<std::uint64_t> size_of(int fd) {
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) return std::nullopt;
-  return static_cast<std::uint64_t>(status.st_size);
-}
-
 console::Expected<std::string_view> read_block(int fd, const std::string& path, Block& block,
                                                std::optional<std::uint64_t> at) {
   for (;;) {
     tools::heed_leaving_signal();
-    const ssize_t count = at ? ::pread(fd, block.data(), block.size(), static_cast<off_t>(*at))
-                             : ::read(fd, block.data(), block.size());
-    if (count >= 0) return std::string_view(block.data(), static_cast<std::size_t>(count));
+    const ssize_t count = at ? ::pread(fd, block.data.get(), block_size, static_cast<off_t>(*at))
+                             : ::read(fd, block.data.get(), block_size);
+    if (count >= 0) return std::string_view(block.data.get(), static_cast<std::size_t>(count));
     if (errno != EINTR) {
       return console::Failure{"cannot read " + tools::escaped(path) + ": " + std::strerror(errno)};
     }
   }
 }
 
+void OutputBuffer::start(int fd) {
+  if (!data_) data_ = std::make_unique_for_overwrite<char[]>(capacity);
+  fd_ = fd;
+  size_ = 0;
+  sent_ = 0;
+}
+
 console::Status OutputBuffer::add(std::string_view bytes) {
-  while (bytes.size() > capacity_ - size_) {
-    const std::size_t part = capacity_ - size_;
+  while (bytes.size() > capacity - size_) {
+    const std::size_t part = capacity - size_;
     std::memcpy(end(), bytes.data(), part);
     size_ += part;
     bytes.remove_prefix(part);
@@ -64,28 +54,14 @@ console::Status OutputBuffer::add(std::string_view bytes) {
   return send_if_full();
 }
 
-console::Status OutputBuffer::make_room(std::size_t bytes) {
-  if (bytes <= capacity_ - size_) return {};
-  console::Status sent = send();
-  if (bytes > capacity_) {
-    capacity_ = bytes;
-    data_ = std::make_unique_for_overwrite<char[]>(capacity_);
-  }
-  return sent;
-}
-
+// Every byte goes out; a leaving signal that breaks a write ends the run.
 console::Status OutputBuffer::send() {
-  const std::string_view bytes(data_.get(), size_);
+  std::string_view bytes(data_.get(), size_);
   if (watcher_) watcher_(bytes);
-  const console::Status sent = write_all(fd_, bytes);
   sent_ += bytes.size();
   size_ = 0;
-  return sent;
-}
-
-console::Status write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) {
       tools::heed_leaving_signal();
       continue;

@@ -194,7 +194,7 @@ console::Expected<PackResult> pack_sources(const PackList& list, const std::stri
   const console::Status written = tools::replace_file_with(output, [&](std::FILE* file) {
     const int fd = fileno(file);
     tools::reserve_room(fd, 0, checksum_line.size() + size + tail_size);
-    OutputBuffer out(checksum_line.size() + size + tail_size);
+    OutputBuffer out;
     out.start(fd);
     SurveyReader reader;
     out.watch([&](std::string_view bytes) { reader.take(bytes); });

@@ -55,7 +55,6 @@ std::optional<std::string> start_key(std::string_view line) {
 // is, order.list last), so one writer and its buffer serve them all.
 class FolderWriter {
  public:
-  explicit FolderWriter(std::uint64_t most) : out_(most) {}
   ~FolderWriter() { discard(); }
 
   console::Status open(const std::string& path) {
@@ -97,9 +96,8 @@ class FolderWriter {
 
 class Splitter {
  public:
-  // size is the data file's, which no file of the folder but order.list outgrows.
-  Splitter(int fd, const std::string& path, const std::string& folder, std::uint64_t size)
-      : fd_(fd), path_(path), folder_(folder), out_(size) {}
+  Splitter(int fd, const std::string& path, const std::string& folder)
+      : fd_(fd), path_(path), folder_(folder) {}
 
   std::vector<std::string> warnings;
 
@@ -294,11 +292,13 @@ class Splitter {
     out_.discard();
     // An again-N folder made for it alone goes with it.
     if (--sections_of_[section_key_] > 0) ::rmdir((folder_ + "/" + section_folder_).c_str());
-    reread_.fit(until - section_at_);
     for (std::uint64_t at = section_at_; at < until;) {
       const console::Expected<std::string_view> bytes = read_block(fd_, path_, reread_, at);
       if (!bytes) return bytes.status();
-      if (bytes->empty()) return grew_shorter(path_);
+      if (bytes->empty()) {
+        return console::Failure{"cannot read " + tools::escaped(path_) +
+                                ": it grew shorter while it was read"};
+      }
       const std::string_view kept = bytes->substr(0, static_cast<std::size_t>(until - at));
       if (console::Status added = append_text(kept, section_line_); !added) return added;
       at += kept.size();
@@ -376,7 +376,7 @@ console::Expected<std::vector<std::string>> split_data_file(const std::string& p
   console::Expected<File> in = open_source(path);
   if (!in) return console::Failure{in.why()};
   const int fd = fileno(in->get());
-  Splitter splitter(fd, path, folder, size_of(fd).value_or(OutputBuffer::write_size));
+  Splitter splitter(fd, path, folder);
   Block block;
   console::Status read =
       for_each_block(fd, path, block, [&](std::string_view bytes) { return splitter.take(bytes); });
