@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -34,28 +35,20 @@ using console::Failure;
 
 // A folder of the tool's own for the scratch copy each section goes through on its way
 // to the screen, as temp.002 does in the program; it goes with everything in it.
-class ScratchFolder {
- public:
+struct ScratchFolder {
   ScratchFolder() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/kestriad-dat-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) return;
-    path_ = pattern;
-    tools::note_made_folder(path_);
+    path = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/kestriad-dat-XXXXXX";
+    if (::mkdtemp(path.data()) == nullptr) path.clear();
+    if (!path.empty()) tools::note_made_folder(path);
   }
   ~ScratchFolder() {
-    if (path_.empty()) return;
+    if (path.empty()) return;
     std::error_code ignored;
-    fs::remove_all(path_, ignored);
-    tools::forget_made_folder(path_);
+    fs::remove_all(path, ignored);
+    tools::forget_made_folder(path);
   }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
+  std::string path;
 };
 
 struct Page {
@@ -136,11 +129,9 @@ std::string index_page(const std::vector<Page>& pages, std::size_t articles) {
   std::string body = "<h1>Kestriad articles</h1>\n<h2>Listing of articles</h2>\n<ol>\n";
   for (std::size_t i = 0; i < articles; ++i) {
     const std::string key = std::to_string(i + 1);
-    std::string file;
-    for (const Page& page : pages) {
-      if (page.key == key) file = page.file;
-    }
-    body += "<li><a href=\"" + tools::html::escape(file) + "\">" +
+    const auto page =
+        std::find_if(pages.begin(), pages.end(), [&](const Page& p) { return p.key == key; });
+    body += "<li><a href=\"" + tools::html::escape(page->file) + "\">" +
             tools::html::cp437_text(article_title(key)) + "</a></li>\n";
   }
   body += "</ol>\n<h2>Sections</h2>\n<ul>\n";
@@ -150,19 +141,6 @@ std::string index_page(const std::vector<Page>& pages, std::size_t articles) {
             ")</li>\n";
   }
   return tools::html::page("Kestriad articles", body + "</ul>\n");
-}
-
-// True when the folder had to be made.
-console::Expected<bool> ready_folder(const std::string& folder) {
-  struct stat status {};
-  if (::lstat(folder.c_str(), &status) == 0) {
-    if (!S_ISDIR(status.st_mode)) return Failure{folder + " is not a directory"};
-    return false;
-  }
-  if (errno != ENOENT || ::mkdir(folder.c_str(), 0777) != 0) {
-    return Failure{"cannot make " + folder + ": " + std::strerror(errno)};
-  }
-  return true;
 }
 
 }  // namespace
@@ -186,10 +164,10 @@ console::Expected<bool> write_html_pages(const std::string& path, const std::str
   for (int i = 1; i <= articles::article_count; ++i) add(std::to_string(i));
 
   ScratchFolder scratch;
-  if (scratch.path().empty()) {
+  if (scratch.path.empty()) {
     return Failure{std::string("cannot make a folder to work in: ") + std::strerror(errno)};
   }
-  const std::string scratch_file = scratch.path() + "/" + articles::scratch_file_name;
+  const std::string scratch_file = scratch.path + "/" + articles::scratch_file_name;
   std::vector<std::pair<std::string, std::string>> files;
   for (const Page& page : pages) {
     tools::heed_leaving_signal();
@@ -205,17 +183,21 @@ console::Expected<bool> write_html_pages(const std::string& path, const std::str
   files.emplace_back("index.html",
                      index_page(pages, static_cast<std::size_t>(articles::article_count)));
 
-  const console::Expected<bool> made = ready_folder(folder);
-  if (!made) return Failure{made.why()};
+  struct stat status {};
+  const bool made = ::lstat(folder.c_str(), &status) != 0;
+  if (!made && !S_ISDIR(status.st_mode)) return Failure{folder + " is not a directory"};
+  if (made && (errno != ENOENT || ::mkdir(folder.c_str(), 0777) != 0)) {
+    return Failure{"cannot make " + folder + ": " + std::strerror(errno)};
+  }
   // A folder of this run's own is taken away whole by a leaving signal until it is full.
-  if (*made) tools::note_made_folder(folder);
+  if (made) tools::note_made_folder(folder);
   for (const auto& [name, bytes] : files) {
     const std::string target = (fs::path(folder) / name).string();
     if (const console::Status written = tools::replace_file(target, bytes); !written) {
       return Failure{"cannot write " + target + ": " + written.why()};
     }
   }
-  if (*made) tools::forget_made_folder(folder);
+  if (made) tools::forget_made_folder(folder);
   return survey.checksum.sound();
 }
 

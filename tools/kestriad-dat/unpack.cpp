@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view nothing_written = "; nothing written";
+constexpr const char* nothing_written = "; nothing written";
 
 // The entries of the old folder that unpack does not write, linked into the new one
 // (folders made anew and filled the same way), so the new folder holds them too and the
@@ -94,31 +94,31 @@ console::Expected<std::vector<std::string>> unpack_data_file(const std::string& 
   const std::string name = normal.filename().string();
   if (name.empty() || name == "." || name == "..") {
     return console::Failure{shown + ": name the folder by its own name (not . or ..)" +
-                            std::string(nothing_written)};
+                            nothing_written};
   }
   struct stat status {};
   const bool exists = ::lstat(folder.c_str(), &status) == 0;
   if (exists && !S_ISDIR(status.st_mode)) {
-    return console::Failure{shown + " is not a directory" + std::string(nothing_written)};
+    return console::Failure{shown + " is not a directory" + nothing_written};
   }
   std::error_code error;
   const bool empty = !exists || (fs::is_empty(folder, error) && !error);
   if (!empty && !force) {
-    return console::Failure{shown + " is not empty (--force writes into it)" +
-                            std::string(nothing_written)};
+    return console::Failure{shown + " is not empty (--force writes into it)" + nothing_written};
   }
 
   std::string made = tools::temporary_beside(folder);
   if (::mkdtemp(made.data()) == nullptr) {
     return console::Failure{"cannot make a folder beside " + shown + ": " +
-                            tools::system_failure().why + std::string(nothing_written)};
+                            tools::system_failure().why + nothing_written};
   }
   tools::note_made_folder(made);
   const auto give_up = [&](const std::string& why) -> console::Failure {
-    fs::remove_all(made, error);  // the tool's own new folder
+    std::error_code left;
+    fs::remove_all(made, left);  // the tool's own new folder
     tools::forget_made_folder(made);
-    if (error) return {why + "; " + tools::escaped(made) + " is left: " + error.message()};
-    return {why + std::string(nothing_written)};
+    if (left) return {why + "; " + tools::escaped(made) + " is left: " + left.message()};
+    return {why + nothing_written};
   };
   // A new folder gets the mode the user's umask gives; one in place of an old folder
   // keeps the old one's.
