@@ -111,7 +111,10 @@ class Splitter {
     if (!taken || stop == block.size()) return taken;
     if (console::Status ended = finish_text(); !ended) return ended;
     in_tail_ = true;
-    order_ += std::string(tail_word) + tail_file_name + "\n";
+    if (console::Status listed = list_.add(std::string(tail_word) + tail_file_name + "\n");
+        !listed) {
+      return listed;
+    }
     if (console::Status opened = out_.open(folder_ + "/" + tail_file_name); !opened) return opened;
     return out_.add(block.substr(stop + 1));
   }
@@ -127,9 +130,16 @@ class Splitter {
           "that line in its place",
           expected));
     }
-    if (console::Status opened = out_.open(folder_ + "/" + order_list_name); !opened) return opened;
-    if (console::Status added = out_.add(order_); !added) return added;
-    return out_.close();
+    return list_.close();
+  }
+
+  // order.list is written as the parts are found, so that a file of many sections costs
+  // no memory for it.
+  console::Status start() {
+    if (console::Status opened = list_.open(folder_ + "/" + order_list_name); !opened) {
+      return opened;
+    }
+    return list_.add("# The parts in the order pack takes them.\n");
   }
 
  private:
@@ -278,11 +288,12 @@ class Splitter {
       if (console::Status opened = out_.open(folder_ + "/" + name); !opened) return opened;
       if (console::Status added = out_.add(section_start_ + "\n"); !added) return added;
       if (console::Status closed = out_.close(); !closed) return closed;
-      order_ += std::string(start_word) + name + "\n";
+      if (console::Status listed = list_.add(std::string(start_word) + name + "\n"); !listed) {
+        return listed;
+      }
     }
     // order.list leaves out a line starting with "#".
-    order_ += (section_name_.starts_with('#') ? "./" : "") + section_name_ + "\n";
-    return {};
+    return list_.add((section_name_.starts_with('#') ? "./" : "") + section_name_ + "\n");
   }
 
   // The section is one pack could not write: its bytes up to offset until go into the
@@ -312,7 +323,9 @@ class Splitter {
       const std::string name = console::format("text-%d.raw", static_cast<long long>(++texts_));
       if (console::Status opened = out_.open(folder_ + "/" + name); !opened) return opened;
       in_text_ = true;
-      order_ += std::string(text_word) + name + "\n";
+      if (console::Status listed = list_.add(std::string(text_word) + name + "\n"); !listed) {
+        return listed;
+      }
       warnings.push_back(
           console::format("%d: lines pack does not write as a section are kept as they are in %s",
                           static_cast<long long>(line), name));
@@ -358,7 +371,7 @@ class Splitter {
   // In a body line: its CR bytes so far, and whether its last byte so far is one.
   std::size_t body_crs_ = 0;
   bool body_cr_ = false;
-  FolderWriter out_;
+  FolderWriter out_, list_;
   bool in_text_ = false, in_tail_ = false;
   Block reread_;  // for a section's bytes read again while the block being taken is held
   std::string section_folder_, section_name_, section_start_, section_key_;
@@ -366,7 +379,6 @@ class Splitter {
   std::size_t section_line_ = 0;
   std::map<std::string, int> sections_of_;
   int texts_ = 0;
-  std::string order_ = "# The parts in the order pack takes them.\n";
 };
 
 }  // namespace
@@ -378,8 +390,11 @@ console::Expected<std::vector<std::string>> split_data_file(const std::string& p
   const int fd = fileno(in->get());
   Splitter splitter(fd, path, folder);
   Block block;
-  console::Status read =
-      for_each_block(fd, path, block, [&](std::string_view bytes) { return splitter.take(bytes); });
+  console::Status read = splitter.start();
+  if (read) {
+    read = for_each_block(fd, path, block,
+                          [&](std::string_view bytes) { return splitter.take(bytes); });
+  }
   if (read) read = splitter.finish();
   if (!read) return console::Failure{read.why()};
   return std::move(splitter.warnings);
