@@ -55,11 +55,12 @@ std::optional<std::string> start_key(std::string_view line) {
 // is, order.list last), so one writer and its buffer serve them all.
 class FolderWriter {
  public:
+  explicit FolderWriter(const std::string& folder) : folder_(folder) {}
   ~FolderWriter() { discard(); }
 
-  console::Status open(const std::string& path) {
-    path_ = path;
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  console::Status open(const std::string& name) {
+    path_ = folder_ + "/" + name;
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0) return named(tools::system_failure());
     out_.start(fd_);
     return {};
@@ -89,6 +90,7 @@ class FolderWriter {
     return console::Failure{"cannot write " + tools::escaped(path_) + ": " + failed.why()};
   }
 
+  const std::string& folder_;
   int fd_ = -1;
   std::string path_;
   OutputBuffer out_;
@@ -97,7 +99,7 @@ class FolderWriter {
 class Splitter {
  public:
   Splitter(int fd, const std::string& path, const std::string& folder)
-      : fd_(fd), path_(path), folder_(folder) {}
+      : fd_(fd), path_(path), folder_(folder), out_(folder), list_(folder) {}
 
   std::vector<std::string> warnings;
 
@@ -111,12 +113,9 @@ class Splitter {
     if (!taken || stop == block.size()) return taken;
     if (console::Status ended = finish_text(); !ended) return ended;
     in_tail_ = true;
-    if (console::Status listed = list_.add(std::string(tail_word) + tail_file_name + "\n");
-        !listed) {
-      return listed;
-    }
-    if (console::Status opened = out_.open(folder_ + "/" + tail_file_name); !opened) return opened;
-    return out_.add(block.substr(stop + 1));
+    console::Status tail = list_.add(std::string(tail_word) + tail_file_name + "\n");
+    if (tail) tail = out_.open(tail_file_name);
+    return tail ? out_.add(block.substr(stop + 1)) : tail;
   }
 
   console::Status finish() {
@@ -136,10 +135,8 @@ class Splitter {
   // order.list is written as the parts are found, so that a file of many sections costs
   // no memory for it.
   console::Status start() {
-    if (console::Status opened = list_.open(folder_ + "/" + order_list_name); !opened) {
-      return opened;
-    }
-    return list_.add("# The parts in the order pack takes them.\n");
+    console::Status opened = list_.open(order_list_name);
+    return opened ? list_.add("# The parts in the order pack takes them.\n") : opened;
   }
 
  private:
@@ -277,23 +274,22 @@ class Splitter {
     section_at_ = line_at_;
     section_line_ = lines_ + 1;
     mode_ = Mode::section;
-    return out_.open(folder_ + "/" + section_name_);
+    return out_.open(section_name_);
   }
 
   console::Status end_section() {
     mode_ = Mode::text;
-    if (console::Status closed = out_.close(); !closed) return closed;
-    if (section_start_ != std::string(articles::start_marker) + section_key_) {
+    console::Status done = out_.close();
+    if (done && section_start_ != std::string(articles::start_marker) + section_key_) {
       const std::string name = section_folder_ + section_key_ + ".start";
-      if (console::Status opened = out_.open(folder_ + "/" + name); !opened) return opened;
-      if (console::Status added = out_.add(section_start_ + "\n"); !added) return added;
-      if (console::Status closed = out_.close(); !closed) return closed;
-      if (console::Status listed = list_.add(std::string(start_word) + name + "\n"); !listed) {
-        return listed;
-      }
+      done = out_.open(name);
+      if (done) done = out_.add(section_start_ + "\n");
+      if (done) done = out_.close();
+      if (done) done = list_.add(std::string(start_word) + name + "\n");
     }
     // order.list leaves out a line starting with "#".
-    return list_.add((section_name_.starts_with('#') ? "./" : "") + section_name_ + "\n");
+    if (done) done = list_.add((section_name_.starts_with('#') ? "./" : "") + section_name_ + "\n");
+    return done;
   }
 
   // The section is one pack could not write: its bytes up to offset until go into the
@@ -321,11 +317,10 @@ class Splitter {
   console::Status append_text(std::string_view bytes, std::size_t line) {
     if (!in_text_) {
       const std::string name = console::format("text-%d.raw", static_cast<long long>(++texts_));
-      if (console::Status opened = out_.open(folder_ + "/" + name); !opened) return opened;
+      console::Status opened = out_.open(name);
+      if (opened) opened = list_.add(std::string(text_word) + name + "\n");
+      if (!opened) return opened;
       in_text_ = true;
-      if (console::Status listed = list_.add(std::string(text_word) + name + "\n"); !listed) {
-        return listed;
-      }
       warnings.push_back(
           console::format("%d: lines pack does not write as a section are kept as they are in %s",
                           static_cast<long long>(line), name));
