@@ -52,7 +52,7 @@ std::optional<std::string> start_key(std::string_view line) {
 
 // The folder's files are written one at a time (a text is closed before a section
 // starts, a start file is written once its source is closed, the tail once the text
-// is, order.list last), so one writer and its buffer serve them all.
+// is), so one writer and its buffer serve them all; order.list has one of its own.
 class FolderWriter {
  public:
   explicit FolderWriter(const std::string& folder) : folder_(folder) {}
