@@ -142,21 +142,26 @@ bool TextReader::pass_piece_holding(std::string_view text, std::size_t limit) {
     if (column >= limit) column %= limit;
     begin_ += count;
   };
+  // Where the file's bytes differ from the text with no CR among them, the text does
+  // not start there: such a start is passed over where it stands, its second byte
+  // alone mostly enough to tell. Anywhere else the rest of the piece is read as a piece.
+  const std::size_t size = text.size();
+  const auto may_start_here = [&](const char* at, std::size_t rest) {
+    if (rest < size) return true;
+    if (size > 1 && at[1] != text[1] && at[1] != '\r') return false;
+    return std::memcmp(at, text.data(), size) == 0 || std::memchr(at, '\r', size) != nullptr;
+  };
   while (fill()) {
-    const void* first = std::memchr(held_bytes(), text.front(), held());
-    if (!first) {
-      pass(held());
-      continue;
+    const char* const bytes = held_bytes();
+    const std::size_t count = held();
+    std::size_t at = 0;
+    for (;; ++at) {
+      const void* first = std::memchr(bytes + at, text.front(), count - at);
+      at = first ? static_cast<std::size_t>(static_cast<const char*>(first) - bytes) : count;
+      if (at == count || may_start_here(bytes + at, count - at)) break;
     }
-    pass(static_cast<std::size_t>(static_cast<const char*>(first) - held_bytes()));
-    // Where the file's bytes differ from the text with no CR among them, the text does
-    // not start here; anywhere else the rest of the piece is read as a piece.
-    const std::size_t size = text.size();
-    if (held() >= size && std::memcmp(held_bytes(), text.data(), size) != 0 &&
-        std::memchr(held_bytes(), '\r', size) == nullptr) {
-      pass(1);
-      continue;
-    }
+    pass(at);
+    if (held() == 0) continue;
     if (next_piece(limit - column).find(text) != std::string_view::npos) return true;
     column = 0;
   }

@@ -121,6 +121,15 @@ TEST(TextReader, PassingToAPieceThatHoldsATextFindsTheSamePieceAsOneByOne) {
     std::string wanted;
   };
   const std::string at_97 = std::string(96, 'x') + "@!KEY rest\n";  // cut by the piece's end
+  // The same with false starts before it in its piece, passed over where they stand.
+  const std::string at_97_after_others =
+      std::string(60, 'x') + "a@b@\r" + std::string(31, 'y') + "@!KEY rest\n";
+  // Texts and false starts round the end of the first block, the line cut into pieces.
+  const auto at_block_end = [&](std::size_t before_end, const std::string& text) {
+    std::string bytes = filler.substr(0, console::TextReader::block_size - 300);
+    bytes.resize(console::TextReader::block_size - before_end, 'z');
+    return bytes + text + "\r\nbody\r\n";
+  };
   const Case cases[] = {
       {"at the top", "@!KEY\nbody\n", "@!KEY"},
       {"after a block and more", filler + "@!KEY\r\nbody\r\n", "@!KEY"},
@@ -130,6 +139,15 @@ TEST(TextReader, PassingToAPieceThatHoldsATextFindsTheSamePieceAsOneByOne) {
       {"a longer key holds it", "x @!KEYS\n@!KEY\n", "@!KEY"},
       {"after a Ctrl-Z it is not read", "a\n\x1a@!KEY\n", "@!KEY"},
       {"many @ before it", std::string(500, '@') + "\n@!KEY\n", "@!KEY"},
+      {"false starts before it in its piece", "mail a@b.c, @@!KE @x\r!KEY or @!KEY\n", "@!KEY"},
+      {"a CR after a false start's second byte", "@x\r!KEY\n@!\rKEX\n", "@!KEY"},
+      {"false starts, then cut by the end of a piece", at_97_after_others + "again @!KEY\n",
+       "@!KEY"},
+      {"false starts, then cut and never again", at_97_after_others + "body\n", "@!KEY"},
+      {"across the end of a block", at_block_end(2, "@!KEY"), "@!KEY"},
+      {"a CR inside it at the end of a block", at_block_end(1, "@\r!KEY"), "@!KEY"},
+      {"a false start across the end of a block", at_block_end(1, "@b @!KEY"), "@!KEY"},
+      {"a false start at the end of a block, nothing after", at_block_end(3, "@!KE"), "@!KEY"},
       {"a text with a line feed", "a\n@!K\nb\n", "@!K\n"},
       {"nothing", filler, "@!KEY"},
   };
