@@ -118,28 +118,55 @@ std::size_t TextReader::read_piece(char* buffer, std::size_t size) {
   return piece.size();
 }
 
-bool TextReader::pass_piece_holding(std::string_view text, std::size_t limit) {
+namespace {
+// Calls each(run) for the runs between the CR bytes of [from, to), empty ones too.
+template <class Each>
+void for_each_run_between_crs(const char* from, const char* const to, Each each) {
+  for (const void* cr; (cr = std::memchr(from, '\r', static_cast<std::size_t>(to - from)));) {
+    each(std::string_view(from, static_cast<std::size_t>(static_cast<const char*>(cr) - from)));
+    from = static_cast<const char*>(cr) + 1;
+  }
+  each(std::string_view(from, static_cast<std::size_t>(to - from)));
+}
+}  // namespace
+
+bool TextReader::pass_piece_holding(std::string_view text, std::size_t limit, const RunSink& take) {
   if (text.empty()) return !next_piece(limit).empty();
   // Pieces end after a line feed and after limit bytes of a line; column counts the
-  // bytes of the current piece that have been passed (CR bytes count for nothing).
+  // bytes of the current piece that have been passed (CR bytes count for nothing). A
+  // taker gets those only once the piece is known not to hold the text: until then they
+  // wait in pending, which then holds column bytes.
   std::size_t column = 0;
+  std::string pending;
+  const auto hand = [&](std::string_view run) {
+    if (!run.empty()) take(run);
+  };
   const auto pass = [&](std::size_t count) {
     // A signal is acted on about once every signal_check_bytes passed.
     for (std::size_t checked = 0; checked < count; checked += signal_check_bytes) heed_signals();
     const char* from = held_bytes();
     const char* const to = from + count;
     if (const void* line_feed = memrchr(from, '\n', count)) {
-      from = static_cast<const char*>(line_feed) + 1;
+      const char* const piece_start = static_cast<const char*>(line_feed) + 1;
+      if (take) {
+        hand(pending);
+        pending.clear();
+        for_each_run_between_crs(from, piece_start, hand);
+      }
+      from = piece_start;
       column = 0;
     }
-    std::size_t length = static_cast<std::size_t>(to - from);
-    for (const char* cr = from;
-         (cr = static_cast<const char*>(std::memchr(cr, '\r', static_cast<std::size_t>(to - cr))));
-         ++cr) {
-      --length;
+    for_each_run_between_crs(from, to, [&](std::string_view run) {
+      column += run.size();
+      if (take) pending += run;
+    });
+    if (column >= limit) {
+      column %= limit;
+      if (take) {
+        hand(std::string_view(pending).substr(0, pending.size() - column));
+        pending.erase(0, pending.size() - column);
+      }
     }
-    column += length;
-    if (column >= limit) column %= limit;
     begin_ += count;
   };
   // Where the file's bytes differ from the text with no CR among them, the text does
@@ -162,9 +189,16 @@ bool TextReader::pass_piece_holding(std::string_view text, std::size_t limit) {
     }
     pass(at);
     if (held() == 0) continue;
-    if (next_piece(limit - column).find(text) != std::string_view::npos) return true;
+    const std::string_view rest = next_piece(limit - column);
+    if (rest.find(text) != std::string_view::npos) return true;
+    if (take) {
+      hand(pending);
+      pending.clear();
+      hand(rest);
+    }
     column = 0;
   }
+  if (take) hand(pending);
   return false;
 }
 
