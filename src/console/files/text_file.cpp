@@ -17,19 +17,17 @@ namespace {
 // often enough that a signal is acted on at once, rare enough to cost nothing.
 constexpr std::size_t signal_check_bytes = 4096;
 
-// How a text stream writes text: each line's bytes, then CR LF for its line feed. Stops
-// at the first run send refuses, and says whether all went.
-template <class Send>
-bool send_as_text_stream(std::string_view text, Send send) {
+// How a text stream writes text: each line's bytes, then CR LF for its line feed, added
+// to bytes.
+void append_as_text_stream(std::string& bytes, std::string_view text) {
   while (!text.empty()) {
     const std::size_t line_feed = text.find('\n');
     const std::size_t run = std::min(line_feed, text.size());
-    if (!send(text.substr(0, run))) return false;
+    bytes += text.substr(0, run);
     if (line_feed == std::string_view::npos) break;
-    if (!send("\r\n")) return false;
+    bytes += "\r\n";
     text.remove_prefix(run + 1);
   }
-  return true;
 }
 }  // namespace
 
@@ -135,11 +133,18 @@ bool TextReader::pass_piece_holding(std::string_view text, std::size_t limit, co
   // Pieces end after a line feed and after limit bytes of a line; column counts the
   // bytes of the current piece that have been passed (CR bytes count for nothing). A
   // taker gets those only once the piece is known not to hold the text: until then they
-  // wait in pending, which then holds column bytes.
+  // wait in pending, which then holds column bytes. The runs for the taker are handed on
+  // together, some kilobytes at a time, so that a line costs it no call of its own.
   std::size_t column = 0;
-  std::string pending;
+  std::string pending, taken;
   const auto hand = [&](std::string_view run) {
-    if (!run.empty()) take(run);
+    taken += run;
+    if (taken.size() < signal_check_bytes * 16) return;
+    take(taken);
+    taken.clear();
+  };
+  const auto hand_all = [&] {
+    if (!taken.empty()) take(taken);
   };
   const auto pass = [&](std::size_t count) {
     // A signal is acted on about once every signal_check_bytes passed.
@@ -190,7 +195,10 @@ bool TextReader::pass_piece_holding(std::string_view text, std::size_t limit, co
     pass(at);
     if (held() == 0) continue;
     const std::string_view rest = next_piece(limit - column);
-    if (rest.find(text) != std::string_view::npos) return true;
+    if (rest.find(text) != std::string_view::npos) {
+      if (take) hand_all();
+      return true;
+    }
     if (take) {
       hand(pending);
       pending.clear();
@@ -198,7 +206,10 @@ bool TextReader::pass_piece_holding(std::string_view text, std::size_t limit, co
     }
     column = 0;
   }
-  if (take) hand(pending);
+  if (take) {
+    hand(pending);
+    hand_all();
+  }
   return false;
 }
 
@@ -264,20 +275,20 @@ void TextWriter::give_up(std::string why) {
 
 void TextWriter::write(std::string_view text) {
   if (!file_ || !failure_.empty()) return;
-  // The stream is this object's alone: no call of it needs the stream's lock.
-  const bool sent = send_as_text_stream(text, [&](std::string_view run) {
-    return fwrite_unlocked(run.data(), 1, run.size(), file_) == run.size();
-  });
-  if (!sent) give_up(errno != 0 ? std::strerror(errno) : "");
+  // The bytes are put together first, so that the stream is called once however many
+  // lines text holds; it is this object's alone, so no call needs the stream's lock.
+  stream_bytes_.clear();
+  append_as_text_stream(stream_bytes_, text);
+  const std::size_t size = stream_bytes_.size();
+  if (fwrite_unlocked(stream_bytes_.data(), 1, size, file_) != size) {
+    give_up(errno != 0 ? std::strerror(errno) : "");
+  }
 }
 
 std::string text_stream_bytes(std::string_view text) {
   std::string bytes;
   bytes.reserve(text.size() + text.size() / 16);
-  send_as_text_stream(text, [&](std::string_view run) {
-    bytes += run;
-    return true;
-  });
+  append_as_text_stream(bytes, text);
   return bytes;
 }
 

@@ -115,7 +115,8 @@ class TextWriter {
   std::function<Status(int)> hand_over_;  // a printout for a spooler or printer command
   std::string new_name_;                  // while replacing: the new file beside the target
   std::string target_;
-  std::string failure_;  // why the writing stopped; empty while all went out
+  std::string failure_;       // why the writing stopped; empty while all went out
+  std::string stream_bytes_;  // what the last write sent, its line feeds as CR LF
   int exceptions_at_start_ = std::uncaught_exceptions();
 };
 
