@@ -14,7 +14,6 @@
 #include "common/command_line.h"
 #include "common/files.h"
 #include "common/leaving.h"
-#include "unpack_split.h"
 
 namespace kestriad_dat {
 namespace {

@@ -19,4 +19,13 @@ namespace kestriad_dat {
 console::Expected<std::vector<std::string>> unpack_data_file(const std::string& path,
                                                              const std::string& folder, bool force);
 
+// The split itself (unpack_split.cpp), into folder (empty, the tool's own): a source per
+// section that pack writes as it stands (KEY.ans for typed sections, KEY.txt for the
+// rest; a second section of a key in again-N/), a KEY.start beside a source whose start
+// line holds more than "@!KEY", every other run of lines as it is in text-N.raw, the
+// bytes after a Ctrl-Z in after-ctrl-z.bin, and order.list. Reads a block at a time, so
+// that no more of the file is held than a block and a start line, whatever its size.
+console::Expected<std::vector<std::string>> split_data_file(const std::string& path,
+                                                            const std::string& folder);
+
 }  // namespace kestriad_dat

@@ -4,8 +4,6 @@
 // section's body is written out as it is read; when it turns out to be one pack could
 // not write (a line that is not CR LF, no end line), its source goes and its bytes are
 // read again from the file and kept as text.
-#include "unpack_split.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +22,7 @@
 #include "file_blocks.h"
 #include "line_scan.h"
 #include "pack.h"
+#include "unpack.h"
 
 namespace kestriad_dat {
 namespace {
@@ -61,7 +60,7 @@ class FolderWriter {
   console::Status open(const std::string& name) {
     path_ = folder_ + "/" + name;
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0) return named(tools::system_failure());
+    if (fd_ < 0) return checked(tools::system_failure());
     out_.start(fd_);
     return {};
   }
@@ -73,7 +72,7 @@ class FolderWriter {
   }
   console::Status close() {
     console::Status sent = checked(out_.send());
-    if (::close(std::exchange(fd_, -1)) != 0 && sent) sent = named(tools::system_failure());
+    if (::close(std::exchange(fd_, -1)) != 0 && sent) sent = checked(tools::system_failure());
     return sent;
   }
   // Closes the file, and removes it, unsent.
@@ -84,10 +83,9 @@ class FolderWriter {
   }
 
  private:
-  // Inlined on every line; the message is made only for a failure.
-  console::Status checked(console::Status status) const { return status ? status : named(status); }
-  [[gnu::cold, gnu::noinline]] console::Status named(const console::Status& failed) const {
-    return console::Failure{"cannot write " + tools::escaped(path_) + ": " + failed.why()};
+  console::Status checked(console::Status status) const {
+    if (status) return status;
+    return console::Failure{"cannot write " + tools::escaped(path_) + ": " + status.why()};
   }
 
   const std::string& folder_;
