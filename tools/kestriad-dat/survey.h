@@ -43,15 +43,13 @@ class SurveyReader {
  public:
   SurveyReader();
   ~SurveyReader();
-  SurveyReader(const SurveyReader&) = delete;
-  SurveyReader& operator=(const SurveyReader&) = delete;
   void take(std::string_view raw);
   // The survey of everything taken; the reader takes nothing more.
   Survey finish();
 
  private:
-  struct Reading;
-  std::unique_ptr<Reading> reading_;
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 // The same of a stream's bytes in memory (CR bytes among them, nothing after a Ctrl-Z),
