@@ -91,22 +91,6 @@ struct Opened {
 }  // namespace
 
 struct SurveyReader::State {
-  State();
-  void take(std::string_view raw);
-  void count_plain_lines(std::string_view& raw);
-  void take_text(std::string_view raw);
-  void take_piece(std::string_view piece);
-  void close_sections(bool has_end);
-  void finish_paged();
-  void add_marker(std::string_view piece);
-  void read_index(std::string_view piece);
-  void finish_index(std::optional<std::string_view> end_piece);
-  void check_paged_line(Lookup& paged, std::size_t file_line, std::size_t length);
-  void check_title(const BodyLine& title);
-  void finish();
-  void check_lookups();
-  void report();
-
   Survey survey;
   articles::ChecksumReader checksum;
   std::string piece;  // the piece under way, CR bytes left out
@@ -120,264 +104,251 @@ struct SurveyReader::State {
   std::vector<Lookup> lookups;    // in the order their warnings come
   Lookup* index = nullptr;
   std::vector<Lookup*> reading;  // the paged lookups reading their body
-};
 
-SurveyReader::State::State() {
-  const auto add = [&](Lookup::Kind kind, std::string_view key, int number = 0) {
-    Lookup& lookup = lookups.emplace_back();
-    lookup.kind = kind;
-    lookup.key = key;
-    lookup.pattern = std::string(start_marker) + lookup.key;
-    lookup.number = number;
-  };
-  for (std::string_view key : articles::paged_named_keys) add(Lookup::Kind::paged, key);
-  add(Lookup::Kind::index, articles::index_key);
-  for (int k = 1; k <= articles::max_article_titles; ++k) {
-    add(Lookup::Kind::paged, std::to_string(k), k);
-  }
-  for (std::string_view key : articles::typed_keys) add(Lookup::Kind::typed, key);
-  index = &lookups[articles::paged_named_keys.size()];
-}
-
-void SurveyReader::State::take(std::string_view raw) {
-  checksum.take(raw);
-  while (!raw.empty()) {
-    if (piece.empty() && previous_ended_line && !index->reading) count_plain_lines(raw);
-    const std::size_t line_feed = raw.find('\n');
-    const std::size_t size = line_feed == std::string_view::npos ? raw.size() : line_feed + 1;
-    take_text(raw.substr(0, size));
-    raw.remove_prefix(size);
-  }
-}
-
-// The whole lines from the start of raw (which begins a line) that hold no "@" are taken
-// by their count, and while a paged body is read, by their length too.
-void SurveyReader::State::count_plain_lines(std::string_view& raw) {
-  const std::size_t longest =
-      reading.empty() ? std::string_view::npos : articles::paged_line_limit + 1;
-  for (;;) {
-    const PlainRun run = plain_run(raw, longest);
-    pieces += run.lines;  // a line may be more than one piece: only their growing counts
-    line += run.lines;
-    raw.remove_prefix(run.end);
-    // The run stops before a line longer than a row: it is checked here, unless it holds
-    // "@" or is not whole.
-    const std::size_t end = raw.find('\n');
-    if (longest == std::string_view::npos || end == std::string_view::npos ||
-        std::memchr(raw.data(), '@', end) != nullptr) {
-      return;
+  State() {
+    const auto add = [&](Lookup::Kind kind, std::string_view key, int number = 0) {
+      Lookup& lookup = lookups.emplace_back();
+      lookup.kind = kind;
+      lookup.key = key;
+      lookup.pattern = std::string(start_marker) + lookup.key;
+      lookup.number = number;
+    };
+    for (std::string_view key : articles::paged_named_keys) add(Lookup::Kind::paged, key);
+    add(Lookup::Kind::index, articles::index_key);
+    for (int k = 1; k <= articles::max_article_titles; ++k) {
+      add(Lookup::Kind::paged, std::to_string(k), k);
     }
-    const std::size_t length = end - count_byte(raw.substr(0, end), '\r');
-    for (Lookup* paged : reading) check_paged_line(*paged, line, length);
-    ++pieces;
-    ++line;
-    raw.remove_prefix(end + 1);
+    for (std::string_view key : articles::typed_keys) add(Lookup::Kind::typed, key);
+    index = &lookups[articles::paged_named_keys.size()];
   }
-}
 
-// Bytes of one line, in the pieces the program reads: a piece ends after a line feed,
-// or when it has as many bytes as the readers take at once.
-void SurveyReader::State::take_text(std::string_view raw) {
-  while (!raw.empty()) {
-    std::size_t size = std::min(data_piece_limit - piece.size(), raw.size());
-    if (const void* line_feed = std::memchr(raw.data(), '\n', size)) {
-      size = static_cast<std::size_t>(static_cast<const char*>(line_feed) - raw.data()) + 1;
-    }
-    const void* cr = std::memchr(raw.data(), '\r', size);
-    const std::size_t run =
-        cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - raw.data()) : size;
-    piece.append(raw.data(), run);
-    raw.remove_prefix(run + (cr ? 1 : 0));
-    if (piece.size() == data_piece_limit || (!piece.empty() && piece.back() == '\n')) {
-      take_piece(piece);
-      piece.clear();
-    }
-  }
-}
-
-void SurveyReader::State::take_piece(std::string_view text) {
-  // Both markers begin with "@", which most pieces do not hold.
-  const bool marked = text.find('@') != std::string_view::npos;
-  const bool starts = marked && holds(text, start_marker);
-  if (marked && holds(text, end_marker)) {
-    close_sections(true);
-    finish_paged();
-  } else if (starts) {
-    // The pieces between a start piece and the next end piece are its body, however
-    // many start pieces stand among them.
-    for (; unmarked_from < opened.size(); ++unmarked_from) opened[unmarked_from].run_on_line = line;
-  }
-  for (Lookup* paged : reading) {
-    if (paged->line.add(text, line))
-      check_paged_line(*paged, paged->line.file_line, paged->line.length);
-  }
-  if (index->reading) read_index(text);
-  if (starts) add_marker(text);
-  ++pieces;
-  previous_ended_line = text.back() == '\n';
-  if (previous_ended_line) ++line;
-}
-
-void SurveyReader::State::close_sections(bool has_end) {
-  for (std::size_t k = open_from; k < opened.size(); ++k) {
-    SectionEntry& entry = survey.sections[k];
-    entry.body_lines = pieces == opened[k].pieces_at_start
-                           ? 0
-                           : line - opened[k].first_line + (previous_ended_line ? 0 : 1);
-    entry.has_end = has_end;
-  }
-  open_from = unmarked_from = opened.size();
-}
-
-void SurveyReader::State::finish_paged() {
-  for (Lookup* paged : reading) {
-    paged->reading = false;
-    if (paged->line.finish()) check_paged_line(*paged, paged->line.file_line, paged->line.length);
-  }
-  reading.clear();
-}
-
-void SurveyReader::State::add_marker(std::string_view text) {
-  const std::size_t at = text.find(start_marker) + start_marker.size();
-  std::size_t end = at;
-  while (end < text.size() && static_cast<unsigned char>(text[end]) > ' ') ++end;
-  Marker& marker = markers.emplace_back(std::string(text), line, survey.sections.size(), end > at);
-  if (marker.keyed) {
-    survey.sections.push_back({std::string(text.substr(at, end - at)), line, 0, false, {}});
-    opened.push_back({pieces + 1, line + (text.back() == '\n' ? 1 : 0), std::nullopt});
-  }
-  for (Lookup& lookup : lookups) {
-    if (lookup.found || !holds(text, lookup.pattern)) continue;
-    lookup.found = true;
-    lookup.start_line = line;
-    lookup.reading = lookup.kind != Lookup::Kind::typed;
-    if (lookup.kind == Lookup::Kind::paged) reading.push_back(&lookup);
-  }
-}
-
-void SurveyReader::State::read_index(std::string_view text) {
-  if (holds(text, articles::index_end_marker)) {
-    finish_index(text);
-  } else if (index->line.add(text, line)) {
-    check_title(index->line);
-  }
-}
-
-// The index's body is over at its end piece, or at the end of the file (no end piece).
-void SurveyReader::State::finish_index(std::optional<std::string_view> end_piece) {
-  if (!index->reading) return;
-  index->reading = false;
-  if (index->line.finish()) check_title(index->line);
-  const std::size_t start = index->start_line;
-  if (index->titles > articles::max_article_titles) {
-    warn(index->warnings, start, "the article index has %d titles: only the first 20 are listed",
-         index->titles);
-  }
-  if (!end_piece) return warn(index->warnings, start, "the article index has no \"}\" line");
-  std::string_view end_line = *end_piece;
-  while (!end_line.empty() && static_cast<unsigned char>(end_line.back()) <= ' ') {
-    end_line.remove_suffix(1);
-  }
-  while (!end_line.empty() && static_cast<unsigned char>(end_line.front()) <= ' ') {
-    end_line.remove_prefix(1);
-  }
-  if (end_line != articles::index_end_marker) {
-    warn(index->warnings, line,
-         "this line ends the article index because it holds \"}\": a title must not "
-         "hold \"}\"");
-  }
-}
-
-// The pager shows a line of up to 77 characters as one row.
-void SurveyReader::State::check_paged_line(Lookup& paged, std::size_t file_line,
-                                           std::size_t length) {
-  if (length <= articles::paged_line_limit) return;
-  warn(paged.warnings, file_line,
-       "%d characters in paged section \"%s\": the pager shows at most 77 a row", length,
-       paged.key);
-}
-
-void SurveyReader::State::check_title(const BodyLine& title) {
-  ++index->titles;
-  if (index->end_line_in_title) return;
-  if (title.holds_end) {
-    warn(index->warnings, title.file_line,
-         "the article index has no \"}\" line before its end line: the end line and "
-         "what follows are read as titles");
-    index->end_line_in_title = true;
-  } else if (title.length > articles::title_limit) {
-    warn(index->warnings, title.file_line,
-         "title %d has %d characters: the article list keeps the first 28", index->titles,
-         title.length);
-  }
-}
-
-void SurveyReader::State::finish() {
-  if (!piece.empty()) take_piece(piece);
-  survey.checksum = checksum.reading();
-  close_sections(false);
-  finish_paged();
-  finish_index(std::nullopt);
-  report();
-  survey.opened = true;
-}
-
-void SurveyReader::State::report() {
-  for (const Marker& marker : markers) {
-    if (!marker.keyed) {
-      warn(survey.warnings, marker.line, "\"@!\" with no key after it");
-      continue;
-    }
-    const SectionEntry& entry = survey.sections[marker.entry];
-    if (const std::optional<std::size_t> run_on = opened[marker.entry].run_on_line) {
-      warn(survey.warnings, entry.line,
-           "section \"%s\" has no end line before the start line at line %d: it runs on "
-           "through that section",
-           entry.key, *run_on);
-    } else if (!entry.has_end) {
-      warn(survey.warnings, entry.line,
-           "section \"%s\" has no end line: it runs to the end of the file", entry.key);
-    }
-  }
-  check_lookups();
-  // A missing section is worth a word when the program asks for it: a numbered article
-  // only when the index lists it.
-  std::size_t titles = 0;
-  for (const Lookup& lookup : lookups) {
-    if (!lookup.found) {
-      if (lookup.number == 0 || static_cast<std::size_t>(lookup.number) <= titles) {
-        warn(survey.warnings, 0, "no section \"%s\": the program shows nothing for it", lookup.key);
+  void take(std::string_view raw) {
+    checksum.take(raw);
+    while (!raw.empty()) {
+      if (piece.empty() && previous_ended_line && !index->reading) {
+        // Whole lines that hold no "@" (nor, while a paged body is read, more than a row)
+        // are only counted: a line may be more than one piece, but only their growing
+        // counts.
+        const PlainRun run = plain_run(
+            raw, reading.empty() ? std::string_view::npos : articles::paged_line_limit + 1);
+        pieces += run.lines;
+        line += run.lines;
+        raw.remove_prefix(run.end);
       }
-      continue;
+      take_line(raw);
     }
-    survey.warnings.insert(survey.warnings.end(), lookup.warnings.begin(), lookup.warnings.end());
-    if (&lookup == index)
-      titles = std::min<std::size_t>(lookup.titles, articles::max_article_titles);
   }
-}
 
-void SurveyReader::State::check_lookups() {
-  for (SectionEntry& entry : survey.sections) {
-    const std::string pattern = std::string(start_marker) + entry.key;
-    const Marker& found = *std::find_if(markers.begin(), markers.end(),
-                                        [&](const Marker& m) { return holds(m.text, pattern); });
-    entry.found_line = found.line;
-    const SectionEntry* other = found.keyed ? &survey.sections[found.entry] : nullptr;
-    if (other == &entry) continue;
-    if (other != nullptr && other->key == entry.key) {
-      warn(survey.warnings, entry.line,
-           "a second section \"%s\": a lookup finds the first, at line %d", entry.key, other->line);
-    } else if (other != nullptr) {
-      warn(survey.warnings, entry.line,
-           "section \"%s\" stands after section \"%s\" (line %d), whose key begins with "
-           "\"%s\": a lookup of \"%s\" finds \"%s\"",
-           entry.key, other->key, other->line, entry.key, entry.key, other->key);
-    } else {
-      warn(survey.warnings, entry.line,
-           "section \"%s\" is never found: a lookup stops at line %d first", entry.key, found.line);
+  // The bytes of raw up to its first line feed, taken off it, in the pieces the program
+  // reads: a piece ends after a line feed or when it has as many bytes as the readers
+  // take at once.
+  void take_line(std::string_view& raw) {
+    while (!raw.empty()) {
+      std::size_t size = std::min(data_piece_limit - piece.size(), raw.size());
+      if (const void* line_feed = std::memchr(raw.data(), '\n', size)) {
+        size = static_cast<std::size_t>(static_cast<const char*>(line_feed) - raw.data()) + 1;
+      }
+      const void* cr = std::memchr(raw.data(), '\r', size);
+      const std::size_t run =
+          cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - raw.data()) : size;
+      piece.append(raw.data(), run);
+      raw.remove_prefix(run + (cr ? 1 : 0));
+      if (piece.size() == data_piece_limit || piece.ends_with('\n')) {
+        take_piece(piece);
+        piece.clear();
+        if (previous_ended_line) return;
+      }
     }
   }
-}
+
+  void take_piece(std::string_view text) {
+    // Both markers begin with "@", which most pieces do not hold.
+    const bool marked = text.find('@') != std::string_view::npos;
+    const bool starts = marked && holds(text, start_marker);
+    if (marked && holds(text, end_marker)) {
+      close_sections(true);
+      finish_paged();
+    } else if (starts) {
+      // The pieces between a start piece and the next end piece are its body, however
+      // many start pieces stand among them.
+      for (; unmarked_from < opened.size(); ++unmarked_from) {
+        opened[unmarked_from].run_on_line = line;
+      }
+    }
+    for (Lookup* paged : reading) {
+      if (paged->line.add(text, line)) check_paged_line(*paged);
+    }
+    if (index->reading) read_index(text);
+    if (starts) add_marker(text);
+    ++pieces;
+    previous_ended_line = text.back() == '\n';
+    if (previous_ended_line) ++line;
+  }
+
+  void close_sections(bool has_end) {
+    for (std::size_t k = open_from; k < opened.size(); ++k) {
+      SectionEntry& entry = survey.sections[k];
+      entry.body_lines = pieces == opened[k].pieces_at_start
+                             ? 0
+                             : line - opened[k].first_line + (previous_ended_line ? 0 : 1);
+      entry.has_end = has_end;
+    }
+    open_from = unmarked_from = opened.size();
+  }
+
+  void finish_paged() {
+    for (Lookup* paged : reading) {
+      paged->reading = false;
+      if (paged->line.finish()) check_paged_line(*paged);
+    }
+    reading.clear();
+  }
+
+  void add_marker(std::string_view text) {
+    const std::size_t at = text.find(start_marker) + start_marker.size();
+    std::size_t end = at;
+    while (end < text.size() && static_cast<unsigned char>(text[end]) > ' ') ++end;
+    const Marker& marker =
+        markers.emplace_back(std::string(text), line, survey.sections.size(), end > at);
+    if (marker.keyed) {
+      survey.sections.push_back({std::string(text.substr(at, end - at)), line, 0, false, {}});
+      opened.push_back({pieces + 1, line + (text.back() == '\n' ? 1 : 0), std::nullopt});
+    }
+    for (Lookup& lookup : lookups) {
+      if (lookup.found || !holds(text, lookup.pattern)) continue;
+      lookup.found = true;
+      lookup.start_line = line;
+      lookup.reading = lookup.kind != Lookup::Kind::typed;
+      if (lookup.kind == Lookup::Kind::paged) reading.push_back(&lookup);
+    }
+  }
+
+  void read_index(std::string_view text) {
+    if (holds(text, articles::index_end_marker)) {
+      finish_index(text);
+    } else if (index->line.add(text, line)) {
+      check_title();
+    }
+  }
+
+  // The index's body is over at its end piece, or at the end of the file (no end piece).
+  void finish_index(std::optional<std::string_view> end_piece) {
+    if (!index->reading) return;
+    index->reading = false;
+    if (index->line.finish()) check_title();
+    const std::size_t start = index->start_line;
+    if (index->titles > articles::max_article_titles) {
+      warn(index->warnings, start, "the article index has %d titles: only the first 20 are listed",
+           index->titles);
+    }
+    if (!end_piece) return warn(index->warnings, start, "the article index has no \"}\" line");
+    std::string_view end_line = *end_piece;
+    while (!end_line.empty() && static_cast<unsigned char>(end_line.back()) <= ' ') {
+      end_line.remove_suffix(1);
+    }
+    while (!end_line.empty() && static_cast<unsigned char>(end_line.front()) <= ' ') {
+      end_line.remove_prefix(1);
+    }
+    if (end_line != articles::index_end_marker) {
+      warn(index->warnings, line,
+           "this line ends the article index because it holds \"}\": a title must not "
+           "hold \"}\"");
+    }
+  }
+
+  // The pager shows a line of up to 77 characters as one row.
+  static void check_paged_line(Lookup& paged) {
+    if (paged.line.length <= articles::paged_line_limit) return;
+    warn(paged.warnings, paged.line.file_line,
+         "%d characters in paged section \"%s\": the pager shows at most 77 a row",
+         paged.line.length, paged.key);
+  }
+
+  void check_title() {
+    const BodyLine& title = index->line;
+    ++index->titles;
+    if (index->end_line_in_title) return;
+    if (title.holds_end) {
+      warn(index->warnings, title.file_line,
+           "the article index has no \"}\" line before its end line: the end line and "
+           "what follows are read as titles");
+      index->end_line_in_title = true;
+    } else if (title.length > articles::title_limit) {
+      warn(index->warnings, title.file_line,
+           "title %d has %d characters: the article list keeps the first 28", index->titles,
+           title.length);
+    }
+  }
+
+  void finish() {
+    if (!piece.empty()) take_piece(piece);
+    survey.checksum = checksum.reading();
+    close_sections(false);
+    finish_paged();
+    finish_index(std::nullopt);
+    report_sections();
+    // A missing section is worth a word when the program asks for it: a numbered
+    // article only when the index lists it.
+    std::size_t titles = 0;
+    for (const Lookup& lookup : lookups) {
+      if (!lookup.found) {
+        if (lookup.number == 0 || static_cast<std::size_t>(lookup.number) <= titles) {
+          warn(survey.warnings, 0, "no section \"%s\": the program shows nothing for it",
+               lookup.key);
+        }
+        continue;
+      }
+      survey.warnings.insert(survey.warnings.end(), lookup.warnings.begin(), lookup.warnings.end());
+      if (&lookup == index) {
+        titles = std::min<std::size_t>(lookup.titles, articles::max_article_titles);
+      }
+    }
+    survey.opened = true;
+  }
+
+  // How each start line ends its section before the next, and what a lookup of its key
+  // finds.
+  void report_sections() {
+    for (const Marker& marker : markers) {
+      if (!marker.keyed) {
+        warn(survey.warnings, marker.line, "\"@!\" with no key after it");
+        continue;
+      }
+      const SectionEntry& entry = survey.sections[marker.entry];
+      if (const std::optional<std::size_t> run_on = opened[marker.entry].run_on_line) {
+        warn(survey.warnings, entry.line,
+             "section \"%s\" has no end line before the start line at line %d: it runs on "
+             "through that section",
+             entry.key, *run_on);
+      } else if (!entry.has_end) {
+        warn(survey.warnings, entry.line,
+             "section \"%s\" has no end line: it runs to the end of the file", entry.key);
+      }
+    }
+    for (SectionEntry& entry : survey.sections) {
+      const std::string pattern = std::string(start_marker) + entry.key;
+      const Marker& found = *std::find_if(markers.begin(), markers.end(),
+                                          [&](const Marker& m) { return holds(m.text, pattern); });
+      entry.found_line = found.line;
+      const SectionEntry* other = found.keyed ? &survey.sections[found.entry] : nullptr;
+      if (other == &entry) continue;
+      if (other != nullptr && other->key == entry.key) {
+        warn(survey.warnings, entry.line,
+             "a second section \"%s\": a lookup finds the first, at line %d", entry.key,
+             other->line);
+      } else if (other != nullptr) {
+        warn(survey.warnings, entry.line,
+             "section \"%s\" stands after section \"%s\" (line %d), whose key begins with "
+             "\"%s\": a lookup of \"%s\" finds \"%s\"",
+             entry.key, other->key, other->line, entry.key, entry.key, other->key);
+      } else {
+        warn(survey.warnings, entry.line,
+             "section \"%s\" is never found: a lookup stops at line %d first", entry.key,
+             found.line);
+      }
+    }
+  }
+};
 
 SurveyReader::SurveyReader() : state_(std::make_unique<State>()) {}
 SurveyReader::~SurveyReader() = default;
