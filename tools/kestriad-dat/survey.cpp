@@ -209,7 +209,7 @@ struct SurveyReader::State {
     std::size_t end = at;
     while (end < text.size() && static_cast<unsigned char>(text[end]) > ' ') ++end;
     const Marker& marker =
-        markers.emplace_back(std::string(text), line, survey.sections.size(), end > at);
+        markers.emplace_back(Marker{std::string(text), line, survey.sections.size(), end > at});
     if (marker.keyed) {
       survey.sections.push_back({std::string(text.substr(at, end - at)), line, 0, false, {}});
       opened.push_back({pieces + 1, line + (text.back() == '\n' ? 1 : 0), std::nullopt});
