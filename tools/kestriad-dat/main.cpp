@@ -24,7 +24,10 @@ const tools::Tool tool("kestriad-dat");
 
 int pack(const std::vector<std::string>& names, const std::string& output) {
   std::error_code ignored;
-  console::Expected<kestriad_dat::PackList> list = kestriad_dat::list_of_sources(names);
+  console::Expected<kestriad_dat::PackList> list = kestriad_dat::PackList{};
+  for (const std::string& name : names) {
+    list->parts.push_back({kestriad_dat::PackPart::Kind::section, name, {}});
+  }
   if (names.size() == 1 && std::filesystem::is_directory(names[0], ignored)) {
     list = kestriad_dat::read_order_list(names[0]);
     if (!list) return tool.fail(list.why() + "; nothing written");

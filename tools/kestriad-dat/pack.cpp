@@ -30,10 +30,11 @@ std::int32_t add_sums(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
-// The start line a section is written with: "@!KEY" for the key its file name gives, or
-// the one line of its own start file, which must hold that.
+// The start line a section is written with: "@!KEY" for the key its file name gives (the
+// name up to its first dot), or the one line of its own start file, which must hold that.
 console::Expected<std::string> start_line_of(const PackPart& part) {
-  const std::string key = key_of_source(part.path);
+  const std::string name = std::filesystem::path(part.path).filename().string();
+  const std::string key = name.substr(0, name.find('.'));
   if (const console::Status taken = check_key(key); !taken) {
     return console::Failure{tools::escaped(part.path) + ": " + taken.why()};
   }
@@ -192,11 +193,6 @@ console::Status check_key(const std::string& key) {
     }
   }
   return {};
-}
-
-std::string key_of_source(const std::string& path) {
-  const std::string name = std::filesystem::path(path).filename().string();
-  return name.substr(0, name.find('.'));
 }
 
 console::Expected<PackResult> pack_sources(const PackList& list, const std::string& output) {

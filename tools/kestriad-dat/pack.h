@@ -31,9 +31,6 @@ struct PackResult {
 // over 126, "@").
 console::Status check_key(const std::string& key);
 
-// The key a source's file name gives: the name up to its first dot.
-std::string key_of_source(const std::string& path);
-
 // One entry of what pack reads, in order.
 struct PackPart {
   enum class Kind {
@@ -52,9 +49,6 @@ struct PackList {
   std::vector<PackPart> parts;
   std::optional<std::string> tail;
 };
-
-// The sources named on the command line, in order.
-PackList list_of_sources(const std::vector<std::string>& paths);
 
 // The folder's order.list: a line a part, paths taken inside folder. "NAME" is a source,
 // "start NAME" the start line of the source on the next line, "text NAME" bytes outside
