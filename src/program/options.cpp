@@ -11,6 +11,11 @@
 #include "console/base/long_option.h"
 #include "console/input/key_decoder.h"
 #include "door/door_backend.h"
+#include "features/articles/article_format.h"
+#include "features/articles/sections.h"
+#include "features/search/bbs_record.h"
+#include "features/search/match.h"
+#include "features/search/report.h"
 #include "web/allowed_hosts.h"
 #include "web/listen_address.h"
 
@@ -153,11 +158,11 @@ const std::string settings_help[][2] = {
 };
 
 constexpr const char* files_help[][2] = {
-    {"KESTRIAD.DAT", "the articles (read)"},
-    {"bbs.dat", "the BBS list (read)"},
-    {"results.txt", "the report of a search (written)"},
-    {"debug.dat", "the trace of the last search's sort (written)"},
-    {"temp.002", "the section being shown (removed at the end)"},
+    {articles::data_file_name, "the articles (read)"},
+    {search::record_file, "the BBS list (read)"},
+    {search::report_file, "the report of a search (written)"},
+    {search::trace_file, "the trace of the last search's sort (written)"},
+    {articles::scratch_file_name, "the section being shown (removed at the end)"},
 };
 
 constexpr std::size_t text_column = 24;

@@ -100,8 +100,8 @@ void tell_of_missing_data() {
   const console::Status readable = console::check_readable_file(path.c_str());
   if (readable) return;
   console::complain_to_shell(
-      "kestriad: cannot open KESTRIAD.DAT in " + console::whole_folder_of(path) + " (" +
-      readable.why() +
+      std::string("kestriad: cannot open ") + articles::data_file_name + " in " +
+      console::whole_folder_of(path) + " (" + readable.why() +
       "); 'kestriad --sample' runs on the sample data, 'kestriad -C DIR' in the folder DIR "
       "that holds the data files\n");
 }
