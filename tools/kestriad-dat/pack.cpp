@@ -113,7 +113,7 @@ console::Status write_part(const PackPart& part, const Plan& plan, Block& block,
         "lines they end run together",
         tools::escaped(part.path), lone_crs));
   }
-  return out.add(open_line ? "\r\n@END\r\n" : "@END\r\n");
+  return out.add((open_line ? "\r\n" : "") + std::string(articles::end_marker) + "\r\n");
 }
 
 }  // namespace
