@@ -134,9 +134,27 @@ struct SurveyReader::State {
         pieces += run.lines;
         line += run.lines;
         raw.remove_prefix(run.end);
+        if (plain_line(raw)) continue;
       }
       take_line(raw);
     }
+  }
+
+  // Takes the whole line at the start of raw when it holds "@" but no marker, nor a CR
+  // that could join one, nor (while a paged body is read) more than a row.
+  bool plain_line(std::string_view& raw) {
+    const std::size_t line_feed = raw.find('\n');
+    if (line_feed == std::string_view::npos) return false;
+    std::string_view text = raw.substr(0, line_feed);
+    if (text.ends_with('\r')) text.remove_suffix(1);
+    if (text.find('\r') != text.npos || holds(text, start_marker) || holds(text, end_marker) ||
+        (!reading.empty() && text.size() > articles::paged_line_limit)) {
+      return false;
+    }
+    ++pieces;
+    ++line;
+    raw.remove_prefix(line_feed + 1);
+    return true;
   }
 
   // The bytes of raw up to its first line feed, taken off it, in the pieces the program
