@@ -1,6 +1,7 @@
 // Arbitrary bytes as the article data file through the section readers, in memory:
 // never a crash, a body never more than the file's bytes, at most 20 titles each ending
-// inside its slot, and a lookup that finds a section only where its pattern stands.
+// inside its slot, a lookup that finds a section only where its pattern stands, and a
+// lookup and a body, taken in bulk, that are those of the pieces read one by one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,12 +27,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (found && cooked.find(std::string(articles::start_marker) + key) == std::string::npos) {
       std::abort();
     }
-    std::size_t body = 0;
+    std::string body;
+    bool ended = false;
     if (found) {
-      articles::read_section_body(stream, articles::end_marker,
-                                  [&](std::string_view piece) { body += piece.size(); });
+      ended = articles::read_section_body(stream, articles::end_marker,
+                                          [&](std::string_view run) { body += run; });
     }
-    if (body > size) std::abort();
+    if (body.size() > size) std::abort();
+    // The same, a piece at a time.
+    console::TextReader pieces(console::TextReader::InMemory{}, bytes);
+    const std::string pattern = std::string(articles::start_marker) + key;
+    bool piece_found = false;
+    for (std::string_view piece;
+         !piece_found && !(piece = pieces.next_piece(articles::data_piece_limit)).empty();) {
+      piece_found = piece.find(pattern) != std::string_view::npos;
+    }
+    std::string piece_body;
+    bool piece_ended = false;
+    for (std::string_view piece;
+         piece_found && !piece_ended &&
+         !(piece = pieces.next_piece(articles::data_piece_limit)).empty();) {
+      piece_ended = piece.find(articles::end_marker) != std::string_view::npos;
+      if (!piece_ended) piece_body += piece;
+    }
+    if (found != piece_found || body != piece_body || ended != piece_ended) std::abort();
   }
   console::TextReader stream(console::TextReader::InMemory{}, bytes);
   articles::read_article_index(stream);

@@ -17,19 +17,17 @@ namespace {
 // often enough that a signal is acted on at once, rare enough to cost nothing.
 constexpr std::size_t signal_check_bytes = 4096;
 
-// How a text stream writes text: each line's bytes, then CR LF for its line feed. Stops
-// at the first run send refuses, and says whether all went.
-template <class Send>
-bool send_as_text_stream(std::string_view text, Send send) {
+// How a text stream writes text: each line's bytes, then CR LF for its line feed, added
+// to bytes.
+void append_as_text_stream(std::string& bytes, std::string_view text) {
   while (!text.empty()) {
     const std::size_t line_feed = text.find('\n');
     const std::size_t run = std::min(line_feed, text.size());
-    if (!send(text.substr(0, run))) return false;
+    bytes += text.substr(0, run);
     if (line_feed == std::string_view::npos) break;
-    if (!send("\r\n")) return false;
+    bytes += "\r\n";
     text.remove_prefix(run + 1);
   }
-  return true;
 }
 }  // namespace
 
@@ -118,47 +116,99 @@ std::size_t TextReader::read_piece(char* buffer, std::size_t size) {
   return piece.size();
 }
 
-bool TextReader::pass_piece_holding(std::string_view text, std::size_t limit) {
+namespace {
+// Calls each(run) for the runs between the CR bytes of [from, to), empty ones too.
+template <class Each>
+void for_each_run_between_crs(const char* from, const char* const to, Each each) {
+  for (const void* cr; (cr = std::memchr(from, '\r', static_cast<std::size_t>(to - from)));) {
+    each(std::string_view(from, static_cast<std::size_t>(static_cast<const char*>(cr) - from)));
+    from = static_cast<const char*>(cr) + 1;
+  }
+  each(std::string_view(from, static_cast<std::size_t>(to - from)));
+}
+}  // namespace
+
+bool TextReader::pass_piece_holding(std::string_view text, std::size_t limit, const RunSink& take) {
   if (text.empty()) return !next_piece(limit).empty();
   // Pieces end after a line feed and after limit bytes of a line; column counts the
-  // bytes of the current piece that have been passed (CR bytes count for nothing).
+  // bytes of the current piece that have been passed (CR bytes count for nothing). A
+  // taker gets those only once the piece is known not to hold the text: until then they
+  // wait in pending, which then holds column bytes. The runs for the taker are handed on
+  // together, some kilobytes at a time, so that a line costs it no call of its own.
   std::size_t column = 0;
+  std::string pending, taken;
+  const auto hand = [&](std::string_view run) {
+    taken += run;
+    if (taken.size() < signal_check_bytes * 16) return;
+    take(taken);
+    taken.clear();
+  };
+  const auto hand_all = [&] {
+    if (!taken.empty()) take(taken);
+  };
   const auto pass = [&](std::size_t count) {
     // A signal is acted on about once every signal_check_bytes passed.
     for (std::size_t checked = 0; checked < count; checked += signal_check_bytes) heed_signals();
     const char* from = held_bytes();
     const char* const to = from + count;
     if (const void* line_feed = memrchr(from, '\n', count)) {
-      from = static_cast<const char*>(line_feed) + 1;
+      const char* const piece_start = static_cast<const char*>(line_feed) + 1;
+      if (take) {
+        hand(pending);
+        pending.clear();
+        for_each_run_between_crs(from, piece_start, hand);
+      }
+      from = piece_start;
       column = 0;
     }
-    std::size_t length = static_cast<std::size_t>(to - from);
-    for (const char* cr = from;
-         (cr = static_cast<const char*>(std::memchr(cr, '\r', static_cast<std::size_t>(to - cr))));
-         ++cr) {
-      --length;
+    for_each_run_between_crs(from, to, [&](std::string_view run) {
+      column += run.size();
+      if (take) pending += run;
+    });
+    if (column >= limit) {
+      column %= limit;
+      if (take) {
+        hand(std::string_view(pending).substr(0, pending.size() - column));
+        pending.erase(0, pending.size() - column);
+      }
     }
-    column += length;
-    if (column >= limit) column %= limit;
     begin_ += count;
   };
+  // Where the file's bytes differ from the text with no CR among them, the text does
+  // not start there: such a start is passed over where it stands, its second byte
+  // alone mostly enough to tell. Anywhere else the rest of the piece is read as a piece.
+  const std::size_t size = text.size();
+  const auto may_start_here = [&](const char* at, std::size_t rest) {
+    if (rest < size) return true;
+    if (size > 1 && at[1] != text[1] && at[1] != '\r') return false;
+    return std::memcmp(at, text.data(), size) == 0 || std::memchr(at, '\r', size) != nullptr;
+  };
   while (fill()) {
-    const void* first = std::memchr(held_bytes(), text.front(), held());
-    if (!first) {
-      pass(held());
-      continue;
+    const char* const bytes = held_bytes();
+    const std::size_t count = held();
+    std::size_t at = 0;
+    for (;; ++at) {
+      const void* first = std::memchr(bytes + at, text.front(), count - at);
+      at = first ? static_cast<std::size_t>(static_cast<const char*>(first) - bytes) : count;
+      if (at == count || may_start_here(bytes + at, count - at)) break;
     }
-    pass(static_cast<std::size_t>(static_cast<const char*>(first) - held_bytes()));
-    // Where the file's bytes differ from the text with no CR among them, the text does
-    // not start here; anywhere else the rest of the piece is read as a piece.
-    const std::size_t size = text.size();
-    if (held() >= size && std::memcmp(held_bytes(), text.data(), size) != 0 &&
-        std::memchr(held_bytes(), '\r', size) == nullptr) {
-      pass(1);
-      continue;
+    pass(at);
+    if (held() == 0) continue;
+    const std::string_view rest = next_piece(limit - column);
+    if (rest.find(text) != std::string_view::npos) {
+      if (take) hand_all();
+      return true;
     }
-    if (next_piece(limit - column).find(text) != std::string_view::npos) return true;
+    if (take) {
+      hand(pending);
+      pending.clear();
+      hand(rest);
+    }
     column = 0;
+  }
+  if (take) {
+    hand(pending);
+    hand_all();
   }
   return false;
 }
@@ -225,20 +275,20 @@ void TextWriter::give_up(std::string why) {
 
 void TextWriter::write(std::string_view text) {
   if (!file_ || !failure_.empty()) return;
-  // The stream is this object's alone: no call of it needs the stream's lock.
-  const bool sent = send_as_text_stream(text, [&](std::string_view run) {
-    return fwrite_unlocked(run.data(), 1, run.size(), file_) == run.size();
-  });
-  if (!sent) give_up(errno != 0 ? std::strerror(errno) : "");
+  // The bytes are put together first, so that the stream is called once however many
+  // lines text holds; it is this object's alone, so no call needs the stream's lock.
+  stream_bytes_.clear();
+  append_as_text_stream(stream_bytes_, text);
+  const std::size_t size = stream_bytes_.size();
+  if (fwrite_unlocked(stream_bytes_.data(), 1, size, file_) != size) {
+    give_up(errno != 0 ? std::strerror(errno) : "");
+  }
 }
 
 std::string text_stream_bytes(std::string_view text) {
   std::string bytes;
   bytes.reserve(text.size() + text.size() / 16);
-  send_as_text_stream(text, [&](std::string_view run) {
-    bytes += run;
-    return true;
-  });
+  append_as_text_stream(bytes, text);
   return bytes;
 }
 

@@ -47,8 +47,11 @@ class TextReader {
   std::string_view next_piece(std::size_t limit);
   // Reads pieces of at most limit bytes, as next_piece would, up to and including the
   // first that holds text; false when none does. The pieces before it are passed over
-  // in bulk: only a piece that holds text's first byte is read as a piece.
-  bool pass_piece_holding(std::string_view text, std::size_t limit);
+  // in bulk: only a piece that holds text's first byte is read as a piece. Given take,
+  // the pieces passed go to it as they are passed, in runs of any length that join up
+  // to them (CR bytes dropped, as in the pieces): for a reader that only copies them.
+  using RunSink = std::function<void(std::string_view run)>;
+  bool pass_piece_holding(std::string_view text, std::size_t limit, const RunSink& take = {});
   // The bytes of the stream from here as the file holds them, CR bytes and all, up to
   // the end of the block read last or next: for a reader that takes the stream in bulk.
   // Empty at the end of the stream.
@@ -112,7 +115,8 @@ class TextWriter {
   std::function<Status(int)> hand_over_;  // a printout for a spooler or printer command
   std::string new_name_;                  // while replacing: the new file beside the target
   std::string target_;
-  std::string failure_;  // why the writing stopped; empty while all went out
+  std::string failure_;       // why the writing stopped; empty while all went out
+  std::string stream_bytes_;  // what the last write sent, its line feeds as CR LF
   int exceptions_at_start_ = std::uncaught_exceptions();
 };
 

@@ -32,8 +32,15 @@ std::int32_t content_sum(std::string_view content, std::int32_t sum = 0);
 
 // The same sum of what a text stream reads out of raw bytes (a Ctrl-Z among them is
 // summed like any other byte): CR bytes count for nothing. The one fast sum, many bytes
-// a step.
+// a step, as many as the processor takes at once.
 std::int32_t raw_content_sum(std::string_view raw, std::int32_t sum = 0);
+
+// The widths the sum can be taken in, a byte at a time or a vector register of the
+// kind named; raw_content_sum takes the widest this processor has. Each gives the same
+// sum, which the tests hold it to.
+enum class SumWidth { bytes, sse2, avx2 };
+SumWidth widest_sum_width();
+std::int32_t raw_content_sum(std::string_view raw, std::int32_t sum, SumWidth width);
 
 // The number line 1 must hold for content whose byte sum is sum: one less than it.
 constexpr std::int32_t checksum_for(std::int32_t sum) {

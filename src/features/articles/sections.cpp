@@ -22,12 +22,9 @@ bool find_section(console::TextReader& data, std::string_view key) {
   return data.pass_piece_holding(pattern, data_piece_limit);
 }
 
-bool read_section_body(console::TextReader& data, std::string_view end, const PieceSink& sink) {
-  for (std::string_view piece; !(piece = data.next_piece(data_piece_limit)).empty();) {
-    if (piece.find(end) != std::string_view::npos) return true;
-    sink(piece);
-  }
-  return false;
+bool read_section_body(console::TextReader& data, std::string_view end,
+                       const console::TextReader::RunSink& sink) {
+  return data.pass_piece_holding(end, data_piece_limit, sink);
 }
 
 Extraction extract_section(const char* key) {
@@ -66,14 +63,16 @@ DataFileStatus load_article_index() {
 void read_article_index(console::TextReader& data) {
   reset_article_index();
   if (!find_section(data, index_key)) return;
-  // A title is a line: the pieces after the first of an over-long line are not titles
-  // of their own. Titles beyond the twentieth have no slot and are passed over; a
-  // longer title keeps its first 28 characters and gets its line end back.
+  // The body is read piece by piece, up to the first that holds the end marker. A title
+  // is a line: the pieces after the first of an over-long line are not titles of their
+  // own. Titles beyond the twentieth have no slot and are passed over; a longer title
+  // keeps its first 28 characters and gets its line end back.
   bool line_start = true;
-  read_section_body(data, index_end_marker, [&](std::string_view piece) {
+  for (std::string_view piece; !(piece = data.next_piece(data_piece_limit)).empty();) {
+    if (piece.find(index_end_marker) != std::string_view::npos) return;
     const bool continues = !line_start;
     line_start = piece.back() == '\n';
-    if (continues || article_count >= max_article_titles) return;
+    if (continues || article_count >= max_article_titles) continue;
     std::string title(piece.substr(0, piece.size() - (line_start ? 1 : 0)));
     const bool cut = title.size() > title_limit;
     if (cut) title.resize(title_limit);
@@ -81,7 +80,7 @@ void read_article_index(console::TextReader& data) {
     char* slot = article_titles[article_count++];
     title.copy(slot, title.size());
     slot[title.size()] = '\0';
-  });
+  }
 }
 
 }  // namespace articles

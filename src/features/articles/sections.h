@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string_view>
 
 #include "console/files/text_file.h"
@@ -44,13 +43,13 @@ void read_article_index(console::TextReader& data);
 // Empties the index: no titles, article_count 0.
 void reset_article_index();
 
-using PieceSink = std::function<void(std::string_view piece)>;
-
 // Reads pieces up to and including the first that holds "@!" + key; false when none does.
 bool find_section(console::TextReader& data, std::string_view key);
 
 // Reads the pieces after a start piece up to the first that holds end (not included),
-// or to the end of the file, handing each to sink. True when end was found.
-bool read_section_body(console::TextReader& data, std::string_view end, const PieceSink& sink);
+// or to the end of the file, handing them to sink in runs of any length that join up
+// to them. True when end was found.
+bool read_section_body(console::TextReader& data, std::string_view end,
+                       const console::TextReader::RunSink& sink);
 
 }  // namespace articles

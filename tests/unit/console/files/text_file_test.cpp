@@ -121,6 +121,15 @@ TEST(TextReader, PassingToAPieceThatHoldsATextFindsTheSamePieceAsOneByOne) {
     std::string wanted;
   };
   const std::string at_97 = std::string(96, 'x') + "@!KEY rest\n";  // cut by the piece's end
+  // The same with false starts before it in its piece, passed over where they stand.
+  const std::string at_97_after_others =
+      std::string(60, 'x') + "a@b@\r" + std::string(31, 'y') + "@!KEY rest\n";
+  // Texts and false starts round the end of the first block, the line cut into pieces.
+  const auto at_block_end = [&](std::size_t before_end, const std::string& text) {
+    std::string bytes = filler.substr(0, console::TextReader::block_size - 300);
+    bytes.resize(console::TextReader::block_size - before_end, 'z');
+    return bytes + text + "\r\nbody\r\n";
+  };
   const Case cases[] = {
       {"at the top", "@!KEY\nbody\n", "@!KEY"},
       {"after a block and more", filler + "@!KEY\r\nbody\r\n", "@!KEY"},
@@ -130,6 +139,21 @@ TEST(TextReader, PassingToAPieceThatHoldsATextFindsTheSamePieceAsOneByOne) {
       {"a longer key holds it", "x @!KEYS\n@!KEY\n", "@!KEY"},
       {"after a Ctrl-Z it is not read", "a\n\x1a@!KEY\n", "@!KEY"},
       {"many @ before it", std::string(500, '@') + "\n@!KEY\n", "@!KEY"},
+      {"false starts before it in its piece", "mail a@b.c, @@!KE @x\r!KEY or @!KEY\n", "@!KEY"},
+      {"a CR after a false start's second byte", "@x\r!KEY\n@!\rKEX\n", "@!KEY"},
+      {"false starts, then cut by the end of a piece", at_97_after_others + "again @!KEY\n",
+       "@!KEY"},
+      {"false starts, then cut and never again", at_97_after_others + "body\n", "@!KEY"},
+      {"across the end of a block", at_block_end(2, "@!KEY"), "@!KEY"},
+      {"a CR inside it at the end of a block", at_block_end(1, "@\r!KEY"), "@!KEY"},
+      {"a false start across the end of a block", at_block_end(1, "@b @!KEY"), "@!KEY"},
+      {"a false start at the end of a block, nothing after", at_block_end(3, "@!KE"), "@!KEY"},
+      {"in the third piece of a line", std::string(200, 'l') + "@!KEY\n", "@!KEY"},
+      {"nothing, the last line without its end", "a\r\nlast", "@!KEY"},
+      {"after lines longer than a piece", long_text(300, "\r\n") + "x @!KEY\n", "@!KEY"},
+      {"after CR bytes of every kind", "a\r\rb\r\n\r\nc\rd\n\r@!KEY\n", "@!KEY"},
+      {"in the line after a piece of exactly the limit", std::string(98, 'q') + "\n@!KEY\n",
+       "@!KEY"},
       {"a text with a line feed", "a\n@!K\nb\n", "@!K\n"},
       {"nothing", filler, "@!KEY"},
   };
@@ -140,11 +164,19 @@ TEST(TextReader, PassingToAPieceThatHoldsATextFindsTheSamePieceAsOneByOne) {
     const std::vector<std::string> pieces = pieces_of("in.txt", 98);
     std::size_t found = 0;
     while (found < pieces.size() && pieces[found].find(c.wanted) == std::string::npos) ++found;
+    const std::string after = found + 1 < pieces.size() ? pieces[found + 1] : "";
     console::TextReader reader("in.txt");
-    const bool passed = reader.pass_piece_holding(c.wanted, 98);
-    EXPECT_EQ(passed, found < pieces.size());
-    const std::string next(reader.next_piece(98));
-    EXPECT_EQ(next, found + 1 < pieces.size() ? pieces[found + 1] : "");
+    EXPECT_EQ(reader.pass_piece_holding(c.wanted, 98), found < pieces.size());
+    EXPECT_EQ(reader.next_piece(98), after);
+    // Taken on the way: the pieces before it, joined, and nothing of the one that holds it.
+    std::string before;
+    for (std::size_t n = 0; n < found && n < pieces.size(); ++n) before += pieces[n];
+    std::string taken;
+    console::TextReader taker("in.txt");
+    EXPECT_EQ(taker.pass_piece_holding(c.wanted, 98, [&](std::string_view run) { taken += run; }),
+              found < pieces.size());
+    EXPECT_EQ(taken, before);
+    EXPECT_EQ(taker.next_piece(98), after);
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -190,6 +192,78 @@ TEST(RawContentSum, IsTheSumOfWhatTheStreamReadsOutOfTheBytes) {
               articles::content_sum(without_crs(raw), 12345));
   }
 }
+
+// The sum as the plain byte loop takes it: each byte but a CR as a signed char, in
+// 32-bit wrapping arithmetic.
+std::int32_t byte_by_byte_sum(std::string_view raw, std::int32_t sum) {
+  auto total = static_cast<std::uint32_t>(sum);
+  for (const char c : raw) {
+    if (c != '\r') total += static_cast<std::uint32_t>(static_cast<std::int32_t>(c));
+  }
+  return static_cast<std::int32_t>(total);
+}
+
+// Fills that a wrong tail, a wrong start, a wrong sign or a wrong test for CR would
+// each get wrong, with the sums they start from: every length from nothing to past four
+// of the widest steps, at every offset within a step.
+void expect_the_byte_loops_sum(articles::SumWidth width) {
+  struct Fill {
+    const char* name;
+    std::int32_t start;
+    char (*byte)(std::size_t at);
+  };
+  const Fill fills[] = {
+      {"every byte value in turn", 12345, [](std::size_t at) { return static_cast<char>(at); }},
+      {"every byte value, backwards", -7, [](std::size_t at) { return static_cast<char>(~at); }},
+      {"0xFF only, down from the lowest sum", INT32_MIN + 3, [](std::size_t) { return '\xff'; }},
+      {"0x80 only", 0, [](std::size_t) { return '\x80'; }},
+      {"0x7F only, up past the highest sum", INT32_MAX - 100, [](std::size_t) { return '\x7f'; }},
+      {"CR only", 99, [](std::size_t) { return '\r'; }},
+      {"CR LF", 1, [](std::size_t at) { return at % 2 == 0 ? '\r' : '\n'; }},
+      {"CR with the top bit set", 5, [](std::size_t at) { return at % 3 == 0 ? '\x8d' : '\r'; }},
+      {"runs of CR between text", 0,
+       [](std::size_t at) { return at % 37 < 11 ? '\r' : static_cast<char>('A' + at % 26); }},
+      {"random, a third CR", 437,
+       [](std::size_t at) {
+         const std::uint32_t mixed = static_cast<std::uint32_t>(at) * 2654435761u;
+         return mixed % 3 == 0 ? '\r' : static_cast<char>(mixed >> 24);
+       }},
+  };
+  constexpr std::size_t widest_step = 128, offsets = 32;
+  for (const Fill& fill : fills) {
+    std::string bytes(offsets + 4 * widest_step + 64, '\0');
+    for (std::size_t at = 0; at < bytes.size(); ++at) bytes[at] = fill.byte(at);
+    for (std::size_t offset = 0; offset < offsets; ++offset) {
+      for (std::size_t length = 0; offset + length <= bytes.size(); ++length) {
+        const std::string_view raw = std::string_view(bytes).substr(offset, length);
+        ASSERT_EQ(articles::raw_content_sum(raw, fill.start, width),
+                  byte_by_byte_sum(raw, fill.start))
+            << fill.name << ", offset " << offset << ", length " << length;
+      }
+    }
+  }
+}
+
+TEST(RawContentSum, TakenAByteAtATimeItIsTheByteLoopsSum) {
+  expect_the_byte_loops_sum(articles::SumWidth::bytes);
+}
+
+TEST(RawContentSum, TakenSixteenBytesAStepItIsTheByteLoopsSum) {
+  if (articles::widest_sum_width() < articles::SumWidth::sse2) GTEST_SKIP() << "no SSE2 here";
+  expect_the_byte_loops_sum(articles::SumWidth::sse2);
+}
+
+TEST(RawContentSum, TakenThirtyTwoBytesAStepItIsTheByteLoopsSum) {
+  if (articles::widest_sum_width() < articles::SumWidth::avx2) GTEST_SKIP() << "no AVX2 here";
+  expect_the_byte_loops_sum(articles::SumWidth::avx2);
+}
+
+#if defined(__x86_64__)
+TEST(RawContentSum, TakesTheWidestStepsTheProcessorHas) {
+  EXPECT_EQ(articles::widest_sum_width(),
+            __builtin_cpu_supports("avx2") ? articles::SumWidth::avx2 : articles::SumWidth::sse2);
+}
+#endif
 
 // The check reads a large file in blocks and runs: wherever the Ctrl-Z stands (at the
 // edge of a run, of a signal check's stretch, of a block), the sum stops there, as the
