@@ -12,7 +12,7 @@
 
 #include "features/articles/article_format.h"
 #include "kestriad-dat/line_scan.h"
-#include "kestriad-dat/source_scan.h"
+#include "kestriad-dat/pack.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view source(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::string path = "7.txt";
   std::vector<std::string> warnings;
-  kestriad_dat::SourceScan scan(path, warnings);
+  kestriad_dat::SourceScan scan{path, warnings};
   std::string written;
   bool after_cr = false;
   for (std::size_t at = 0; at < source.size(); at += block) {

@@ -2,6 +2,7 @@
 // processor allows (SSE2, which every x86-64 has).
 #include "line_scan.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -55,33 +56,38 @@ std::size_t count_byte(std::string_view text, char byte) {
 }
 
 PlainRun plain_run(std::string_view raw, std::size_t longest) {
-  PlainRun run;
-  std::size_t i = 0;
+  std::size_t end = 0;
+  if (longest == std::string_view::npos) {
+    // Up to the line of the next "@", which the library finds fastest.
+    const auto* mark = static_cast<const char*>(std::memchr(raw.data(), '@', raw.size()));
+    const auto* last =
+        static_cast<const char*>(memrchr(raw.data(), '\n', mark ? mark - raw.data() : raw.size()));
+    end = last ? static_cast<std::size_t>(last - raw.data()) + 1 : 0;
+  } else {
+    std::size_t i = 0;
 #if defined(__SSE2__)
-  // A step's line feeds at once: only the first can end a line too long, as the others
-  // follow it within the step.
-  for (; longest >= 64 && i + 64 <= raw.size(); i += 64) {
-    __m128i bytes[4];
-    load_64(raw.data() + i, bytes);
-    std::uint64_t line_feeds = byte_mask(bytes, '\n');
-    const std::uint64_t marks = byte_mask(bytes, '@');
-    if (marks != 0) line_feeds &= (std::uint64_t{1} << bit_at(marks)) - 1;
-    if (line_feeds != 0) {
-      if (i + bit_at(line_feeds) + 1 - run.end > longest) return run;
-      run.lines += static_cast<std::size_t>(__builtin_popcountll(line_feeds));
-      run.end = i + 64 - static_cast<std::size_t>(__builtin_clzll(line_feeds));
+    // A step's line feeds at once: only the first can end a line too long, as the others
+    // follow it within the step. The step that stops the run is read again byte by
+    // byte, from its last line start.
+    for (; longest >= 64 && i + 64 <= raw.size(); i += 64) {
+      __m128i bytes[4];
+      load_64(raw.data() + i, bytes);
+      std::uint64_t line_feeds = byte_mask(bytes, '\n');
+      const std::uint64_t marks = byte_mask(bytes, '@');
+      if (marks != 0) line_feeds &= (std::uint64_t{1} << bit_at(marks)) - 1;
+      if (line_feeds != 0) {
+        if (i + bit_at(line_feeds) + 1 - end > longest) break;
+        end = i + 64 - static_cast<std::size_t>(__builtin_clzll(line_feeds));
+      }
+      if (marks != 0 || i + 64 - end > longest) break;
     }
-    if (marks != 0 || i + 64 - run.end > longest) return run;
-  }
+    i = std::max(i, end);
 #endif
-  for (; i < raw.size() && raw[i] != '@'; ++i) {
-    if (i + 1 - run.end > longest) return run;
-    if (raw[i] == '\n') {
-      ++run.lines;
-      run.end = i + 1;
+    for (; i < raw.size() && raw[i] != '@' && i + 1 - end <= longest; ++i) {
+      if (raw[i] == '\n') end = i + 1;
     }
   }
-  return run;
+  return {end, count_byte(raw.substr(0, end), '\n')};
 }
 
 namespace {

@@ -22,13 +22,12 @@ namespace {
 
 const tools::Tool tool("kestriad-dat");
 
-std::string where_in_file(const std::string& path, std::size_t line) {
-  return line == 0 ? tools::escaped(path) : tools::escaped(path) + ":" + std::to_string(line);
-}
-
 int pack(const std::vector<std::string>& names, const std::string& output) {
   std::error_code ignored;
-  console::Expected<kestriad_dat::PackList> list = kestriad_dat::list_of_sources(names);
+  console::Expected<kestriad_dat::PackList> list = kestriad_dat::PackList{};
+  for (const std::string& name : names) {
+    list->parts.push_back({kestriad_dat::PackPart::Kind::section, name, {}});
+  }
   if (names.size() == 1 && std::filesystem::is_directory(names[0], ignored)) {
     list = kestriad_dat::read_order_list(names[0]);
     if (!list) return tool.fail(list.why() + "; nothing written");
@@ -63,7 +62,9 @@ int verify(const std::string& path) {
   const articles::ChecksumReading& reading = survey.checksum;
   if (!reading.opened) return tool.fail("cannot read " + tools::escaped(path));
   for (const kestriad_dat::Warning& warning : survey.warnings) {
-    tool.warn(where_in_file(path, warning.line), tools::escaped(warning.text));
+    const std::string where = tools::escaped(path);
+    tool.warn(warning.line == 0 ? where : where + ":" + std::to_string(warning.line),
+              tools::escaped(warning.text));
   }
   if (!reading.sound()) {
     std::printf("%s: checksum mismatch: line 1 holds %d, it should hold %d\n",
@@ -141,27 +142,24 @@ int run(int argc, char** argv) {
   if (command == "html") {
     if (!output) return tool.usage_error("html needs -o FOLDER");
     if (names.size() != 1) return tool.usage_error("html takes one file");
-    if (const console::Status readable = tools::check_regular_file(names[0]); !readable) {
-      return tool.fail("cannot read " + tools::escaped(names[0]) + ": " + readable.why());
-    }
+  } else if (output) {
+    return tool.usage_error(command + " writes no file; -o does not apply");
+  } else if (command == "extract" && names.size() != 2) {
+    return tool.usage_error("extract takes a file and a key");
+  } else if (command != "extract" && names.size() != 1) {
+    return tool.usage_error(command + " takes one file");
+  }
+  if (const console::Status readable = tools::check_regular_file(names[0]); !readable) {
+    return tool.fail("cannot read " + tools::escaped(names[0]) + ": " + readable.why());
+  }
+  if (command == "html") {
     const console::Expected<bool> sound = kestriad_dat::write_html_pages(names[0], *output);
     if (!sound) return tool.fail(sound.why());
     if (!*sound)
       tool.warn(names[0], "fails its checksum: the program would refuse it (see verify)");
     return tools::status_ok;
   }
-  if (output) return tool.usage_error(command + " writes no file; -o does not apply");
-  if (command == "extract") {
-    if (names.size() != 2) return tool.usage_error("extract takes a file and a key");
-    if (const console::Status readable = tools::check_regular_file(names[0]); !readable) {
-      return tool.fail("cannot read " + tools::escaped(names[0]) + ": " + readable.why());
-    }
-    return extract(names[0], names[1]);
-  }
-  if (names.size() != 1) return tool.usage_error(command + " takes one file");
-  if (const console::Status readable = tools::check_regular_file(names[0]); !readable) {
-    return tool.fail("cannot read " + tools::escaped(names[0]) + ": " + readable.why());
-  }
+  if (command == "extract") return extract(names[0], names[1]);
   return command == "verify" ? verify(names[0]) : list(names[0]);
 }
 

@@ -11,12 +11,6 @@
 
 namespace kestriad_dat {
 
-PackList list_of_sources(const std::vector<std::string>& paths) {
-  PackList list;
-  for (const std::string& path : paths) list.parts.push_back({PackPart::Kind::section, path, {}});
-  return list;
-}
-
 console::Expected<PackList> read_order_list(const std::string& folder) {
   const std::string path = (std::filesystem::path(folder) / order_list_name).string();
   const console::Expected<std::string> text = tools::read_regular_file(path);

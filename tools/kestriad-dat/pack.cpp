@@ -6,18 +6,18 @@
 // time, so no more of a source is held than a block.
 #include "pack.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "common/command_line.h"
 #include "common/files.h"
 #include "console/base/format.h"
+#include "console/files/text_file.h"
 #include "features/articles/data_file.h"
-#include "features/articles/sections.h"
 #include "file_blocks.h"
 #include "line_scan.h"
-#include "source_scan.h"
 
 namespace kestriad_dat {
 namespace {
@@ -30,10 +30,11 @@ std::int32_t add_sums(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
-// The start line a section is written with: "@!KEY" for the key its file name gives, or
-// the one line of its own start file, which must hold that.
+// The start line a section is written with: "@!KEY" for the key its file name gives (the
+// name up to its first dot), or the one line of its own start file, which must hold that.
 console::Expected<std::string> start_line_of(const PackPart& part) {
-  const std::string key = key_of_source(part.path);
+  const std::string name = std::filesystem::path(part.path).filename().string();
+  const std::string key = name.substr(0, name.find('.'));
   if (const console::Status taken = check_key(key); !taken) {
     return console::Failure{tools::escaped(part.path) + ": " + taken.why()};
   }
@@ -42,10 +43,8 @@ console::Expected<std::string> start_line_of(const PackPart& part) {
   const std::string& path = *part.start_path;
   console::Expected<std::string> bytes = tools::read_regular_file(path);
   if (!bytes) return console::Failure{"cannot read " + tools::escaped(path) + ": " + bytes.why()};
-  std::string line;
-  for (char c : *bytes) {
-    if (c != '\r') line += c;
-  }
+  std::string line = std::move(*bytes);
+  std::erase(line, '\r');
   if (line.ends_with('\n')) line.pop_back();
   if (line.find('\n') != std::string::npos || line.find(console::ctrl_z) != std::string::npos) {
     return console::Failure{tools::escaped(path) + ": a start line is one line, without a Ctrl-Z"};
@@ -57,81 +56,128 @@ console::Expected<std::string> start_line_of(const PackPart& part) {
   return line;
 }
 
-// What the first pass learns of a part: whether pack takes it, and if so what it adds
-// to the file.
-struct PartPlan {
-  console::Status problem;
+// What the first reading of a part finds it adds to the file.
+struct Plan {
   std::string start;  // a section's start line
-  std::vector<std::string> warnings;
   std::int32_t sum = 0;
   std::uint64_t size = 0;
   std::size_t lines = 0;  // a section's body lines, the line feeds of a text
 };
 
-// The part's start line, if it is a section.
-PartPlan start_plan(const PackPart& part) {
-  PartPlan plan;
-  if (part.kind != PackPart::Kind::section) return plan;
-  console::Expected<std::string> own = start_line_of(part);
-  if (own) {
-    plan.start = std::move(*own);
-  } else {
-    plan.problem = console::Failure{own.why()};
+console::Expected<Plan> plan_part(const PackPart& part, Block& block,
+                                  std::vector<std::string>& warnings) {
+  Plan plan;
+  const bool section = part.kind == PackPart::Kind::section;
+  if (section) {
+    console::Expected<std::string> start = start_line_of(part);
+    if (!start) return console::Failure{start.why()};
+    plan.start = std::move(*start);
   }
+  std::vector<std::string> ignored;
+  SourceScan scan{part.path, section ? warnings : ignored};
+  const console::Status read =
+      for_each_block(part.path, block, [&](std::string_view bytes) { return scan.take(bytes); });
+  if (!read) return console::Failure{read.why()};
+  if (!section) return Plan{{}, scan.raw_sum, scan.raw_size, scan.line_feeds};
+  plan.sum = line_sum(articles::end_marker, add_sums(line_sum(plan.start), scan.sum()));
+  plan.size = plan.start.size() + 2 + scan.size() + articles::end_marker.size() + 2;
+  plan.lines = scan.lines();
   return plan;
 }
 
-// The rest of the plan, from a scan of the part, once it has its start line.
-void plan_part(const PackPart& part, PartPlan& plan, Block& block) {
-  if (!plan.problem) return;
-  const bool section = part.kind == PackPart::Kind::section;
-  std::vector<std::string> ignored;
-  SourceScan scan(part.path, section ? plan.warnings : ignored);
-  plan.problem =
-      for_each_block(part.path, block, [&](std::string_view bytes) { return scan.take(bytes); });
-  if (section) {
-    plan.sum = line_sum(articles::end_marker, add_sums(line_sum(plan.start), scan.sum()));
-    plan.size = plan.start.size() + 2 + scan.size() + articles::end_marker.size() + 2;
-    plan.lines = scan.lines();
-  } else {
-    plan.sum = scan.raw_sum();
-    plan.size = scan.raw_size();
-    plan.lines = scan.line_feeds();
+// A section as its start line, its lines with CR bytes dropped and each line feed sent
+// as CR LF, and its end line; a text as it is.
+console::Status write_part(const PackPart& part, const Plan& plan, Block& block, OutputBuffer& out,
+                           std::vector<std::string>& warnings) {
+  if (part.kind != PackPart::Kind::section) {
+    return for_each_block(part.path, block, [&](std::string_view bytes) { return out.add(bytes); });
   }
-}
-
-struct PartWrite {
-  console::Status done;
-  std::size_t lone_crs = 0;
-};
-
-PartWrite write_part(const PackPart& part, const PartPlan& plan, Block& block, OutputBuffer& out) {
-  PartWrite write;
-  const bool section = part.kind == PackPart::Kind::section;
-  if (section) write.done = out.add(plan.start + "\r\n");
+  if (console::Status sent = out.add(plan.start + "\r\n"); !sent) return sent;
   bool after_cr = false, open_line = false;
-  if (write.done) {
-    write.done = for_each_block(part.path, block, [&](std::string_view bytes) {
-      if (!section) return out.add(bytes);
-      if (console::Status room = out.make_room(2 * bytes.size() + copy_overrun); !room) {
-        return room;
-      }
-      char* to = out.end();
-      write.lone_crs += append_as_crlf(bytes, to, after_cr);
-      out.grown_to(to);
-      // A line is open after the last line feed unless only CR bytes follow it.
-      const std::size_t last = bytes.rfind('\n');
-      if (last != std::string_view::npos) open_line = false;
-      const std::size_t after = last == std::string_view::npos ? 0 : last + 1;
-      open_line = open_line || bytes.find_first_not_of('\r', after) != std::string_view::npos;
-      return out.send_if_full();
-    });
+  std::size_t lone_crs = 0;
+  const console::Status written = for_each_block(part.path, block, [&](std::string_view bytes) {
+    if (console::Status room = out.make_room(2 * bytes.size() + copy_overrun); !room) return room;
+    char* to = out.end();
+    lone_crs += append_as_crlf(bytes, to, after_cr);
+    out.grown_to(to);
+    // A line is open after the last line feed unless only CR bytes follow it.
+    const std::size_t last = bytes.rfind('\n');
+    const std::size_t after = last == std::string_view::npos ? 0 : last + 1;
+    open_line = (open_line && after == 0) || bytes.find_first_not_of('\r', after) != bytes.npos;
+    return out.send_if_full();
+  });
+  if (!written) return written;
+  if (lone_crs > 0) {
+    warnings.push_back(console::format(
+        "%s: %d CR bytes without a line feed after them: the program drops them, so the "
+        "lines they end run together",
+        tools::escaped(part.path), lone_crs));
   }
-  if (write.done && section) write.done = out.add(open_line ? "\r\n@END\r\n" : "@END\r\n");
-  return write;
+  return out.add((open_line ? "\r\n" : "") + std::string(articles::end_marker) + "\r\n");
 }
 
 }  // namespace
+
+console::Status SourceScan::take(std::string_view block) {
+  if (const void* stop = std::memchr(block.data(), console::ctrl_z, block.size())) {
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(stop) - block.data());
+    return console::Failure{console::format(
+        "%s:%d: a Ctrl-Z byte, where the program stops reading", tools::escaped(path),
+        line_feeds + 1 + count_byte(block.substr(0, at), '\n'))};
+  }
+  raw_sum = articles::raw_content_sum(block, raw_sum);
+  raw_size += block.size();
+  crs += count_byte(block, '\r');
+  // Most lines hold no "@": up to the next one, and while no marker is under way, only
+  // line ends are looked for.
+  for (std::size_t at = 0; at < block.size();) {
+    if (marker == 0) {
+      const std::size_t next = std::min(block.find('@', at), block.size());
+      std::string_view plain = block.substr(at, next - at);
+      if (const std::size_t ends = count_byte(plain, '\n')) {
+        line_feeds += ends;
+        warned_start = warned_end = open_line = false;
+        plain.remove_prefix(plain.rfind('\n') + 1);
+      }
+      open_line = open_line || plain.find_first_not_of('\r') != std::string_view::npos;
+      if ((at = next) == block.size()) break;
+    }
+    follow(block[at++]);
+  }
+  return {};
+}
+
+// One byte of a line where a marker, "@!" or "@END", may be under way; CR bytes between
+// its letters are dropped as the program's reader drops them.
+void SourceScan::follow(char c) {
+  static constexpr std::string_view end = "@END";
+  const auto warn = [&](bool& warned, const char* text) {
+    if (std::exchange(warned, true)) return;
+    warnings.push_back(console::format("%s:%d: %s", tools::escaped(path), line_feeds + 1, text));
+  };
+  if (c == '\r') return;
+  open_line = c != '\n';
+  if (c == '\n') {
+    ++line_feeds;
+    warned_start = warned_end = false;
+    marker = 0;
+  } else if (c == '@') {
+    marker = 1;
+  } else if (marker == 1 && c == '!') {
+    marker = 0;
+    warn(warned_start, "holds \"@!\": a lookup may take it for a start line");
+  } else if (c == end[marker]) {
+    if (++marker < end.size()) return;
+    marker = 0;
+    warn(warned_end, "holds \"@END\": the section ends here when read");
+  } else {
+    marker = 0;
+  }
+}
+
+std::int32_t SourceScan::sum() const {
+  return open_line ? articles::content_sum("\n", raw_sum) : raw_sum;
+}
 
 console::Status check_key(const std::string& key) {
   if (key.empty()) {
@@ -149,34 +195,24 @@ console::Status check_key(const std::string& key) {
   return {};
 }
 
-std::string key_of_source(const std::string& path) {
-  const std::string name = std::filesystem::path(path).filename().string();
-  return name.substr(0, name.find('.'));
-}
-
 console::Expected<PackResult> pack_sources(const PackList& list, const std::string& output) {
   Block block;
-  std::vector<PartPlan> plans;
-  for (const PackPart& part : list.parts) {
-    PartPlan& plan = plans.emplace_back(start_plan(part));
-    plan_part(part, plan, block);
-    if (!plan.problem) return console::Failure{plan.problem.why()};
-  }
   PackResult result;
+  std::vector<Plan> plans;
   std::int32_t sum = 0;
   std::size_t line = 2;  // line 1 is the checksum line
   std::uint64_t size = 0;
-  for (std::size_t k = 0; k < plans.size(); ++k) {
-    const PartPlan& plan = plans[k];
-    result.warnings.insert(result.warnings.end(), plan.warnings.begin(), plan.warnings.end());
-    sum = add_sums(sum, plan.sum);
-    if (list.parts[k].kind == PackPart::Kind::section) {
-      result.sources.push_back({list.parts[k].path, line, plan.lines});
-      line += plan.lines + 2;
-    } else {
-      line += plan.lines;
+  for (const PackPart& part : list.parts) {
+    console::Expected<Plan> plan = plan_part(part, block, result.warnings);
+    if (!plan) return console::Failure{plan.why()};
+    sum = add_sums(sum, plan->sum);
+    size += plan->size;
+    if (part.kind == PackPart::Kind::section) {
+      result.sources.push_back({part.path, line, plan->lines});
+      line += 2;
     }
-    size += plan.size;
+    line += plan->lines;
+    plans.push_back(std::move(*plan));
   }
   std::error_code no_size;
   std::uint64_t tail_size = 0;
@@ -200,14 +236,8 @@ console::Expected<PackResult> pack_sources(const PackList& list, const std::stri
     out.watch([&](std::string_view bytes) { reader.take(bytes); });
     if (console::Status sent = out.add(checksum_line); !sent) return sent;
     for (std::size_t k = 0; k < plans.size(); ++k) {
-      const PartWrite write = write_part(list.parts[k], plans[k], block, out);
-      if (!write.done) return write.done;
-      if (write.lone_crs > 0) {
-        result.warnings.push_back(console::format(
-            "%s: %d CR bytes without a line feed after them: the program drops them, so the "
-            "lines they end run together",
-            tools::escaped(list.parts[k].path), static_cast<long long>(write.lone_crs)));
-      }
+      const console::Status sent = write_part(list.parts[k], plans[k], block, out, result.warnings);
+      if (!sent) return sent;
     }
     if (console::Status sent = out.send(); !sent) return sent;
     out.watch(nullptr);
@@ -226,8 +256,9 @@ console::Expected<PackResult> pack_sources(const PackList& list, const std::stri
     }
     return out.send();
   });
-  if (!written)
+  if (!written) {
     return console::Failure{"cannot write " + tools::escaped(output) + ": " + written.why()};
+  }
   return result;
 }
 
@@ -235,14 +266,13 @@ std::string where_in_sources(const PackResult& packed, const std::string& output
                              std::size_t line) {
   for (const PackedSource& source : packed.sources) {
     if (line > source.start_line && line <= source.start_line + source.body_lines) {
-      return console::format("%s:%d", tools::escaped(source.path),
-                             static_cast<long long>(line - source.start_line));
+      return console::format("%s:%d", tools::escaped(source.path), line - source.start_line);
     }
     if (line == source.start_line || line == source.start_line + source.body_lines + 1) {
       return tools::escaped(source.path);
     }
   }
-  return console::format("%s:%d", tools::escaped(output), static_cast<long long>(line));
+  return console::format("%s:%d", tools::escaped(output), line);
 }
 
 }  // namespace kestriad_dat

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,9 +31,6 @@ struct PackResult {
 // over 126, "@").
 console::Status check_key(const std::string& key);
 
-// The key a source's file name gives: the name up to its first dot.
-std::string key_of_source(const std::string& path);
-
 // One entry of what pack reads, in order.
 struct PackPart {
   enum class Kind {
@@ -51,9 +49,6 @@ struct PackList {
   std::vector<PackPart> parts;
   std::optional<std::string> tail;
 };
-
-// The sources named on the command line, in order.
-PackList list_of_sources(const std::vector<std::string>& paths);
 
 // The folder's order.list: a line a part, paths taken inside folder. "NAME" is a source,
 // "start NAME" the start line of the source on the next line, "text NAME" bytes outside
@@ -74,5 +69,28 @@ console::Expected<PackResult> pack_sources(const PackList& list, const std::stri
 
 // "SOURCE:N" for a line of the packed file, or "OUTPUT:N" for one outside every source.
 std::string where_in_sources(const PackResult& packed, const std::string& output, std::size_t line);
+
+// The first look pack takes at a source, a block at a time: what it sums to and how many
+// bytes and lines it comes to as read and as pack writes it (each line ending in CR LF),
+// and a warning for each line that holds a marker once its CR bytes are dropped.
+struct SourceScan {
+  const std::string& path;
+  std::vector<std::string>& warnings;  // each naming path and the line
+  std::int32_t raw_sum = 0;            // of the bytes as read, CR bytes left out
+  std::uint64_t raw_size = 0, crs = 0;
+  std::size_t line_feeds = 0;
+  bool open_line = false;  // bytes other than CR after the last line feed
+  std::size_t marker = 0;  // bytes of a marker matched so far in this line
+  bool warned_start = false, warned_end = false;
+
+  // The next block; a Ctrl-Z in it is refused.
+  console::Status take(std::string_view block);
+  std::size_t lines() const { return line_feeds + (open_line ? 1 : 0); }
+  std::int32_t sum() const;
+  std::uint64_t size() const { return raw_size - crs + 2 * lines() - line_feeds; }
+
+ private:
+  void follow(char c);
+};
 
 }  // namespace kestriad_dat

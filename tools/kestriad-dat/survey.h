@@ -1,7 +1,7 @@
 // What kestriad-dat learns about an article data file by reading it as the program
 // does: its checksum, its sections in order, what a lookup of each key finds, and what
 // would surprise a reader of the program's screens. One pass over the stream, a block
-// at a time, holding no more of it than a line of note and the start lines.
+// at a time, holding no more of it than a piece and the start pieces.
 #pragma once
 
 #include <cstddef>
@@ -43,15 +43,13 @@ class SurveyReader {
  public:
   SurveyReader();
   ~SurveyReader();
-  SurveyReader(const SurveyReader&) = delete;
-  SurveyReader& operator=(const SurveyReader&) = delete;
   void take(std::string_view raw);
   // The survey of everything taken; the reader takes nothing more.
   Survey finish();
 
  private:
-  struct Reading;
-  std::unique_ptr<Reading> reading_;
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 // The same of a stream's bytes in memory (CR bytes among them, nothing after a Ctrl-Z),
