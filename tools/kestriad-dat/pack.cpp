@@ -150,7 +150,7 @@ console::Status SourceScan::take(std::string_view block) {
 // One byte of a line where a marker, "@!" or "@END", may be under way; CR bytes between
 // its letters are dropped as the program's reader drops them.
 void SourceScan::follow(char c) {
-  static constexpr std::string_view end = "@END";
+  constexpr std::string_view end = articles::end_marker;
   const auto warn = [&](bool& warned, const char* text) {
     if (std::exchange(warned, true)) return;
     warnings.push_back(console::format("%s:%d: %s", tools::escaped(path), line_feeds + 1, text));

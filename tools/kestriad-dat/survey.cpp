@@ -256,8 +256,8 @@ struct SurveyReader::State {
     if (index->line.finish()) check_title();
     const std::size_t start = index->start_line;
     if (index->titles > articles::max_article_titles) {
-      warn(index->warnings, start, "the article index has %d titles: only the first 20 are listed",
-           index->titles);
+      warn(index->warnings, start, "the article index has %d titles: only the first %d are listed",
+           index->titles, articles::max_article_titles);
     }
     if (!end_piece) return warn(index->warnings, start, "the article index has no \"}\" line");
     std::string_view end_line = *end_piece;
@@ -274,12 +274,12 @@ struct SurveyReader::State {
     }
   }
 
-  // The pager shows a line of up to 77 characters as one row.
+  // The pager shows a line of up to paged_line_limit characters as one row.
   static void check_paged_line(Lookup& paged) {
     if (paged.line.length <= articles::paged_line_limit) return;
     warn(paged.warnings, paged.line.file_line,
-         "%d characters in paged section \"%s\": the pager shows at most 77 a row",
-         paged.line.length, paged.key);
+         "%d characters in paged section \"%s\": the pager shows at most %d a row",
+         paged.line.length, paged.key, articles::paged_line_limit);
   }
 
   void check_title() {
@@ -293,8 +293,8 @@ struct SurveyReader::State {
       index->end_line_in_title = true;
     } else if (title.length > articles::title_limit) {
       warn(index->warnings, title.file_line,
-           "title %d has %d characters: the article list keeps the first 28", index->titles,
-           title.length);
+           "title %d has %d characters: the article list keeps the first %d", index->titles,
+           title.length, articles::title_limit);
     }
   }
 

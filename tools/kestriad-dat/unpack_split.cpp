@@ -29,7 +29,8 @@ namespace {
 
 // A longer line is never taken for a start line, so a line held whole stays small.
 constexpr std::size_t start_line_limit = 4096;
-constexpr std::string_view end_line = "@END\r\n";
+// The end line as pack writes it: the marker, then a DOS line end.
+const std::string end_line = std::string(articles::end_marker) + "\r\n";
 constexpr const char* tail_file_name = "after-ctrl-z.bin";
 
 // The key of a start line pack can write, or nothing: the text after its first "@!" up
@@ -232,7 +233,8 @@ class Splitter {
   // as pack writes it so far (a CR only as its last byte).
   console::Status take_body_line(std::string_view piece, bool ends, std::uint64_t end) {
     const bool held = line_.size() + piece.size() == line_size_;
-    if (held && line_size_ <= end_line.size() && end_line.substr(line_.size()).starts_with(piece)) {
+    if (held && line_size_ <= end_line.size() &&
+        std::string_view(end_line).substr(line_.size()).starts_with(piece)) {
       if (ends) return end_section();
       line_.append(piece);
       return {};
